@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A private CUPS server for the tests that print: its own folder, port and
+# socket, queues that write PDF files. It never touches the machine's own
+# CUPS configuration or queues.
+#
+#   cups-test-server.sh start DIR   starts it and prints the CUPS_SERVER value
+#   cups-test-server.sh stop DIR    stops it
+#
+# Queues made at start:
+#   quillon-a, quillon-b  generic PDF driver, output in DIR/out/<queue>.pdf
+set -euo pipefail
+
+cmd=${1:?start or stop}
+dir=${2:?folder}
+
+stop() {
+    if [ -f "$dir/cupsd.pid" ]; then
+        pid=$(cat "$dir/cupsd.pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+        rm -f "$dir/cupsd.pid"
+    fi
+}
+
+if [ "$cmd" = stop ]; then stop; exit 0; fi
+[ "$cmd" = start ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+
+command -v cupsd >/dev/null || PATH=$PATH:/usr/sbin
+ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+[ -f "$ppd" ] || { echo "missing $ppd (package cups-filters)" >&2; exit 1; }
+
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+# The backends run as user lp: every folder on the way to the output files
+# must be reachable by it, or jobs vanish without an error.
+chmod 755 "$dir"
+mkdir -p "$dir"/{spool,cache,state,log,out,tmp}
+chmod 777 "$dir/out" "$dir/tmp"
+chmod 755 "$dir/spool" "$dir/cache" "$dir/state" "$dir/log"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat > "$dir/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+Listen $dir/sock
+Browsing Off
+WebInterface No
+LogLevel warn
+MaxJobs 0
+PreserveJobHistory Yes
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+CONF
+cat > "$dir/cups-files.conf" <<CONF
+FileDevice Yes
+ServerRoot $dir
+StateDir $dir/state
+CacheDir $dir/cache
+RequestRoot $dir/spool
+TempDir $dir/tmp
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+Printcap $dir/printcap
+Sandboxing relaxed
+CONF
+
+cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f &
+echo $! > "$dir/cupsd.pid"
+export CUPS_SERVER="$dir/sock"
+for _ in $(seq 100); do
+    lpstat -r >/dev/null 2>&1 && break
+    sleep 0.1
+done
+lpstat -r >/dev/null 2>&1 || { echo "private cupsd did not start; see $dir/log/error_log" >&2; stop; exit 1; }
+
+for q in quillon-a quillon-b; do
+    # lpadmin warns that drivers are deprecated; keep its other words
+    lpadmin -p "$q" -E -v "file:$dir/out/$q.pdf" -P "$ppd" 2>&1 | grep -v deprecated >&2 || true
+    lpstat -p "$q" >/dev/null 2>&1 || { echo "could not make queue $q" >&2; stop; exit 1; }
+done
+lpadmin -d quillon-a 2>&1 | grep -v deprecated >&2 || true
+echo "$dir/sock"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what Quillon needs to build, run and test on Debian 12, if missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
+    libcups2-dev
+    # the window's font
+    fonts-dejavu-core
+    # tests: a private CUPS server with the generic PDF driver, PDF tools
+    cups-daemon cups-client cups-filters poppler-utils python3
+    # screenshots under a real X server, fuzzing, the benchmark's references
+    xvfb xauth clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

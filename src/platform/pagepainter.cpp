@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pagepainter.h"
+
+#include "pictureloader.h"
+#include "runtimeerror.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quillon {
+
+namespace {
+constexpr double TwipsPerInch = 1440.0;
+}
+
+PagePainter::PagePainter(QPainter& painter, double deviceDpi, double pictureDpi)
+    : m_painter(painter), m_pictureDpi(pictureDpi) {
+    m_painter.scale(deviceDpi / TwipsPerInch, deviceDpi / TwipsPerInch);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width1,
+                        qint32 height1) {
+    if (picture.isNull())
+        throw RuntimeError(ErrorCode::NoPicture,
+                           QStringLiteral("Carregue uma imagem antes de imprimir."));
+    if (width1 == 0 || height1 == 0)
+        return;
+    const QSize wanted(int(std::ceil(std::abs(width1) * m_pictureDpi / TwipsPerInch)),
+                       int(std::ceil(std::abs(height1) * m_pictureDpi / TwipsPerInch)));
+    // Every tile of a layout has the same size: one decode serves the whole page.
+    if (picture.handle() != m_handle || wanted != m_wanted) {
+        m_image = decodePicture(picture, wanted);
+        m_handle = picture.handle();
+        m_wanted = wanted;
+    }
+    m_painter.save();
+    m_painter.translate(x1, y1);
+    m_painter.scale(double(width1) / m_image.width(), double(height1) / m_image.height());
+    m_painter.drawImage(QPointF(0, 0), m_image);
+    m_painter.restore();
+}
+
+} // namespace quillon

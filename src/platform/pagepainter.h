@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "picture.h"
+
+#include <QImage>
+
+class QPainter;
+
+namespace quillon {
+
+/**
+ * Paints pictures into twips rectangles on a painter whose origin is the
+ * drawing area's top-left corner. The painter's transform maps twips to
+ * device units once; every tile is drawn from one decoded image through a
+ * mirroring transform, so a PDF embeds the picture only once however many
+ * tiles it has.
+ */
+class PagePainter {
+public:
+    /**
+     * deviceDpi: the painter's device units per inch. pictureDpi: the
+     * resolution the picture is decoded for (the printer's own, at most).
+     */
+    PagePainter(QPainter& painter, double deviceDpi, double pictureDpi);
+
+    void paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1);
+
+private:
+    QPainter& m_painter;
+    double m_pictureDpi;
+    qint32 m_handle = 0;
+    QSize m_wanted;
+    QImage m_image;
+};
+
+} // namespace quillon

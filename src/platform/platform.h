@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "picture.h"
+#include "runtimeerror.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace quillon {
+
+/** The paper code of A4 (210 by 297 mm). */
+inline constexpr qint16 PaperSizeA4 = 9;
+
+/**
+ * What the program prints, loads and asks through: the installed printers and
+ * the current one, the picture loader and the Open dialog. Every operation
+ * runs on the user-interface thread; a failing one throws RuntimeError.
+ *
+ * Printer coordinates are twips (1440 to the inch) from the top-left corner
+ * of the current printer's drawing area, y downwards.
+ */
+class Platform {
+public:
+    Platform() = default;
+    virtual ~Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    /** The DeviceName of each installed printer, in the spooler's order. */
+    virtual QStringList printerNames() = 0;
+    /** The DeviceName of the current printer (at first the system default). */
+    virtual QString currentPrinterName() = 0;
+    /** Makes element `index` of the last printerNames() the current printer. */
+    virtual void setCurrentPrinter(int index) = 0;
+
+    /** The number of copies of the next document. */
+    virtual void setCopies(qint16 copies) = 0;
+    /** The paper of the next document; only PaperSizeA4 is known. */
+    virtual void setPaperSize(qint16 paperSize) = 0;
+    /** Begins the document and its one page; nothing visible is printed. */
+    virtual void print() = 0;
+    /**
+     * Paints the whole picture stretched into the rectangle at (x1, y1) of
+     * width1 by height1 twips. A negative width mirrors it left to right, and
+     * x1 is then the right edge.
+     */
+    virtual void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
+                              qint32 height1) = 0;
+    /** Ends the document and hands it to the printer. */
+    virtual void endDoc() = 0;
+    /** Throws away an open document: nothing of it reaches the printer. */
+    virtual void killDoc() = 0;
+
+    /** Reads a picture file; an empty name gives the empty picture. */
+    virtual Picture loadPicture(const QString& fileName) = 0;
+    /**
+     * Shows the modal Open dialog. Returns true with the chosen path in
+     * fileName, or false when the user cancelled (fileName untouched).
+     */
+    virtual bool showOpen(QWidget* parent, QString& fileName) = 0;
+};
+
+} // namespace quillon

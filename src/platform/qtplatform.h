@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform.h"
+
+#include <memory>
+
+namespace quillon {
+
+/**
+ * The real platform: the CUPS printers, Qt's image readers and Qt's file
+ * dialog. A document is painted into a PDF laid out on the printer's own
+ * printable area and handed to the spooler only when it ends, so nothing
+ * half-made is ever printed and every refusal of the spooler is reported.
+ */
+class QtPlatform : public Platform {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    /**
+     * Documents go to a one-page A4 PDF file instead of a printer; the
+     * drawing area is the whole page. The file appears only when a document
+     * ends well; until then an earlier file of that name is left alone.
+     */
+    void setPdfOutput(const QString& path);
+    /** Documents are painted into `target` (the whole A4 page at `dpi`) instead of a printer. */
+    void setImageOutput(QImage* target, double dpi);
+
+    QStringList printerNames() override;
+    QString currentPrinterName() override;
+    void setCurrentPrinter(int index) override;
+
+    void setCopies(qint16 copies) override;
+    void setPaperSize(qint16 paperSize) override;
+    void print() override;
+    void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
+                      qint32 height1) override;
+    void endDoc() override;
+    void killDoc() override;
+
+    Picture loadPicture(const QString& fileName) override;
+    bool showOpen(QWidget* parent, QString& fileName) override;
+
+private:
+    enum class Output { Printer, PdfFile, Image };
+    struct Document;
+
+    void beginPrinterDocument(Document& doc);
+    void beginPdfFileDocument(Document& doc);
+    void finish(Document& doc);
+
+    Output m_output = Output::Printer;
+    QString m_pdfPath;
+    QImage* m_image = nullptr;
+    double m_imageDpi = 0;
+
+    QStringList m_names;
+    QString m_current;
+    qint16 m_copies = 1;
+    std::unique_ptr<Document> m_doc;
+};
+
+} // namespace quillon

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "tileplacement.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace quillon {
+
+class Platform;
+class Picture;
+
+/** What the window keeps for its print jobs. */
+struct PrintState {
+    std::int16_t Copias = 1; ///< copies of the last job whose copies text was accepted
+    std::uint8_t Tipo = 1;   ///< the chosen layout's code
+    TileWalker walker;
+};
+
+/**
+ * Reads the copies text as the user's locale writes numbers: blanks around
+ * it are ignored, a fractional part is rounded half to even. Throws
+ * TypeMismatch for text that is no number, Overflow outside -32768..32767,
+ * and InvalidPropertyValue for a count below 1 (the spooler would print its
+ * own default count instead).
+ */
+std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocale());
+
+/**
+ * The print job of the print button: converts the copies text, sets the
+ * copies and A4 on the current printer, begins the document and paints every
+ * tile of the layout `state.Tipo`. Printing without a picture is refused
+ * before anything reaches the printer.
+ */
+void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
+             const std::function<Picture()>& picture, const QLocale& locale = QLocale());
+
+} // namespace quillon

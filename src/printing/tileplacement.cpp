@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tileplacement.h"
+
+#include "platform.h"
+
+namespace quillon {
+
+void walkTiles(const Tamanho& tamanho, TileWalker& walker,
+               const std::function<void(std::int32_t, std::int32_t)>& tile) {
+    walker.Largura = tamanho.Largura;
+    walker.Altura = tamanho.Altura;
+    walker.EspacoX = tamanho.EspacoX;
+    walker.EspacoY = tamanho.EspacoY;
+    walker.PosX = tamanho.InicioX;
+    for (std::int32_t coluna = 1; coluna <= tamanho.Colunas; ++coluna) {
+        if (coluna > 1) {
+            walker.PosX += walker.EspacoX + walker.Largura;
+            // The one adjusted column shifts itself and, through PosX, every column after it.
+            if (coluna == tamanho.AjusteColuna)
+                walker.PosX += tamanho.AjusteX;
+        }
+        walker.PosY = tamanho.InicioY;
+        for (std::int32_t linha = 1; linha <= tamanho.Linhas; ++linha) {
+            tile(walker.PosX, walker.PosY);
+            walker.PosY += walker.EspacoY + walker.Altura;
+        }
+    }
+}
+
+QVector<QRect> tileRects(const Tamanho& tamanho) {
+    QVector<QRect> rects;
+    rects.reserve(tamanho.tiles());
+    TileWalker walker;
+    walkTiles(tamanho, walker, [&](std::int32_t posX, std::int32_t posY) {
+        rects.append(QRect(posX - tamanho.Largura, posY, tamanho.Largura, tamanho.Altura));
+    });
+    return rects;
+}
+
+namespace {
+
+// Throws the open document away if the walk is left by an error, so that no
+// half-painted sheet reaches the printer.
+class OpenDocument {
+public:
+    explicit OpenDocument(Platform& platform) : m_platform(platform) {}
+    ~OpenDocument() {
+        if (m_open) {
+            try {
+                m_platform.killDoc();
+            } catch (const RuntimeError&) {
+                // The error that is unwinding is the one the user must see.
+            }
+        }
+    }
+    void end() {
+        m_platform.endDoc();
+        m_open = false;
+    }
+    OpenDocument(const OpenDocument&) = delete;
+    OpenDocument& operator=(const OpenDocument&) = delete;
+
+private:
+    Platform& m_platform;
+    bool m_open = true;
+};
+
+} // namespace
+
+void ImprimeFolha(const Tamanho& tamanho, Platform& platform, TileWalker& walker,
+                  const std::function<Picture()>& picture) {
+    OpenDocument document(platform);
+    walkTiles(tamanho, walker, [&](std::int32_t posX, std::int32_t posY) {
+        platform.paintPicture(picture(), static_cast<float>(posX), static_cast<float>(posY),
+                              -walker.Largura, walker.Altura);
+    });
+    document.end();
+}
+
+} // namespace quillon

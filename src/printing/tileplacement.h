@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "layouts.h"
+
+#include <QRect>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+
+namespace quillon {
+
+class Platform;
+class Picture;
+
+/** Where the walk stands, in twips; the values of its last step stay after a job. */
+struct TileWalker {
+    std::int32_t PosX = 0;    ///< right edge of the current column
+    std::int32_t PosY = 0;    ///< top of the next tile of the current column
+    std::int32_t Largura = 0; ///< tile width
+    std::int32_t Altura = 0;  ///< tile height
+    std::int32_t EspacoX = 0; ///< horizontal gap between columns
+    std::int32_t EspacoY = 0; ///< vertical gap between tiles
+};
+
+/**
+ * Walks the tiles of `tamanho` column by column from the left, each column
+ * from the top, calling `tile(PosX, PosY)` with the tile's right edge and top.
+ */
+void walkTiles(const Tamanho& tamanho, TileWalker& walker,
+               const std::function<void(std::int32_t posX, std::int32_t posY)>& tile);
+
+/** Every tile of `tamanho` as a rectangle in twips, in the order they are painted. */
+QVector<QRect> tileRects(const Tamanho& tamanho);
+
+/**
+ * Paints `picture()` into every tile of `tamanho` on the current printer's
+ * begun document, mirrored left to right, then ends the document. The picture
+ * is fetched afresh for every tile. On a failure the document is thrown away
+ * and the error passes on.
+ */
+void ImprimeFolha(const Tamanho& tamanho, Platform& platform, TileWalker& walker,
+                  const std::function<Picture()>& picture);
+
+} // namespace quillon

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace quillon::test {
+
+/**
+ * Stands in for what cannot run here: a paper printer and a person in front
+ * of the Open dialog. It records every printer operation as a line of text
+ * and can be told to fail at the n-th operation of a kind.
+ */
+class FakePlatform : public Platform {
+public:
+    QStringList calls;
+
+    QStringList printers;   ///< the installed printers, duplicates allowed
+    int current = 0;        ///< index of the current printer in `printers`
+
+    QString failOn;         ///< operation name ("Copies", "PaintPicture", ...) that fails
+    int failAfter = 0;      ///< how many of that operation succeed first
+
+    QStringList openAnswers; ///< what the next Open dialogs answer; an empty text cancels
+    int openCount = 0;
+
+    QStringList printerNames() override { return printers; }
+    QString currentPrinterName() override { return printers.value(current); }
+    void setCurrentPrinter(int index) override;
+
+    void setCopies(qint16 copies) override;
+    void setPaperSize(qint16 paperSize) override;
+    void print() override;
+    void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
+                      qint32 height1) override;
+    void endDoc() override;
+    void killDoc() override;
+
+    Picture loadPicture(const QString& fileName) override;
+    bool showOpen(QWidget* parent, QString& fileName) override;
+
+    /** The recorded calls whose text starts with `prefix`. */
+    QStringList callsOf(const QString& prefix) const;
+
+private:
+    void record(const QString& operation, const QString& text);
+    QHash<QString, int> m_seen;
+};
+
+} // namespace quillon::test

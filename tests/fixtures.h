@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+namespace quillon::test {
+
+// The four quadrants of the fixture picture: one picture shows position,
+// stretch and mirror at once.
+inline const QColor TopLeft = Qt::red;
+inline const QColor TopRight = Qt::blue;
+inline const QColor BottomLeft = Qt::green;
+inline const QColor BottomRight = Qt::yellow;
+
+/** A picture of `size` with four coloured quadrants. */
+QImage quadrants(QSize size = QSize(300, 200));
+
+/** Whether two colours agree within `tolerance` on every channel. */
+bool near(QColor a, QColor b, int tolerance = 40);
+
+/** Runs a program; returns its exit code, with standard output and error in `out` and `err`. */
+int run(const QString& program, const QStringList& arguments, QString* out = nullptr,
+        QString* err = nullptr, const QByteArray& input = {});
+
+/** The built quillon executable. */
+QString quillonExe();
+
+/** Rasterises page `page` of a PDF at `dpi` with pdftoppm. */
+QImage rasterise(const QString& pdf, int dpi, int page = 1);
+
+} // namespace quillon::test

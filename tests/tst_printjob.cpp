@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "printjob.h"
+
+#include <QTest>
+
+using namespace quillon;
+using quillon::test::FakePlatform;
+
+class TestPrintJob : public QObject {
+    Q_OBJECT
+    const Picture picture = Picture::fromImage(test::quadrants());
+    std::function<Picture()> current() const {
+        return [this] { return picture; };
+    }
+
+private slots:
+    void threeCopiesOfThreeByThree() {
+        FakePlatform platform;
+        PrintState state;
+        imprime(platform, state, QStringLiteral("3"), current(), QLocale::c());
+        QCOMPARE(state.Copias, 3);
+        QCOMPARE(platform.calls.size(), 3 + 35 + 1);
+        QCOMPARE(platform.calls.mid(0, 3),
+                 (QStringList{"Copies 3", "PaperSize 9", "Print"}));
+        const QString h = QString::number(picture.handle());
+        QCOMPARE(platform.calls[3], "PaintPicture " + h + " 2268 567 -1701 1701");
+        QCOMPARE(platform.calls[4], "PaintPicture " + h + " 2268 2835 -1701 1701");
+        QCOMPARE(platform.calls[10], "PaintPicture " + h + " 4536 567 -1701 1701");
+        QCOMPARE(platform.calls[37], "PaintPicture " + h + " 11340 14175 -1701 1701");
+        QCOMPARE(platform.calls.last(), "EndDoc");
+    }
+
+    void borderlessAndTwins() {
+        FakePlatform platform;
+        PrintState state;
+        state.Tipo = 12;
+        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        QCOMPARE(platform.callsOf("PaintPicture").size(), 140);
+
+        FakePlatform eight, eightSb;
+        state.Tipo = 11;
+        imprime(eight, state, QStringLiteral("1"), current(), QLocale::c());
+        state.Tipo = 13;
+        imprime(eightSb, state, QStringLiteral("1"), current(), QLocale::c());
+        QCOMPARE(eight.calls, eightSb.calls);
+    }
+
+    void twoClicksTwoDocuments() {
+        FakePlatform platform;
+        PrintState state;
+        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        imprime(platform, state, QStringLiteral("2"), current(), QLocale::c());
+        QCOMPARE(platform.callsOf("Print").size(), 2);
+        QCOMPARE(platform.callsOf("EndDoc").size(), 2);
+        QCOMPARE(platform.calls[39], "Copies 2");
+    }
+
+    void copiesText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("copies"); // or minus the error number
+        QTest::newRow("3") << "C" << "3" << 3;
+        QTest::newRow("2.5 to even") << "C" << "2.5" << 2;
+        QTest::newRow("3.5 to even") << "C" << "3.5" << 4;
+        QTest::newRow("blanks around") << "C" << " 7 " << 7;
+        QTest::newRow("plus sign") << "C" << "+4" << 4;
+        QTest::newRow("empty") << "C" << "" << -13;
+        QTest::newRow("letters") << "C" << "abc" << -13;
+        QTest::newRow("number and letters") << "C" << "3x" << -13;
+        QTest::newRow("nan") << "C" << "nan" << -13;
+        QTest::newRow("32767") << "C" << "32767" << 32767;
+        QTest::newRow("32768") << "C" << "32768" << -6;
+        QTest::newRow("32767.5 rounds over") << "C" << "32767.5" << -6;
+        QTest::newRow("-32769") << "C" << "-32769" << -6;
+        QTest::newRow("inf") << "C" << "inf" << -6;
+        QTest::newRow("0") << "C" << "0" << -380;
+        QTest::newRow("-1") << "C" << "-1" << -380;
+        QTest::newRow("0.4 rounds to 0") << "C" << "0.4" << -380;
+        QTest::newRow("pt_BR decimal comma") << "pt_BR" << "2,5" << 2;
+        QTest::newRow("pt_BR 3,5") << "pt_BR" << "3,5" << 4;
+        QTest::newRow("pt_BR grouping") << "pt_BR" << "1.000" << 1000;
+    }
+    void copiesText() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(int, copies);
+        FakePlatform platform;
+        PrintState state;
+        state.Copias = 9;
+        try {
+            imprime(platform, state, text, current(), QLocale(locale));
+            QCOMPARE(int(state.Copias), copies);
+            QCOMPARE(platform.calls.first(), QStringLiteral("Copies %1").arg(copies));
+        } catch (const RuntimeError& e) {
+            QCOMPARE(-e.number(), copies);
+            QCOMPARE(state.Copias, 9); // a refused text keeps the last count
+            QVERIFY(platform.calls.isEmpty());
+        }
+    }
+
+    void noPictureSendsNothing() {
+        FakePlatform platform;
+        PrintState state;
+        try {
+            imprime(platform, state, QStringLiteral("1"), [] { return Picture(); }, QLocale::c());
+            QFAIL("printed without a picture");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.code(), ErrorCode::NoPicture);
+        }
+        QVERIFY(platform.calls.isEmpty());
+    }
+
+    void failureLeavesNothingPrinted_data() {
+        QTest::addColumn<QString>("failOn");
+        QTest::addColumn<int>("failAfter");
+        QTest::addColumn<QStringList>("expected");
+        const QString h = QString::number(picture.handle());
+        QTest::newRow("copies") << "Copies" << 0 << QStringList{};
+        QTest::newRow("paper") << "PaperSize" << 0 << QStringList{"Copies 1"};
+        QTest::newRow("begin") << "Print" << 0 << QStringList{"Copies 1", "PaperSize 9"};
+        QTest::newRow("third tile")
+            << "PaintPicture" << 2
+            << QStringList{"Copies 1",
+                           "PaperSize 9",
+                           "Print",
+                           "PaintPicture " + h + " 2268 567 -1701 1701",
+                           "PaintPicture " + h + " 2268 2835 -1701 1701",
+                           "KillDoc"};
+    }
+    void failureLeavesNothingPrinted() {
+        QFETCH(QString, failOn);
+        QFETCH(int, failAfter);
+        QFETCH(QStringList, expected);
+        FakePlatform platform;
+        platform.failOn = failOn;
+        platform.failAfter = failAfter;
+        PrintState state;
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, imprime(platform, state, QStringLiteral("1"),
+                                                       current(), QLocale::c()));
+        QCOMPARE(platform.calls, expected);
+    }
+
+    void failedEndThrowsTheDocumentAway() {
+        FakePlatform platform;
+        platform.failOn = QStringLiteral("EndDoc");
+        PrintState state;
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, imprime(platform, state, QStringLiteral("1"),
+                                                       current(), QLocale::c()));
+        QCOMPARE(platform.calls.last(), "KillDoc");
+        QVERIFY(platform.callsOf("EndDoc").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintJob)
+#include "tst_printjob.moc"
