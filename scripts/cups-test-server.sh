@@ -74,7 +74,7 @@ Printcap $dir/printcap
 Sandboxing relaxed
 CONF
 
-cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f &
+cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
 echo $! > "$dir/cupsd.pid"
 export CUPS_SERVER="$dir/sock"
 for _ in $(seq 100); do
