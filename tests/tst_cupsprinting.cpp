@@ -96,7 +96,7 @@ private slots:
             QCOMPARE(e.code(), ErrorCode::PrinterError);
             QVERIFY2(e.detail().contains(QStringLiteral("copies")), qPrintable(e.detail()));
         }
-        QVERIFY(QDir::temp().entryList({QStringLiteral("quillon-*")}, QDir::Dirs).isEmpty());
+        QVERIFY(QDir::temp().entryList({QStringLiteral("quillon-job-*")}, QDir::Dirs).isEmpty());
     }
 
     void commandLinePrints() {

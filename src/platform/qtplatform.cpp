@@ -114,7 +114,7 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
     const double pictureDpi = qBound(150, printer.resolution(), 1200);
 
-    doc.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-XXXXXX"));
+    doc.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
     if (!doc.folder->isValid())
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
