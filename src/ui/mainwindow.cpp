@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "mainwindow.h"
+
+#include "artwork.h"
+#include "layouts.h"
+#include "platform.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+enum class PreviewClass { None, Square, Portrait, Landscape };
+
+// clang-format off
+// The preview's shape for each layout code, 1 to 13: the proportions of one tile.
+constexpr PreviewClass previewClasses[] = {
+    PreviewClass::Square,    //  1 3x3
+    PreviewClass::Portrait,  //  2 3x4
+    PreviewClass::None,      //  3 3x4.7
+    PreviewClass::Square,    //  4 4x4
+    PreviewClass::Square,    //  5 5x5
+    PreviewClass::Square,    //  6 3x3 [48]
+    PreviewClass::Landscape, //  7 Cartão
+    PreviewClass::Square,    //  8 6x6
+    PreviewClass::Square,    //  9 2x2
+    PreviewClass::Landscape, // 10 Plaqueta
+    PreviewClass::Square,    // 11 8x8
+    PreviewClass::Square,    // 12 2x2 Sem Bordas
+    PreviewClass::Square,    // 13 8x8_SB
+};
+// clang-format on
+
+struct TwipsRect {
+    int left, top, width, height;
+};
+
+// Places a control at a rectangle given in twips; edges are rounded to
+// pixels so that touching rectangles stay touching.
+void place(QWidget* w, TwipsRect r) {
+    auto px = [](int twips) { return int(std::lround(twips / double(TwipsPerPixel))); };
+    const int x = px(r.left), y = px(r.top);
+    w->setGeometry(x, y, px(r.left + r.width) - x, px(r.top + r.height) - y);
+}
+
+struct ControlFont {
+    const char* control;
+    double points;
+    bool bold;
+};
+
+// clang-format off
+constexpr ControlFont controlFonts[] = {
+    {"cboTam",        13.5, false},
+    {"cboEscolhe",    12,   false},
+    {"txtCopias",     13.5, true},
+    {"cmdCarregaIMG", 12,   true},
+    {"cmdPrint",      13.5, true},
+    {"Label2",        13.5, false},
+    {"Label1",        13.5, false},
+};
+// clang-format on
+
+// Shows the busy cursor while a handler works without returning to the event loop.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+MainWindow::MainWindow(Platform& platform, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_platform(platform) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(780, 463);
+    setWindowIcon(artwork::icon());
+    ui->Image2->setPixmap(QPixmap::fromImage(artwork::background()));
+    ui->imgLogo->setPixmap(QPixmap::fromImage(artwork::logo()));
+    for (const auto& f : controlFonts) {
+        QFont font;
+        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        font.setPointSizeF(f.points);
+        font.setBold(f.bold);
+        findChild<QWidget*>(QLatin1String(f.control))->setFont(font);
+    }
+    ui->UpDown1->setBuddy(ui->txtCopias);
+    ui->cboTam->setCurrentIndex(-1);
+    ui->cboTam->setEditText(QString());
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image2, ui->imgLogo, ui->img1,
+                                                      ui->Label1, ui->Label2})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    // Enter presses the print button from any control but the other button.
+    for (QObject* o : std::initializer_list<QObject*>{
+             ui->cmdPrint, ui->cmdCarregaIMG, ui->txtCopias, ui->cboEscolhe,
+             ui->cboEscolhe->lineEdit(), ui->UpDown1, ui->cboTam, ui->cboTam->lineEdit()})
+        o->installEventFilter(this);
+
+    connect(ui->cboTam, &QComboBox::activated, this, &MainWindow::on<&MainWindow::cboTam_Click>);
+    connect(ui->cmdCarregaIMG, &QPushButton::clicked, this,
+            &MainWindow::on<&MainWindow::cmdCarregaIMG_Click>);
+    connect(ui->img1, &PreviewImage::clicked, this, &MainWindow::on<&MainWindow::img1_Click>);
+    connect(ui->cboEscolhe, &QComboBox::editTextChanged, this,
+            &MainWindow::on<&MainWindow::cboEscolhe_Change>);
+    connect(ui->cboEscolhe, &QComboBox::activated, this,
+            &MainWindow::on<&MainWindow::cboEscolhe_Click>);
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &MainWindow::on<&MainWindow::cmdPrint_Click>);
+
+    on<&MainWindow::Form_Load>();
+    ui->cmdCarregaIMG->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+template <void (MainWindow::*Handler)()>
+void MainWindow::on() {
+    try {
+        (this->*Handler)();
+    } catch (const RuntimeError& error) {
+        report(error);
+    }
+}
+
+void MainWindow::report(const RuntimeError& error) {
+    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Quillon"),
+                                QStringLiteral("Erro %1: %2").arg(error.number()).arg(error.description()),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("erro"));
+    box->setInformativeText(error.detail());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void MainWindow::Form_Load() {
+    m_state.Tipo = 1;
+    m_state.Copias = 1;
+    CarregaImpressoras();
+}
+
+// --- Layouts and the preview -------------------------------------------------
+
+void MainWindow::cboTam_Click() {
+    const QString texto = ui->cboTam->currentText();
+    const Tamanho* tamanho = tamanhoPorNome(texto);
+    if (!tamanho)
+        return;
+    m_state.Tipo = tamanho->codigo;
+    switch (previewClasses[tamanho->codigo - 1]) {
+    case PreviewClass::None:
+        return;
+    case PreviewClass::Square:
+        AjustaQuadrado();
+        break;
+    case PreviewClass::Portrait:
+        AjustaRetrato();
+        break;
+    case PreviewClass::Landscape:
+        AjustaPaisagem();
+        break;
+    }
+    ui->cmdPrint->setEnabled(true);
+}
+
+void MainWindow::AjustaQuadrado() {
+    place(ui->img1, {6405, 210, 4995, 4995});
+    place(ui->Shape1, {6405, 210, 4995, 4990});
+}
+
+void MainWindow::AjustaRetrato() {
+    place(ui->img1, {7040, 210, 3746, 4995});
+    place(ui->Shape1, {7040, 210, 3746, 4990});
+}
+
+void MainWindow::AjustaPaisagem() {
+    place(ui->img1, {6405, 1600, 4995, 2220});
+    place(ui->Shape1, {6405, 1600, 4995, 2220});
+}
+
+// --- Loading the picture -----------------------------------------------------
+
+// Returns false when the user cancelled the dialog: then nothing is loaded.
+bool MainWindow::carregaImagem() {
+    if (!m_platform.showOpen(this, m_fileName))
+        return false;
+    const BusyCursor busy;
+    mostraImagem(m_platform.loadPicture(m_fileName));
+    return true;
+}
+
+void MainWindow::mostraImagem(const Picture& picture) {
+    m_picture = picture;
+    ui->img1->setPixmap(QPixmap::fromImage(picture.preview()));
+}
+
+void MainWindow::cmdCarregaIMG_Click() {
+    if (carregaImagem())
+        ui->cmdPrint->setEnabled(true);
+}
+
+void MainWindow::img1_Click() {
+    if (carregaImagem() && m_picture.handle() != 0)
+        ui->cmdPrint->setEnabled(true);
+}
+
+void MainWindow::openFile(const QString& fileName) {
+    m_dropped = fileName;
+    on<&MainWindow::droppedFile_Load>();
+}
+
+void MainWindow::droppedFile_Load() {
+    const BusyCursor busy;
+    mostraImagem(m_platform.loadPicture(m_dropped));
+    m_fileName = m_dropped;
+    ui->cmdPrint->setEnabled(true);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    openFile(event->mimeData()->urls().first().toLocalFile());
+}
+
+// --- Printers ------------------------------------------------------------------
+
+void MainWindow::CarregaImpressoras() {
+    {
+        // Filling the list is not the user's choice of a printer.
+        const QSignalBlocker blocker(ui->cboEscolhe);
+        ui->cboEscolhe->clear();
+        ui->cboEscolhe->addItems(m_platform.printerNames());
+        ui->cboEscolhe->setCurrentIndex(-1);
+        ui->cboEscolhe->setEditText(QString());
+    }
+    ui->cboEscolhe->setEditText(m_platform.currentPrinterName());
+}
+
+void MainWindow::MudaPrint() {
+    const QString texto = ui->cboEscolhe->currentText();
+    const QStringList nomes = m_platform.printerNames();
+    for (int i = 0; i < nomes.size(); ++i) {
+        if (nomes.at(i) == texto) {
+            m_platform.setCurrentPrinter(i);
+            return;
+        }
+    }
+}
+
+void MainWindow::cboEscolhe_Change() { MudaPrint(); }
+void MainWindow::cboEscolhe_Click() { MudaPrint(); }
+
+// --- Printing --------------------------------------------------------------------
+
+void MainWindow::cmdPrint_Click() {
+    const BusyCursor busy;
+    imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QPushButton* target =
+                watched == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
+            if (target->isEnabled())
+                target->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quillon

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "picture.h"
+#include "printjob.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace quillon {
+
+class Platform;
+class RuntimeError;
+
+/**
+ * The one working window: the layout list, the preview, the picture loader,
+ * the copies box, the printer list and the print button. Its handlers stay
+ * thin; the work is the printing core's and the platform's.
+ */
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(Platform& platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const PrintState& state() const { return m_state; }
+    const Picture& picture() const { return m_picture; }
+
+    /** Loads a picture file given from outside (the command line, a drop); reports failures. */
+    void openFile(const QString& fileName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Every event reaches its handler through here: the one place where a
+    // failed operation is caught and shown, and the window carries on.
+    template <void (MainWindow::*Handler)()>
+    void on();
+    void report(const RuntimeError& error);
+
+    void Form_Load();
+    void cboTam_Click();
+    void cmdCarregaIMG_Click();
+    void img1_Click();
+    void cboEscolhe_Change();
+    void cboEscolhe_Click();
+    void cmdPrint_Click();
+    void droppedFile_Load();
+
+    void CarregaImpressoras();
+    void MudaPrint();
+    void AjustaQuadrado();
+    void AjustaRetrato();
+    void AjustaPaisagem();
+    bool carregaImagem();
+    void mostraImagem(const Picture& picture);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    Platform& m_platform;
+    PrintState m_state;
+    Picture m_picture;   // what the preview shows and the print job paints
+    QString m_fileName;  // the Open dialog's file name, kept from one use to the next
+    QString m_dropped;   // a file given from outside, waiting to be loaded
+};
+
+} // namespace quillon
