@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Takes docs/screenshot.png: the built window with a picture loaded, under a
+# real X server (Xvfb), the picture drawn by ImageMagick here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+exe=build/src/app/quillon
+[ -x "$exe" ] || scripts/build.sh
+work=$(mktemp -d)
+trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+convert -size 900x900 gradient:'#f4c27a-#c0562f' \
+    -fill '#fff6e8' -draw 'circle 450,380 450,200' \
+    -fill '#5a2a17' -draw 'rectangle 250,620 650,900' \
+    -fill '#3b1d10' -draw 'circle 390,360 390,340' -draw 'circle 510,360 510,340' \
+    -stroke '#3b1d10' -strokewidth 10 -fill none -draw 'arc 380,400 520,480 20,160' \
+    "$work/retrato.jpg"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 & xvfb=$!
+sleep 1
+DISPLAY=$display CUPS_SERVER=/nonexistent "$exe" "$work/retrato.jpg" & app=$!
+sleep 2
+DISPLAY=$display import -window root -crop 780x463+122+152 +repage docs/screenshot.png
+echo "docs/screenshot.png"

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real window, driven through its controls; the fake platform stands in
+// for the paper printer and for the person answering the Open dialog.
+#include "fakeplatform.h"
+#include "fixtures.h"
+#include "mainwindow.h"
+#include "updown.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quillon;
+using quillon::test::FakePlatform;
+
+namespace {
+
+struct Window {
+    FakePlatform platform;
+    std::unique_ptr<MainWindow> w;
+
+    explicit Window(QStringList printers = {"quillon-a"}, int current = 0) {
+        platform.printers = printers;
+        platform.current = current;
+        w = std::make_unique<MainWindow>(platform);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        platform.calls.clear(); // start-up's own choice of the current printer
+    }
+    template <class T>
+    T* get(const char* name) const {
+        return w->findChild<T*>(QLatin1String(name));
+    }
+    QComboBox* cboTam() const { return get<QComboBox>("cboTam"); }
+    QComboBox* cboEscolhe() const { return get<QComboBox>("cboEscolhe"); }
+    QPushButton* cmdPrint() const { return get<QPushButton>("cmdPrint"); }
+    QPushButton* cmdCarregaIMG() const { return get<QPushButton>("cmdCarregaIMG"); }
+    QLineEdit* txtCopias() const { return get<QLineEdit>("txtCopias"); }
+    QLabel* img1() const { return get<QLabel>("img1"); }
+
+    void chooseLayout(const QString& text) const {
+        const int index = cboTam()->findText(text);
+        if (index >= 0)
+            cboTam()->setCurrentIndex(index);
+        else
+            cboTam()->setEditText(text);
+        emit cboTam()->activated(index);
+    }
+    // The message box that a failed handler opened; closes it and returns its text.
+    QString takeError() const {
+        auto* box = w->findChild<QMessageBox*>(QStringLiteral("erro"));
+        if (!box)
+            return {};
+        const QString text = box->text();
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return text;
+    }
+};
+
+const QRect Square(427, 14, 333, 333);
+const QRect Portrait(469, 14, 250, 333);
+const QRect Landscape(427, 107, 333, 148);
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_picture;
+
+private slots:
+    void initTestCase() {
+        m_picture = m_dir.filePath(QStringLiteral("foto.png"));
+        QVERIFY(test::quadrants().save(m_picture));
+    }
+
+    void startUp() {
+        Window win({"quillon-a", "quillon-b"}, 1);
+        QCOMPARE(win.w->windowTitle(),
+                 QStringLiteral("Quillon - Ver. 1.3.2_Varnel  -  www.quillon.example"));
+        QCOMPARE(win.w->size(), QSize(780, 463));
+        QCOMPARE(win.w->state().Tipo, 1);
+        QCOMPARE(win.w->state().Copias, 1);
+        QCOMPARE(win.cboTam()->count(), 12);
+        QCOMPARE(win.cboTam()->itemText(8), QStringLiteral("Cart\u00e3o"));
+        QCOMPARE(win.cboTam()->currentIndex(), -1);
+        QCOMPARE(win.cboTam()->currentText(), QString());
+        QVERIFY(win.img1()->pixmap().isNull());
+        QCOMPARE(win.img1()->geometry(), Square);
+        QCOMPARE(win.txtCopias()->text(), QStringLiteral("1"));
+        QCOMPARE(win.cboEscolhe()->count(), 2);
+        QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-b"));
+        QCOMPARE(win.platform.current, 1);
+        QVERIFY(!win.cmdPrint()->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), win.cmdCarregaIMG());
+        QCOMPARE(win.get<QLabel>("Label1")->text(), QStringLiteral("N\u00ba de c\u00f3pias:"));
+        QCOMPARE(win.cmdPrint()->font().pointSizeF(), 13.5);
+        QVERIFY(win.cmdPrint()->font().bold());
+
+        // Every caption fits its control.
+        for (const char* name : {"Label1", "Label2", "cmdPrint", "cmdCarregaIMG"}) {
+            auto* w = win.get<QWidget>(name);
+            const QString text = w->property("text").toString();
+            QVERIFY2(QFontMetrics(w->font()).horizontalAdvance(text) <= w->width() - 4, name);
+        }
+        // Tab order.
+        QWidget* expected[] = {win.cmdPrint(), win.cmdCarregaIMG(), win.txtCopias(),
+                               win.cboEscolhe(), win.get<QWidget>("UpDown1"), win.cboTam()};
+        QWidget* w = expected[0];
+        for (int i = 1; i < 6; ++i) {
+            w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus || w->focusProxy() || !w->isVisible())
+                w = w->nextInFocusChain();
+            QCOMPARE(w, expected[i]);
+        }
+    }
+
+    void chooseLayout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QRect>("preview");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("3x3") << "3x3" << 1 << Square << true;
+        QTest::newRow("3x4") << "3x4" << 2 << Portrait << true;
+        QTest::newRow("3x4.7 stores only its code") << "3x4.7" << 3 << Square << false;
+        QTest::newRow("Cartão") << QStringLiteral("Cart\u00e3o") << 7 << Landscape << true;
+        QTest::newRow("Plaqueta") << "Plaqueta" << 10 << Landscape << true;
+        QTest::newRow("2x2 Sem Bordas") << "2x2 Sem Bordas" << 12 << Square << true;
+        QTest::newRow("8x8_SB typed") << "8x8_SB" << 13 << Square << true;
+        QTest::newRow("capital X") << "3X3" << 1 << Square << false;
+        QTest::newRow("trailing blank") << "3x4 " << 1 << Square << false;
+        QTest::newRow("Cartao without tilde") << "Cartao" << 1 << Square << false;
+        QTest::newRow("empty") << "" << 1 << Square << false;
+    }
+    void chooseLayout() {
+        QFETCH(QString, name);
+        QFETCH(int, code);
+        QFETCH(QRect, preview);
+        QFETCH(bool, enabled);
+        Window win;
+        win.chooseLayout(name);
+        QCOMPARE(int(win.w->state().Tipo), code);
+        QCOMPARE(win.img1()->geometry(), preview);
+        QCOMPARE(win.get<QWidget>("Shape1")->geometry(), preview);
+        QCOMPARE(win.cmdPrint()->isEnabled(), enabled);
+    }
+
+    void previewKeepsItsClass() {
+        Window win;
+        win.chooseLayout(QStringLiteral("Cart\u00e3o"));
+        win.chooseLayout(QStringLiteral("3x4.7"));
+        QCOMPARE(win.img1()->geometry(), Landscape);
+        QCOMPARE(int(win.w->state().Tipo), 3);
+        win.chooseLayout(QStringLiteral("3x4"));
+        win.chooseLayout(QStringLiteral("3x3"));
+        QCOMPARE(win.img1()->geometry(), Square);
+    }
+
+    void loadPicture_data() {
+        QTest::addColumn<bool>("byPreview");
+        QTest::newRow("button") << false;
+        QTest::newRow("preview") << true;
+    }
+    void loadPicture() {
+        QFETCH(bool, byPreview);
+        Window win;
+        auto click = [&] {
+            if (byPreview)
+                QTest::mouseClick(win.img1(), Qt::LeftButton);
+            else
+                QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        };
+        const QString notPicture = m_dir.filePath(QStringLiteral("notas.txt"));
+        QFile f(notPicture);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("isto não é uma imagem");
+        f.close();
+        win.platform.openAnswers = {QString(), notPicture, m_picture, QString()};
+
+        click(); // cancelled: nothing happens
+        QCOMPARE(win.w->picture().handle(), 0);
+        QVERIFY(!win.cmdPrint()->isEnabled());
+        QCOMPARE(win.takeError(), QString());
+
+        click(); // no picture: an error, nothing changes
+        QVERIFY(win.takeError().startsWith(QStringLiteral("Erro 481")));
+        QCOMPARE(win.w->picture().handle(), 0);
+        QVERIFY(!win.cmdPrint()->isEnabled());
+
+        click(); // a picture
+        QVERIFY(win.w->picture().handle() != 0);
+        QVERIFY(!win.img1()->pixmap().isNull());
+        QVERIFY(win.cmdPrint()->isEnabled());
+        const qint32 loaded = win.w->picture().handle();
+
+        click(); // cancelled after a load: the picture stays, nothing is reloaded
+        QCOMPARE(win.w->picture().handle(), loaded);
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.openCount, 4);
+    }
+
+    void badFileKeepsThePreview() {
+        Window win;
+        win.w->openFile(m_picture);
+        const qint32 loaded = win.w->picture().handle();
+        win.w->openFile(m_dir.filePath(QStringLiteral("sumiu.png")));
+        QVERIFY(win.takeError().startsWith(QStringLiteral("Erro 53")));
+        QCOMPARE(win.w->picture().handle(), loaded);
+        QVERIFY(!win.img1()->pixmap().isNull());
+    }
+
+    void duplicatePrinterNames() {
+        Window win({"laser", "jato", "laser"}, 1);
+        QCOMPARE(win.cboEscolhe()->count(), 3);
+        win.cboEscolhe()->setCurrentIndex(2);
+        emit win.cboEscolhe()->activated(2);
+        QCOMPARE(win.platform.current, 0); // the first of that name
+    }
+
+    void typedPrinterName() {
+        Window win({"jato", "jato2"}, 0);
+        QLineEdit* edit = win.cboEscolhe()->lineEdit();
+        edit->clear();
+        win.platform.calls.clear();
+        QTest::keyClicks(edit, QStringLiteral("jato"));
+        QCOMPARE(win.platform.callsOf("SetPrinter"), QStringList{"SetPrinter 0"}); // at "jato"
+        QTest::keyClicks(edit, QStringLiteral("2"));
+        QCOMPARE(win.platform.current, 1);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QCOMPARE(win.platform.current, 1);
+        edit->setText(QStringLiteral("JATO"));
+        QCOMPARE(win.platform.current, 1);
+        edit->setText(QStringLiteral("jato "));
+        QCOMPARE(win.platform.current, 1);
+    }
+
+    void enterPrintsOnlyWhenEnabled() {
+        Window win;
+        win.w->openFile(m_picture); // enables the print button
+        Window fresh;
+        QTest::keyClick(fresh.txtCopias(), Qt::Key_Return);
+        QVERIFY(fresh.platform.callsOf("Print").isEmpty());
+
+        win.txtCopias()->setText(QStringLiteral("3"));
+        QTest::keyClick(win.txtCopias(), Qt::Key_Return);
+        QCOMPARE(win.platform.calls.first(), QStringLiteral("Copies 3"));
+        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 35); // 3x3 although none was chosen
+        QCOMPARE(win.platform.calls.last(), QStringLiteral("EndDoc"));
+    }
+
+    void spinner() {
+        Window win;
+        auto* updown = win.get<UpDown>("UpDown1");
+        QTest::mouseClick(updown->downButton(), Qt::LeftButton);
+        QCOMPARE(win.txtCopias()->text(), QStringLiteral("1"));
+        QTest::mouseClick(updown->upButton(), Qt::LeftButton);
+        QCOMPARE(win.txtCopias()->text(), QStringLiteral("2"));
+        for (int i = 0; i < 60; ++i)
+            QTest::mouseClick(updown->upButton(), Qt::LeftButton);
+        QCOMPARE(win.txtCopias()->text(), QStringLiteral("50"));
+        win.txtCopias()->setText(QStringLiteral("uma"));
+        QCOMPARE(win.txtCopias()->text(), QStringLiteral("uma")); // typed text stays as typed
+        win.txtCopias()->setText(QStringLiteral("10"));
+        QTest::mouseClick(updown->upButton(), Qt::LeftButton);
+        QCOMPARE(win.txtCopias()->text(), QStringLiteral("11"));
+    }
+
+    void errorsAreShownAndTheWindowGoesOn() {
+        Window win;
+        win.w->openFile(m_picture);
+        win.txtCopias()->setText(QStringLiteral("muitas"));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.takeError(), QStringLiteral("Erro 13: Tipos incompat\u00edveis"));
+        QVERIFY(win.platform.calls.isEmpty());
+
+        win.platform.failOn = QStringLiteral("PaintPicture");
+        win.platform.failAfter = 3;
+        win.txtCopias()->setText(QStringLiteral("2"));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.takeError(), QStringLiteral("Erro 482: Erro de impressora"));
+        QCOMPARE(win.platform.calls.last(), QStringLiteral("KillDoc"));
+        QCOMPARE(win.w->state().Copias, 2);
+
+        win.platform.failOn.clear();
+        win.platform.calls.clear();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.platform.calls.last(), QStringLiteral("EndDoc"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
