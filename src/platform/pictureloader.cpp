@@ -185,13 +185,16 @@ Picture loadPictureFile(const QString& fileName) {
 
 QImage decodePicture(const Picture& picture, QSize wanted) {
     const QSize target = wanted.boundedTo(picture.size()).expandedTo(QSize(1, 1));
-    if (picture.encoded().isEmpty()) {
-        const QImage image = picture.preview();
-        if (image.size() == target)
-            return image;
-        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage preview = picture.preview();
+    // Small tiles need no more than the screen's image: the file is not decoded again.
+    const bool previewSuffices =
+        preview.width() >= target.width() && preview.height() >= target.height();
+    if (picture.encoded().isEmpty() || previewSuffices) {
+        if (preview.size() == target)
+            return preview;
+        return preview.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return readImage(picture.encoded(), picture.format(), target, QString());
+    return readImage(picture.encoded(), picture.format(), target, QStringLiteral("A imagem"));
 }
 
 } // namespace quillon
