@@ -14,6 +14,13 @@ namespace {
 const QColor Ink(0x1d, 0x3b, 0x57);
 const QColor Accent(0xe0, 0x7a, 0x2e);
 const QColor Paper(0xfb, 0xf8, 0xf2);
+
+QFont face(int pixels, bool bold) {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
 } // namespace
 
 QImage iconImage(int side) {
@@ -57,10 +64,7 @@ QImage logo() {
         p.setPen(Qt::NoPen);
         p.setBrush(i == 2 ? Accent : Ink);
         p.drawRoundedRect(tile, 14, 14);
-        QFont f(QStringLiteral("Liberation Sans"), 1);
-        f.setPixelSize(120);
-        f.setBold(true);
-        p.setFont(f);
+        p.setFont(face(120, true));
         p.setPen(Paper);
         p.save();
         if (i == 2) {
@@ -71,15 +75,10 @@ QImage logo() {
         p.drawText(tile, Qt::AlignCenter, QStringLiteral("Q"));
         p.restore();
     }
-    QFont title(QStringLiteral("Liberation Sans"), 1);
-    title.setPixelSize(210);
-    title.setBold(true);
-    p.setFont(title);
+    p.setFont(face(210, true));
     p.setPen(Ink);
     p.drawText(QRectF(0, 290, 1200, 280), Qt::AlignCenter, QStringLiteral("Quillon"));
-    QFont sub(QStringLiteral("Liberation Sans"), 1);
-    sub.setPixelSize(72);
-    p.setFont(sub);
+    p.setFont(face(72, false));
     p.setPen(Accent);
     p.drawText(QRectF(0, 580, 1200, 140), Qt::AlignCenter,
                QStringLiteral("fotos \u00b7 adesivos \u00b7 transfer"));
