@@ -38,10 +38,10 @@ Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 2 se a linha de comando está errada.
 )";
 
-const QStringList commandOptions = {
-    QStringLiteral("print"), QStringLiteral("pdf"), QStringLiteral("list-layouts"),
-    QStringLiteral("list-printers"), QStringLiteral("help"), QStringLiteral("h"),
-    QStringLiteral("version"), QStringLiteral("v")};
+const QStringList commandOptions = {QStringLiteral("print"),        QStringLiteral("pdf"),
+                                    QStringLiteral("list-layouts"), QStringLiteral("list-printers"),
+                                    QStringLiteral("help"),         QStringLiteral("h"),
+                                    QStringLiteral("version"),      QStringLiteral("v")};
 
 LaunchRequest usageError(QTextStream& err, const QString& why) {
     err << "quillon: " << why << "\n\n" << usageText;
@@ -89,7 +89,8 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
     const QCommandLineOption listLayoutsOpt(QStringLiteral("list-layouts"));
     const QCommandLineOption listPrintersOpt(QStringLiteral("list-printers"));
     const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOpt(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption versionOpt(
+        QStringList{QStringLiteral("v"), QStringLiteral("version")});
     parser.addOptions({printOpt, pdfOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
                        listPrintersOpt, helpOpt, versionOpt});
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

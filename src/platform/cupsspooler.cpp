@@ -9,7 +9,9 @@ namespace quillon::cups {
 
 namespace {
 
-QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
+QString lastError() {
+    return QString::fromUtf8(cupsLastErrorString());
+}
 
 [[noreturn]] void fail(const QString& printer, const QString& why) {
     throw RuntimeError(ErrorCode::PrinterError, QStringLiteral("%1: %2").arg(printer, why));
@@ -45,10 +47,9 @@ void checkAcceptsJobs(const QString& printer) {
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* accepting =
         cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* reason =
-        cupsGetOption("printer-state-message", dest->num_options, dest->options);
-    const QString message = reason && *reason ? QStringLiteral(" (%1)").arg(QString::fromUtf8(reason))
-                                              : QString();
+    const char* reason = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+    const QString message =
+        reason && *reason ? QStringLiteral(" (%1)").arg(QString::fromUtf8(reason)) : QString();
     const bool rejecting = accepting && qstrcmp(accepting, "false") == 0;
     // IPP printer-state 5 is "stopped": jobs would wait in the queue unprinted.
     const bool stopped = state && qstrcmp(state, "5") == 0;

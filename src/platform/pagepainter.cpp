@@ -21,8 +21,7 @@ PagePainter::PagePainter(QPainter& painter, double deviceDpi, double pictureDpi)
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
 }
 
-void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width1,
-                        qint32 height1) {
+void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1) {
     if (picture.isNull())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de imprimir."));

@@ -109,8 +109,8 @@ QImage readImage(const QByteArray& data, const QByteArray& format, QSize oriente
     reader.setAllocationLimit(AllocationLimitMB);
     if (orientedTarget.isValid()) {
         // The reader scales before it turns the picture upright.
-        const QSize raw = swapsAxes(reader.transformation()) ? orientedTarget.transposed()
-                                                              : orientedTarget;
+        const QSize raw =
+            swapsAxes(reader.transformation()) ? orientedTarget.transposed() : orientedTarget;
         reader.setScaledSize(raw);
     }
     JpegWarnings warnings;
@@ -119,9 +119,9 @@ QImage readImage(const QByteArray& data, const QByteArray& format, QSize oriente
         throw RuntimeError(ErrorCode::InvalidPicture,
                            QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
     if (warnings.any())
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1: o arquivo está danificado ou incompleto.")
-                               .arg(fileName));
+        throw RuntimeError(
+            ErrorCode::InvalidPicture,
+            QStringLiteral("%1: o arquivo está danificado ou incompleto.").arg(fileName));
     return image;
 }
 

@@ -58,7 +58,9 @@ QtPlatform::QtPlatform() {
     m_current = !dests.defaultName.isEmpty() ? dests.defaultName : m_names.value(0);
 }
 
-QtPlatform::~QtPlatform() { killDoc(); }
+QtPlatform::~QtPlatform() {
+    killDoc();
+}
 
 void QtPlatform::setPdfOutput(const QString& path) {
     m_output = Output::PdfFile;
@@ -76,7 +78,9 @@ QStringList QtPlatform::printerNames() {
     return m_names;
 }
 
-QString QtPlatform::currentPrinterName() { return m_current; }
+QString QtPlatform::currentPrinterName() {
+    return m_current;
+}
 
 void QtPlatform::setCurrentPrinter(int index) {
     if (index < 0 || index >= m_names.size())
@@ -114,7 +118,8 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
     const double pictureDpi = qBound(150, printer.resolution(), 1200);
 
-    doc.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
+    doc.folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
     if (!doc.folder->isValid())
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
@@ -124,10 +129,11 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     printer.setDocName(DocumentTitle);
     printer.setResolution(TwipsPerInch);
     printer.setFullPage(false);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins,
-                                      QPageLayout::Point));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Point));
     if (!doc.painter.begin(&printer))
-        printerError(QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
+        printerError(
+            QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
     doc.tiles.emplace(doc.painter, printer.resolution(), pictureDpi);
 }
 
@@ -152,7 +158,8 @@ void QtPlatform::beginPdfFileDocument(Document& doc) {
     printer.setDocName(DocumentTitle);
     printer.setResolution(TwipsPerInch);
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     if (!doc.painter.begin(&printer))
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível gravar %1.").arg(m_pdfPath));
@@ -198,9 +205,9 @@ void QtPlatform::finish(Document& doc) {
         std::filesystem::rename(QFile::encodeName(doc.file).toStdString(),
                                 QFile::encodeName(m_pdfPath).toStdString(), error);
         if (error)
-            throw RuntimeError(ErrorCode::PathFileAccess,
-                               QStringLiteral("%1: %2").arg(m_pdfPath,
-                                                            QString::fromStdString(error.message())));
+            throw RuntimeError(
+                ErrorCode::PathFileAccess,
+                QStringLiteral("%1: %2").arg(m_pdfPath, QString::fromStdString(error.message())));
         doc.unfinished.clear();
         break;
     }
@@ -217,9 +224,13 @@ void QtPlatform::endDoc() {
     finish(*doc);
 }
 
-void QtPlatform::killDoc() { m_doc.reset(); }
+void QtPlatform::killDoc() {
+    m_doc.reset();
+}
 
-Picture QtPlatform::loadPicture(const QString& fileName) { return loadPictureFile(fileName); }
+Picture QtPlatform::loadPicture(const QString& fileName) {
+    return loadPictureFile(fileName);
+}
 
 bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {
     const QString folder = fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath();

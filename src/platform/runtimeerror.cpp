@@ -34,7 +34,8 @@ QString errorDescription(ErrorCode code) {
 }
 
 RuntimeError::RuntimeError(ErrorCode code, QString detail)
-    : m_code(code), m_detail(std::move(detail)), m_what(message().toStdString()) {}
+    : m_code(code), m_detail(std::move(detail)), m_what(message().toStdString()) {
+}
 
 QString RuntimeError::message() const {
     QString text = QStringLiteral("Erro %1: %2").arg(number()).arg(description());

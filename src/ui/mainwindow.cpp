@@ -102,8 +102,8 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
     ui->UpDown1->setBuddy(ui->txtCopias);
     ui->cboTam->setCurrentIndex(-1);
     ui->cboTam->setEditText(QString());
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->Image2, ui->imgLogo, ui->img1,
-                                                      ui->Label1, ui->Label2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->Image2, ui->imgLogo, ui->img1, ui->Label1, ui->Label2})
         w->setFocusPolicy(Qt::NoFocus);
 
     // Enter presses the print button from any control but the other button.
@@ -120,7 +120,8 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
             &MainWindow::on<&MainWindow::cboEscolhe_Change>);
     connect(ui->cboEscolhe, &QComboBox::activated, this,
             &MainWindow::on<&MainWindow::cboEscolhe_Click>);
-    connect(ui->cmdPrint, &QPushButton::clicked, this, &MainWindow::on<&MainWindow::cmdPrint_Click>);
+    connect(ui->cmdPrint, &QPushButton::clicked, this,
+            &MainWindow::on<&MainWindow::cmdPrint_Click>);
 
     on<&MainWindow::Form_Load>();
     ui->cmdCarregaIMG->setFocus();
@@ -128,8 +129,7 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-template <void (MainWindow::*Handler)()>
-void MainWindow::on() {
+template <void (MainWindow::*Handler)()> void MainWindow::on() {
     try {
         (this->*Handler)();
     } catch (const RuntimeError& error) {
@@ -138,9 +138,10 @@ void MainWindow::on() {
 }
 
 void MainWindow::report(const RuntimeError& error) {
-    auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Quillon"),
-                                QStringLiteral("Erro %1: %2").arg(error.number()).arg(error.description()),
-                                QMessageBox::Ok, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, QStringLiteral("Quillon"),
+                        QStringLiteral("Erro %1: %2").arg(error.number()).arg(error.description()),
+                        QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("erro"));
     box->setInformativeText(error.detail());
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -266,8 +267,12 @@ void MainWindow::MudaPrint() {
     }
 }
 
-void MainWindow::cboEscolhe_Change() { MudaPrint(); }
-void MainWindow::cboEscolhe_Click() { MudaPrint(); }
+void MainWindow::cboEscolhe_Change() {
+    MudaPrint();
+}
+void MainWindow::cboEscolhe_Click() {
+    MudaPrint();
+}
 
 // --- Printing --------------------------------------------------------------------
 
@@ -280,8 +285,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QPushButton* target =
-                watched == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
+            QPushButton* target = watched == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
             if (target->isEnabled())
                 target->click();
             return true;

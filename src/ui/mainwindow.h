@@ -42,8 +42,7 @@ protected:
 private:
     // Every event reaches its handler through here: the one place where a
     // failed operation is caught and shown, and the window carries on.
-    template <void (MainWindow::*Handler)()>
-    void on();
+    template <void (MainWindow::*Handler)()> void on();
     void report(const RuntimeError& error);
 
     void Form_Load();
@@ -66,9 +65,9 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
     PrintState m_state;
-    Picture m_picture;   // what the preview shows and the print job paints
-    QString m_fileName;  // the Open dialog's file name, kept from one use to the next
-    QString m_dropped;   // a file given from outside, waiting to be loaded
+    Picture m_picture;  // what the preview shows and the print job paints
+    QString m_fileName; // the Open dialog's file name, kept from one use to the next
+    QString m_dropped;  // a file given from outside, waiting to be loaded
 };
 
 } // namespace quillon

@@ -22,10 +22,16 @@ UpDown::UpDown(QWidget* parent)
     connect(m_down, &QToolButton::clicked, this, &UpDown::stepDown);
 }
 
-void UpDown::setBuddy(QLineEdit* buddy) { m_buddy = buddy; }
+void UpDown::setBuddy(QLineEdit* buddy) {
+    m_buddy = buddy;
+}
 
-void UpDown::stepUp() { step(+1); }
-void UpDown::stepDown() { step(-1); }
+void UpDown::stepUp() {
+    step(+1);
+}
+void UpDown::stepDown() {
+    step(-1);
+}
 
 void UpDown::step(int delta) {
     if (m_buddy) {
