@@ -99,6 +99,39 @@ private slots:
         QVERIFY(QDir::temp().entryList({QStringLiteral("quillon-job-*")}, QDir::Dirs).isEmpty());
     }
 
+    void printerFaults_data() {
+        QTest::addColumn<QStringList>("fault"); // a command that makes it
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("deleted") << QStringList{"lpadmin", "-x", "quillon-falha"} << "não existe";
+        QTest::newRow("disabled") << QStringList{"cupsdisable", "quillon-falha"} << "parada";
+        QTest::newRow("rejecting") << QStringList{"cupsreject", "quillon-falha"}
+                                   << "não está aceitando";
+    }
+    void printerFaults() {
+        QFETCH(QStringList, fault);
+        QFETCH(QString, reason);
+        const QString out = outputOf(QStringLiteral("quillon-falha"));
+        QCOMPARE(run(QStringLiteral("lpadmin"),
+                     {"-p", "quillon-falha", "-E", "-v", "file:" + out, "-P",
+                      "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}),
+                 0);
+        QtPlatform platform;
+        platform.setCurrentPrinter(int(platform.printerNames().indexOf("quillon-falha")));
+        QCOMPARE(run(fault.first(), fault.mid(1)), 0);
+        try {
+            printOn(platform, QStringLiteral("1"));
+            QFAIL("printed to a printer that cannot take the job");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.code(), ErrorCode::PrinterError);
+            QVERIFY2(e.detail().contains(reason), qPrintable(e.detail()));
+        }
+        QString pending;
+        run(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &pending);
+        QCOMPARE(pending.trimmed(), QString());
+        QVERIFY(!QFile::exists(out));
+        run(QStringLiteral("lpadmin"), {"-x", "quillon-falha"});
+    }
+
     void commandLinePrints() {
         QTemporaryDir dir;
         const QString picture = dir.filePath(QStringLiteral("q.jpg"));

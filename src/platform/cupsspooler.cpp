@@ -39,10 +39,11 @@ void checkAcceptsJobs(const QString& printer) {
     const QByteArray name = printer.toUtf8();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!dest) {
-        const QString why = cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE
-                                ? lastError()
-                                : QStringLiteral("a impressora não existe.");
-        fail(printer, why);
+        const ipp_status_t status = cupsLastError();
+        if (status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND)
+            fail(printer, QStringLiteral("a impressora não existe."));
+        fail(printer,
+             QStringLiteral("o serviço de impressão não respondeu (%1).").arg(lastError()));
     }
     const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
     const char* accepting =
