@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
     libcups2-dev
     # the window's font
-    fonts-dejavu-core
+    fonts-liberation2 fonts-dejavu-core
     # tests: a private CUPS server with the generic PDF driver, PDF tools
     cups-daemon cups-client cups-filters poppler-utils python3
     # screenshots under a real X server, fuzzing, the benchmark's references
