@@ -15,6 +15,17 @@ const QColor Ink(0x1d, 0x3b, 0x57);
 const QColor Accent(0xe0, 0x7a, 0x2e);
 const QColor Paper(0xfb, 0xf8, 0xf2);
 
+// A picture of `size` filled with a gradient from `from` at the top-left
+// corner to `to` at `stop`.
+QImage gradientImage(QSize size, QPointF stop, QColor from, QColor to) {
+    QImage image(size, QImage::Format_RGB32);
+    QLinearGradient g(QPointF(0, 0), stop);
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    QPainter(&image).fillRect(image.rect(), g);
+    return image;
+}
+
 QFont face(int pixels, bool bold) {
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(pixels);
@@ -50,13 +61,10 @@ QIcon icon() {
 }
 
 QImage logo() {
-    QImage image(1200, 810, QImage::Format_RGB32);
+    QImage image =
+        gradientImage(QSize(1200, 810), QPointF(0, 810), Paper, QColor(0xf1, 0xe6, 0xd3));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 810);
-    g.setColorAt(0, Paper);
-    g.setColorAt(1, QColor(0xf1, 0xe6, 0xd3));
-    p.fillRect(image.rect(), g);
 
     // A row of tiles, the middle one mirrored.
     for (int i = 0; i < 5; ++i) {
@@ -86,13 +94,10 @@ QImage logo() {
 }
 
 QImage background() {
-    QImage image(1301, 1223, QImage::Format_RGB32);
+    QImage image = gradientImage(QSize(1301, 1223), QPointF(1301, 1223), QColor(0xd9, 0xe4, 0xec),
+                                 QColor(0xa9, 0xbf, 0xcf));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 1301, 1223);
-    g.setColorAt(0, QColor(0xd9, 0xe4, 0xec));
-    g.setColorAt(1, QColor(0xa9, 0xbf, 0xcf));
-    p.fillRect(image.rect(), g);
     // Soft, scattered sheets in the distance.
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 14; ++i) {
