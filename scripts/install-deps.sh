@@ -13,6 +13,8 @@ packages=(
     cups-daemon cups-client cups-filters poppler-utils python3
     # screenshots under a real X server, fuzzing, the benchmark's references
     xvfb xauth clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
+    # packaging checks
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

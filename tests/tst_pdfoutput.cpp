@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("unknown layout") << QStringList{"--layout", "3X3", "PICTURE"} << 2
                                         << "tamanho desconhecido";
         QTest::newRow("no layout") << QStringList{"PICTURE"} << 2 << "falta --layout";
+        QTest::newRow("unknown option") << QStringList{"--tamanho", "3x3", "PICTURE"} << 2
+                                        << "opção desconhecida: tamanho";
+        QTest::newRow("value missing") << QStringList{"PICTURE", "--layout"} << 2
+                                       << "falta o valor de uma opção";
     }
     void failuresLeaveNoFile() {
         QFETCH(QStringList, arguments);

@@ -94,8 +94,13 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
     parser.addOptions({printOpt, pdfOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
                        listPrintersOpt, helpOpt, versionOpt});
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(arguments))
-        return usageError(err, parser.errorText());
+    if (!parser.parse(arguments)) {
+        // The parser's own words are English; the user reads Portuguese.
+        const QStringList unknown = parser.unknownOptionNames();
+        return usageError(err, unknown.isEmpty()
+                                   ? QStringLiteral("falta o valor de uma opção.")
+                                   : QStringLiteral("opção desconhecida: %1").arg(unknown.first()));
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (parser.isSet(helpOpt)) {
