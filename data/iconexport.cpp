@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     for (int i = 1; i + 1 < argc; i += 2) {
         const int side = QString::fromLocal8Bit(argv[i]).toInt();
-        if (side <= 0 || !quillon::artwork::iconImage(side).save(QString::fromLocal8Bit(argv[i + 1]))) {
+        if (side <= 0 ||
+            !quillon::artwork::iconImage(side).save(QString::fromLocal8Bit(argv[i + 1]))) {
             std::fprintf(stderr, "quillon_iconexport: could not write %s\n", argv[i + 1]);
             return 1;
         }

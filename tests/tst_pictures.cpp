@@ -92,6 +92,10 @@ private slots:
         QTest::newRow("declares 20000x20000") << write("enorme.png", hugePngHeader()) << 481;
         QTest::newRow("missing") << m_dir.filePath("nao-existe.png") << 53;
         QTest::newRow("folder") << m_dir.path() << 75;
+        const QString fifo = m_dir.filePath(QStringLiteral("fila"));
+        run(QStringLiteral("mkfifo"), {fifo});
+        QTest::newRow("named pipe") << fifo << 75;
+        QTest::newRow("device") << QStringLiteral("/dev/zero") << 75;
     }
     void load() {
         QFETCH(QString, path);

@@ -142,6 +142,10 @@ Picture loadPictureFile(const QString& fileName) {
     if (info.isDir())
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("%1 é uma pasta, não um arquivo.").arg(fileName));
+    // A pipe or a device would block the window or never end; only plain files are pictures.
+    if (!info.isFile())
+        throw RuntimeError(ErrorCode::PathFileAccess,
+                           QStringLiteral("%1 não é um arquivo comum.").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw RuntimeError(ErrorCode::PathFileAccess,
@@ -149,7 +153,10 @@ Picture loadPictureFile(const QString& fileName) {
     if (file.size() > MaxFileBytes)
         throw RuntimeError(ErrorCode::InvalidPicture,
                            QStringLiteral("%1: o arquivo é grande demais.").arg(fileName));
-    const QByteArray data = file.readAll();
+    return pictureFromData(file.readAll(), fileName);
+}
+
+Picture pictureFromData(const QByteArray& data, const QString& fileName) {
     if (data.isEmpty())
         throw RuntimeError(ErrorCode::InvalidPicture,
                            QStringLiteral("%1: o arquivo está vazio.").arg(fileName));

@@ -18,6 +18,9 @@ inline constexpr int PreviewSide = 1024;
  */
 Picture loadPictureFile(const QString& fileName);
 
+/** The same for a file's bytes already read; `fileName` only names it in errors. */
+Picture pictureFromData(const QByteArray& data, const QString& fileName);
+
 /**
  * The picture decoded at `wanted` pixels (stretched to it, never enlarged
  * beyond the picture's own size on either axis).
