@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmark: quillon --pdf against a full djpeg decode and an ImageMagick
 pipeline, for photos of 6, 24 and 48 megapixels on layouts of 6, 35 and 140
-tiles. Prints a Markdown table of wall time (median of runs), peak memory
-and job size. Never part of the tests.
+tiles, and loading each photo into the window's preview. Prints Markdown
+tables of wall time (median of runs), peak memory and job size. Never part
+of the tests.
 
-    python3 bench/run.py [--quillon build/src/app/quillon] [--runs 3] [--quick]
+    python3 bench/run.py [--quillon build/src/app/quillon]
+                         [--preview build/bench/quillon_bench_preview] [--runs 3] [--quick]
 """
 import argparse
 import os
@@ -47,6 +49,7 @@ def make_photo(path, width, height):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--quillon", default="build/src/app/quillon")
+    ap.add_argument("--preview", default="build/bench/quillon_bench_preview")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--quick", action="store_true", help="only the 24 MP photo on 140 tiles")
     args = ap.parse_args()
@@ -55,6 +58,7 @@ def main():
 
     photos = [p for p in PHOTOS if not args.quick or p[0] == 24]
     layouts = [l for l in LAYOUTS if not args.quick or l[1] == 140]
+    previews = []
     with tempfile.TemporaryDirectory() as work:
         print("| photo | file | layout | quillon s | djpeg s | ratio | ImageMagick s | speed-up | "
               "quillon MiB | ImageMagick MiB | job | job / photo |")
@@ -64,6 +68,9 @@ def main():
             make_photo(photo, w, h)
             size = os.path.getsize(photo)
             djpeg, _ = measure(["djpeg", "-outfile", os.devnull, photo], args.runs)
+            shown = subprocess.run([args.preview, photo, str(max(3, args.runs))], check=True,
+                                   capture_output=True, text=True).stdout.strip()
+            previews.append((mp, float(shown), djpeg))
             for name, tiles in layouts:
                 pdf = os.path.join(work, "sheet.pdf")
                 q, qmem = measure([args.quillon, "--pdf", pdf, photo, "--layout", name], args.runs)
@@ -81,6 +88,11 @@ def main():
                       f"{djpeg:.3f} | {q / djpeg:.2f}x | {im:.2f} | {im / q:.1f}x | "
                       f"{qmem:.0f} | {immem:.0f} | {job / 1e3:.0f} kB | "
                       f"{100 * job / size:.2f}% |", flush=True)
+        print()
+        print("| photo | into the window's preview s | djpeg s | ratio |")
+        print("|---|---|---|---|")
+        for mp, shown, djpeg in previews:
+            print(f"| {mp} MP | {shown:.3f} | {djpeg:.3f} | {shown / djpeg:.2f}x |")
 
 
 if __name__ == "__main__":

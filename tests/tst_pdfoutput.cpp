@@ -2,6 +2,10 @@
 // The command line's PDF, read back with poppler's tools.
 #include "fixtures.h"
 
+#include <cmath>
+
+#include <QPainter>
+#include <QRadialGradient>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -62,6 +66,55 @@ private slots:
         QVERIFY(near(page.pixelColor(1000, 1450), TopRight, 10));
         QVERIFY(near(page.pixelColor(1120, 1570), BottomLeft, 10));
         QVERIFY(near(page.pixelColor(1137, 1570), Qt::white, 10));
+    }
+
+    void qualityAtPrintResolution() {
+        // A smooth photo-like picture larger than the tile needs at 600 dpi.
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        QPainter p(&photo);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient sky(500, 400, 1200);
+        sky.setColorAt(0, QColor(250, 220, 160));
+        sky.setColorAt(1, QColor(40, 80, 150));
+        p.fillRect(photo.rect(), sky);
+        p.setBrush(QColor(200, 60, 40));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(1100, 700), 300, 250);
+        p.end();
+        const QString jpeg = m_dir.filePath(QStringLiteral("suave.jpg"));
+        QVERIFY(photo.save(jpeg, "JPEG", 95));
+        const QImage source(jpeg);
+
+        const QString pdf = m_dir.filePath(QStringLiteral("qualidade.pdf"));
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, jpeg, "--layout", "3x3"}), 0);
+        // Embedded once, at what a 3 cm tile needs at 600 dpi (1701 twips: 709 pixels).
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QVERIFY2(images.split('\n').value(2).simplified().split(' ').mid(3, 2) ==
+                     (QStringList{"709", "709"}),
+                 qPrintable(images));
+
+        // The first tile spans 236.25 to 945 pixels at 600 dpi on both axes.
+        QTemporaryDir dir;
+        const QString prefix = dir.filePath(QStringLiteral("tile"));
+        run(QStringLiteral("pdftoppm"), {"-r", "600", "-x", "240", "-y", "240", "-W", "700", "-H",
+                                         "700", "-png", "-singlefile", pdf, prefix});
+        const QImage tile(prefix + QStringLiteral(".png"));
+        QCOMPARE(tile.size(), QSize(700, 700));
+        const QImage reference = source.scaled(709, 709, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .mirrored(true, false);
+        double squared = 0;
+        int samples = 0;
+        for (int y = 2; y < 698; ++y)
+            for (int x = 2; x < 698; ++x) {
+                const QColor a = tile.pixelColor(x, y), b = reference.pixelColor(x + 4, y + 4);
+                for (int d : {a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue()})
+                    squared += d * d;
+                samples += 3;
+            }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / samples));
+        qInfo("tile against the full picture: PSNR %.1f dB", psnr);
+        QVERIFY2(psnr >= 40, qPrintable(QStringLiteral("PSNR %1 dB").arg(psnr)));
     }
 
     void failuresLeaveNoFile_data() {

@@ -11,7 +11,7 @@ namespace quillon {
 
 /**
  * A loaded picture, cheap to copy. A picture read from a file keeps the
- * file's encoded bytes and a small decoded image for the screen; the printer
+ * file's encoded bytes and a reduced decoded image; the printer
  * decodes the bytes again at the size the page needs, so a 50-megapixel photo
  * is never held decoded in full. A picture made in code holds its image.
  * The default picture is empty: its handle is 0.
@@ -28,7 +28,10 @@ public:
     /** 0 for the empty picture, otherwise a number unique to this load. */
     qint32 handle() const { return m_data ? m_data->handle : 0; }
     QSize size() const { return m_data ? m_data->size : QSize(); }
-    /** A decoded image for the screen; for a picture made in code, the picture itself. */
+    /**
+     * A decoded image, reduced for the screen and the common tile sizes; for
+     * a picture made in code, the picture itself.
+     */
     QImage preview() const { return m_data ? m_data->preview : QImage(); }
     /** The file's bytes; empty for a picture made in code. */
     QByteArray encoded() const { return m_data ? m_data->encoded : QByteArray(); }

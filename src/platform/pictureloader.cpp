@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -125,10 +126,14 @@ QImage readImage(const QByteArray& data, const QByteArray& format, QSize oriente
     return image;
 }
 
-QSize boundedBy(QSize size, int side) {
-    if (size.width() <= side && size.height() <= side)
-        return size;
-    return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+// The size of the image a picture keeps: reduced, never enlarged.
+QSize keptSize(QSize size) {
+    const double shortSide = std::min(size.width(), size.height());
+    const double longSide = std::max(size.width(), size.height());
+    const double scale = std::min({1.0, KeptShortSide / shortSide, KeptLongSide / longSide});
+    return QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)))
+        .boundedTo(size)
+        .expandedTo(QSize(1, 1));
 }
 
 } // namespace
@@ -186,14 +191,14 @@ Picture pictureFromData(const QByteArray& data, const QString& fileName) {
     probe.setAutoTransform(true);
     const QSize oriented = swapsAxes(probe.transformation()) ? raw.transposed() : raw;
 
-    QImage preview = readImage(data, format, boundedBy(oriented, PreviewSide), fileName);
+    QImage preview = readImage(data, format, keptSize(oriented), fileName);
     return Picture::fromEncoded(data, format, oriented, std::move(preview));
 }
 
 QImage decodePicture(const Picture& picture, QSize wanted) {
     const QSize target = wanted.boundedTo(picture.size()).expandedTo(QSize(1, 1));
     const QImage preview = picture.preview();
-    // Small tiles need no more than the screen's image: the file is not decoded again.
+    // Most tiles need no more than the kept image: the file is not decoded again.
     const bool previewSuffices =
         preview.width() >= target.width() && preview.height() >= target.height();
     if (picture.encoded().isEmpty() || previewSuffices) {

@@ -7,8 +7,14 @@
 
 namespace quillon {
 
-/** The longest side, in pixels, of the image that a loaded picture keeps for the screen. */
-inline constexpr int PreviewSide = 1024;
+/**
+ * The decoded image that a loaded picture keeps has at least this shorter
+ * side (the picture's own, if smaller): an 8 cm tile at 600 dpi, so that
+ * printing to a file seldom decodes the photo a second time.
+ */
+inline constexpr int KeptShortSide = 1890;
+/** ... and at most this longer side, for pictures of extreme proportions. */
+inline constexpr int KeptLongSide = 8192;
 
 /**
  * Reads a picture file: JPEG, PNG, BMP, GIF, TIFF or WebP, told apart by the

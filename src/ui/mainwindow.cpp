@@ -20,6 +20,8 @@ namespace quillon {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+// The largest side of the picture the preview holds: twice its widest shape, for sharp screens.
+constexpr int PreviewScreenSide = 666;
 
 enum class PreviewClass { None, Square, Portrait, Landscape };
 
@@ -206,7 +208,13 @@ bool MainWindow::carregaImagem() {
 
 void MainWindow::mostraImagem(const Picture& picture) {
     m_picture = picture;
-    ui->img1->setPixmap(QPixmap::fromImage(picture.preview()));
+    // Scaled once here, so that repainting the small preview stays cheap.
+    const QImage image = picture.preview();
+    const QSize screen(PreviewScreenSide, PreviewScreenSide);
+    ui->img1->setPixmap(QPixmap::fromImage(
+        image.width() > screen.width() || image.height() > screen.height()
+            ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            : image));
 }
 
 void MainWindow::cmdCarregaIMG_Click() {
