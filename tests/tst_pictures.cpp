@@ -110,6 +110,18 @@ private slots:
         }
     }
 
+    void hugeJpegLoadsReduced() {
+        // 108 megapixels: too many to decode in full, so it is decoded reduced.
+        QImage gray(12000, 9000, QImage::Format_Grayscale8);
+        gray.fill(128);
+        const QString path = m_dir.filePath(QStringLiteral("enorme.jpg"));
+        QVERIFY(gray.save(path, "JPEG", 50));
+        const Picture p = loadPictureFile(path);
+        QCOMPARE(p.size(), QSize(12000, 9000));
+        QVERIFY(p.preview().width() <= KeptLongSide && p.preview().height() < 9000);
+        QCOMPARE(decodePicture(p, QSize(100, 100)).size(), QSize(100, 100));
+    }
+
     void emptyNameIsTheEmptyPicture() { QCOMPARE(loadPictureFile(QString()).handle(), 0); }
 
     void phonePhotoStandsUpright() {
