@@ -51,6 +51,23 @@ struct QtPlatform::Document {
     }
 };
 
+// Starts painting an A4 PDF into doc.file with the drawing area inside
+// `margins` (points); one device unit is one twip.
+bool QtPlatform::beginPdf(Document& doc, const QMarginsF& margins, double pictureDpi) {
+    QPrinter& printer = *doc.printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(doc.file);
+    printer.setDocName(DocumentTitle);
+    printer.setResolution(TwipsPerInch);
+    printer.setFullPage(false);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Point));
+    if (!doc.painter.begin(&printer))
+        return false;
+    doc.tiles.emplace(doc.painter, printer.resolution(), pictureDpi);
+    return true;
+}
+
 QtPlatform::QtPlatform() {
     const auto dests = cups::destinations();
     m_names = dests.names;
@@ -124,17 +141,9 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
     doc.file = doc.folder->filePath(QStringLiteral("job.pdf"));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(doc.file);
-    printer.setDocName(DocumentTitle);
-    printer.setResolution(TwipsPerInch);
-    printer.setFullPage(false);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Point));
-    if (!doc.painter.begin(&printer))
+    if (!beginPdf(doc, margins, pictureDpi))
         printerError(
             QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
-    doc.tiles.emplace(doc.painter, printer.resolution(), pictureDpi);
 }
 
 void QtPlatform::beginPdfFileDocument(Document& doc) {
@@ -152,18 +161,10 @@ void QtPlatform::beginPdfFileDocument(Document& doc) {
     reserve.close();
 
     doc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrinter& printer = *doc.printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(doc.file);
-    printer.setDocName(DocumentTitle);
-    printer.setResolution(TwipsPerInch);
-    printer.setFullPage(true);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    if (!doc.painter.begin(&printer))
+    // No margins: the drawing area is the whole page.
+    if (!beginPdf(doc, QMarginsF(), FilePictureDpi))
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível gravar %1.").arg(m_pdfPath));
-    doc.tiles.emplace(doc.painter, printer.resolution(), FilePictureDpi);
 }
 
 void QtPlatform::print() {

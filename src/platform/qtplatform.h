@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QMarginsF;
+
 namespace quillon {
 
 /**
@@ -46,6 +48,7 @@ private:
     enum class Output { Printer, PdfFile, Image };
     struct Document;
 
+    static bool beginPdf(Document& doc, const QMarginsF& margins, double pictureDpi);
     void beginPrinterDocument(Document& doc);
     void beginPdfFileDocument(Document& doc);
     void finish(Document& doc);
