@@ -50,7 +50,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--quillon", default="build/src/app/quillon")
     ap.add_argument("--preview", default="build/bench/quillon_bench_preview")
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--quick", action="store_true", help="only the 24 MP photo on 140 tiles")
     args = ap.parse_args()
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -67,11 +67,14 @@ def main():
             photo = os.path.join(work, f"photo{mp}.jpg")
             make_photo(photo, w, h)
             size = os.path.getsize(photo)
-            djpeg, _ = measure(["djpeg", "-outfile", os.devnull, photo], args.runs)
+            djpeg_cmd = ["djpeg", "-outfile", os.devnull, photo]
+            djpeg, _ = measure(djpeg_cmd, args.runs)
             shown = subprocess.run([args.preview, photo, str(max(3, args.runs))], check=True,
                                    capture_output=True, text=True).stdout.strip()
             previews.append((mp, float(shown), djpeg))
             for name, tiles in layouts:
+                # The reference is timed again next to each row: the machine's load drifts.
+                djpeg, _ = measure(djpeg_cmd, args.runs)
                 pdf = os.path.join(work, "sheet.pdf")
                 q, qmem = measure([args.quillon, "--pdf", pdf, photo, "--layout", name], args.runs)
                 job = os.path.getsize(pdf)

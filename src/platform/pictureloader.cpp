@@ -127,13 +127,23 @@ QImage readImage(const QByteArray& data, const QByteArray& format, QSize oriente
 }
 
 // The size of the image a picture keeps: reduced, never enlarged.
-QSize keptSize(QSize size) {
+QSize keptSize(QSize size, const QByteArray& format) {
     const double shortSide = std::min(size.width(), size.height());
     const double longSide = std::max(size.width(), size.height());
     const double scale = std::min({1.0, KeptShortSide / shortSide, KeptLongSide / longSide});
-    return QSize(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)))
-        .boundedTo(size)
-        .expandedTo(QSize(1, 1));
+    const QSize wanted(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+    if (format == "jpeg") {
+        // libjpeg decodes at 1/2, 1/4 or 1/8 for little more than the entropy
+        // decoding; asking for exactly such a size spares a second resampling.
+        for (int denominator : {8, 4, 2}) {
+            const QSize reduced((size.width() + denominator - 1) / denominator,
+                                (size.height() + denominator - 1) / denominator);
+            if (reduced.width() >= wanted.width() && reduced.height() >= wanted.height())
+                return reduced;
+        }
+        return size;
+    }
+    return wanted.boundedTo(size).expandedTo(QSize(1, 1));
 }
 
 } // namespace
@@ -191,7 +201,7 @@ Picture pictureFromData(const QByteArray& data, const QString& fileName) {
     probe.setAutoTransform(true);
     const QSize oriented = swapsAxes(probe.transformation()) ? raw.transposed() : raw;
 
-    QImage preview = readImage(data, format, keptSize(oriented), fileName);
+    QImage preview = readImage(data, format, keptSize(oriented, format), fileName);
     return Picture::fromEncoded(data, format, oriented, std::move(preview));
 }
 
