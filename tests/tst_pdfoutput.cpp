@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include <cmath>
+#include <unistd.h>
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -115,6 +116,29 @@ private slots:
         const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / samples));
         qInfo("tile against the full picture: PSNR %.1f dB", psnr);
         QVERIFY2(psnr >= 40, qPrintable(QStringLiteral("PSNR %1 dB").arg(psnr)));
+    }
+
+    void unreadablePicture() {
+        // Root reads every file, so as root the program runs as nobody here.
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+        const QString secret = dir.filePath(QStringLiteral("secreta.png"));
+        QVERIFY(quadrants().save(secret));
+        QVERIFY(QFile::setPermissions(secret, QFileDevice::Permissions()));
+        const QString pdf = dir.filePath(QStringLiteral("saida.pdf"));
+        // A copy beside it, in case the build folder is closed to other users.
+        const QString exe = dir.filePath(QStringLiteral("quillon"));
+        QVERIFY(QFile::copy(quillonExe(), exe));
+        QStringList command{exe, "--pdf", pdf, secret, "--layout", "3x3"};
+        if (geteuid() == 0)
+            command = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--"} + command;
+        QString err;
+        const int code = run(geteuid() == 0 ? QStringLiteral("setpriv") : command.takeFirst(),
+                             command, nullptr, &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("Erro 75: Erro de acesso a caminho/arquivo")),
+                 qPrintable(err));
+        QVERIFY(!QFile::exists(pdf));
     }
 
     void failuresLeaveNoFile_data() {

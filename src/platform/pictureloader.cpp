@@ -138,8 +138,12 @@ QSize keptSize(QSize size, const QByteArray& format) {
         for (int denominator : {8, 4, 2}) {
             const QSize reduced((size.width() + denominator - 1) / denominator,
                                 (size.height() + denominator - 1) / denominator);
-            if (reduced.width() >= wanted.width() && reduced.height() >= wanted.height())
-                return reduced;
+            if (reduced.width() >= wanted.width() && reduced.height() >= wanted.height()) {
+                // ... unless that keeps far more pixels than wanted in memory.
+                const double extra = double(reduced.width()) * reduced.height() /
+                                     (double(wanted.width()) * wanted.height());
+                return extra <= 1.5 ? reduced : wanted;
+            }
         }
         return size;
     }
