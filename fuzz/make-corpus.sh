@@ -4,6 +4,7 @@
 #   make-corpus.sh OUT    ->  OUT/copies/*, OUT/picture/*
 set -euo pipefail
 out=${1:?output folder}
+rm -rf "$out/copies" "$out/picture"
 mkdir -p "$out/copies" "$out/picture"
 
 i=0
@@ -27,7 +28,7 @@ for f in "$pic"/seed.* "$pic"/progressive.jpg; do
     python3 - "$f" "$f.flipped" <<'PY'
 import sys
 data = bytearray(open(sys.argv[1], "rb").read())
-for k in range(len(data) // 3, len(data) // 3 + 8):
+for k in range(len(data) // 3, min(len(data), len(data) // 3 + 8)):
     data[k] ^= 0x5A
 open(sys.argv[2], "wb").write(bytes(data))
 PY
