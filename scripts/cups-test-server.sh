@@ -9,6 +9,12 @@
 #
 # Queues made at start:
 #   quillon-a, quillon-b  generic PDF driver, output in DIR/out/<queue>.pdf
+#   quillon-fit           the same, set to fit every page to the paper
+#   quillon-epson         Epson ESC/P-R ink-tank driver (borderless A4 as TA4)
+#   quillon-hp            HP hpcups Photosmart (borderless A4.FB, larger than A4)
+#   quillon-canon         Canon PostScript office printer (no borderless)
+# The vendors' queues print to /dev/null; every submitted document stays in
+# DIR/spool/d<job>-001 (PreserveJobFiles), to read back what a queue received.
 set -euo pipefail
 
 cmd=${1:?start or stop}
@@ -49,6 +55,7 @@ WebInterface No
 LogLevel warn
 MaxJobs 0
 PreserveJobHistory Yes
+PreserveJobFiles Yes
 <Policy default>
   <Limit All>
     Order allow,deny
@@ -88,5 +95,17 @@ for q in quillon-a quillon-b; do
     lpadmin -p "$q" -E -v "file:$dir/out/$q.pdf" -P "$ppd" 2>&1 | grep -v deprecated >&2 || true
     lpstat -p "$q" >/dev/null 2>&1 || { echo "could not make queue $q" >&2; stop; exit 1; }
 done
+lpadmin -p quillon-fit -E -v "file:$dir/out/quillon-fit.pdf" -P "$ppd" \
+    -o fit-to-page-default=true -o print-scaling-default=fit 2>&1 | grep -v deprecated >&2 || true
+# Real vendors' drivers from Debian's packages (printer-driver-escpr,
+# printer-driver-hpcups, openprinting-ppds), by their model names.
+vendor_queue() {
+    lpadmin -p "$1" -E -v file:/dev/null -m "$2" 2>&1 | grep -v deprecated >&2 || true
+    lpstat -p "$1" >/dev/null 2>&1 || { echo "could not make queue $1 with $2" >&2; stop; exit 1; }
+}
+vendor_queue quillon-epson \
+    "escpr:0/cups/model/epson-inkjet-printer-escpr/Epson-ET-2750_Series-epson-escpr-en.ppd"
+vendor_queue quillon-hp "drv:///hpcups.drv/hp-photosmart_7520_series.ppd"
+vendor_queue quillon-canon "openprinting-ppds:0/ppd/openprinting/Canon/cnadvc5030x1g.ppd"
 lpadmin -d quillon-a 2>&1 | grep -v deprecated >&2 || true
 echo "$dir/sock"

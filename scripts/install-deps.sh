@@ -6,15 +6,21 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
-    libcups2-dev
+    libcups2-dev libjpeg62-turbo-dev libheif-dev
+    # Qt's own Portuguese words for the standard dialogs
+    qt6-translations-l10n
     # the window's font
     fonts-liberation2 fonts-dejavu-core
     # tests: a private CUPS server with the generic PDF driver, PDF tools
-    cups-daemon cups-client cups-filters poppler-utils python3
+    cups-daemon cups-client cups-filters cups-ipp-utils poppler-utils python3
+    # real vendors' drivers for the test queues
+    printer-driver-escpr printer-driver-hpcups openprinting-ppds
+    # fixtures: colour profiles, HEIC/AVIF encoder
+    colord-data libheif-examples
     # screenshots under a real X server, fuzzing, the benchmark's references
     xvfb xauth clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
     # packaging checks
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

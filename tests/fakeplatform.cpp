@@ -16,6 +16,31 @@ void FakePlatform::setCurrentPrinter(int index) {
     current = index;
 }
 
+PrinterGeometry geometryWithMargins(const QString& printer, double left, double top, double right,
+                                    double bottom, bool borderless) {
+    PrinterGeometry g = wholePageA4();
+    g.printer = printer;
+    g.a4.printable = QRectF(QPointF(left, top), g.a4.size).adjusted(0, 0, -left - right, -top - bottom);
+    g.a4.media = QStringLiteral("A4");
+    if (borderless) {
+        g.a4Borderless = wholePageA4().a4;
+        g.a4Borderless->borderless = true;
+        g.a4Borderless->media = QStringLiteral("A4 sem bordas");
+    }
+    return g;
+}
+
+PrinterGeometry FakePlatform::printerGeometry(const QString& printer) {
+    record(QStringLiteral("Geometry"), QString());
+    calls.removeLast();
+    return geometries.contains(printer) ? geometries.value(printer)
+                                        : geometryWithMargins(printer, 18, 36, 18, 36, true);
+}
+
+PrinterGeometry FakePlatform::outputGeometry() {
+    return printerGeometry(currentPrinterName());
+}
+
 void FakePlatform::setCopies(qint16 copies) {
     record(QStringLiteral("Copies"), QStringLiteral("Copies %1").arg(copies));
 }

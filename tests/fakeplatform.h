@@ -23,6 +23,14 @@ public:
     QString failOn;         ///< operation name ("Copies", "PaintPicture", ...) that fails
     int failAfter = 0;      ///< how many of that operation succeed first
 
+    /**
+     * The printers' papers by name; a printer not listed has the generic
+     * PDF driver's: 18 pt left and right, 36 pt top and bottom, and a
+     * borderless A4.
+     */
+    QHash<QString, PrinterGeometry> geometries;
+    QList<PaperGeometry> papers; ///< every paper a document was given, in order
+
     QStringList openAnswers; ///< what the next Open dialogs answer; an empty text cancels
     int openCount = 0;
 
@@ -30,8 +38,12 @@ public:
     QString currentPrinterName() override { return printers.value(current); }
     void setCurrentPrinter(int index) override;
 
+    PrinterGeometry printerGeometry(const QString& printer) override;
+    PrinterGeometry outputGeometry() override;
+
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
+    void setPaper(const PaperGeometry& paper) override { papers << paper; }
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                       qint32 height1) override;
@@ -48,5 +60,9 @@ private:
     void record(const QString& operation, const QString& text);
     QHash<QString, int> m_seen;
 };
+
+/** A printer whose A4 has these margins in points, and a borderless A4 if `borderless`. */
+PrinterGeometry geometryWithMargins(const QString& printer, double left, double top, double right,
+                                    double bottom, bool borderless);
 
 } // namespace quillon::test

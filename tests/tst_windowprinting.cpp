@@ -64,13 +64,21 @@ private slots:
         QVERIFY(near(page.pixelColor(36 + 100, 72 + 270), BottomRight, 12));
     }
 
+    // A spooler that cannot be reached is said to be so, at start-up and at
+    // printing; it is not taken for a machine without printers.
     void startsWithoutASpooler() {
         if (!noSpooler())
             QSKIP("run with QUILLON_EXPECT_NO_SPOOLER and CUPS_SERVER pointing nowhere");
         QtPlatform platform;
         MainWindow w(platform);
         w.show();
-        QVERIFY(!w.findChild<QMessageBox*>());
+        auto* box = w.findChild<QMessageBox*>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Erro 482: Erro de impressora"));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("não responde")),
+                 qPrintable(box->informativeText()));
+        box->close();
+        QTRY_VERIFY(!w.findChild<QMessageBox*>());
         QCOMPARE(w.findChild<QComboBox*>("cboEscolhe")->count(), 0);
 
         QTemporaryDir dir;
@@ -78,10 +86,11 @@ private slots:
         QVERIFY(quadrants().save(picture));
         w.openFile(picture);
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
-        auto* box = w.findChild<QMessageBox*>();
+        box = w.findChild<QMessageBox*>();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Erro 482: Erro de impressora"));
-        QVERIFY(box->informativeText().contains(QStringLiteral("Nenhuma impressora")));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("não responde")),
+                 qPrintable(box->informativeText()));
     }
 };
 

@@ -4,9 +4,11 @@
 #include "layouts.h"
 #include "printjob.h"
 #include "qtplatform.h"
+#include "sheet.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace quillon {
 
@@ -30,9 +32,13 @@ Opções:
   --copies TEXTO     o número de cópias (padrão: 1)
   --printer NOME     a impressora, exatamente como em --list-printers
   --list-layouts     lista os tamanhos
-  --list-printers    lista as impressoras instaladas; a atual tem um *
+  --list-printers    lista as impressoras instaladas (a atual tem um *), com
+                     as margens do A4 e se imprimem A4 sem bordas
   -h, --help         mostra esta ajuda
   -v, --version      mostra a versão
+
+Quadros que a impressora não consegue imprimir inteiros são avisados numa
+linha "Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
 
 Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 2 se a linha de comando está errada.
@@ -62,6 +68,36 @@ void selectPrinter(QtPlatform& platform, const QString& name) {
         throw RuntimeError(ErrorCode::PrinterError,
                            QStringLiteral("%1: a impressora não existe.").arg(name));
     platform.setCurrentPrinter(int(index));
+}
+
+QString mm(double points) {
+    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    return pt.toString(points * 25.4 / 72.0, 'f', 1);
+}
+
+// One line a printer: its A4 margins and whether it prints borderless A4.
+void listPrinters(QtPlatform& platform, QTextStream& out) {
+    const QStringList names = platform.printerNames();
+    const QString current = platform.currentPrinterName();
+    for (const QString& name : names) {
+        out << (name == current ? "* " : "  ") << name << " \u2014 ";
+        try {
+            const PrinterGeometry g = platform.printerGeometry(name);
+            const QSizeF& size = g.a4.size;
+            const QRectF& p = g.a4.printable;
+            out << QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
+                                  "direita, %4 mm embaixo; %5")
+                       .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
+                            mm(size.height() - p.bottom()),
+                            g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
+                                           : QStringLiteral("sem A4 sem bordas"));
+            if (g.defaultBorderless)
+                out << QStringLiteral(" (o padrão da impressora)");
+        } catch (const RuntimeError& error) {
+            out << error.detail();
+        }
+        out << '\n';
+    }
 }
 
 } // namespace
@@ -131,9 +167,11 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
         return {};
     }
     if (parser.isSet(listPrintersOpt)) {
-        const QString current = platform.currentPrinterName();
-        for (const QString& name : platform.printerNames())
-            out << (name == current ? "* " : "  ") << name << '\n';
+        try {
+            listPrinters(platform, out);
+        } catch (const RuntimeError& error) {
+            return runtimeError(err, error);
+        }
         return {};
     }
 
@@ -167,7 +205,13 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
         state.Tipo = tamanho->codigo;
         const QString copies =
             parser.isSet(copiesOpt) ? parser.value(copiesOpt) : QStringLiteral("1");
-        imprime(platform, state, copies, [&] { return picture; });
+        const Sheet sheet = imprime(platform, state, copies, [&] { return picture; });
+        // Printed all the same: the positions are the layout's, and the user decides.
+        const QString aviso = avisoCorte(sheet);
+        if (!aviso.isEmpty()) {
+            err << "Aviso: " << aviso << ".\n";
+            err.flush();
+        }
     } catch (const RuntimeError& error) {
         return runtimeError(err, error);
     }

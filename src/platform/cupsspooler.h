@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "papergeometry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,8 +12,16 @@ namespace quillon::cups {
 struct Destinations {
     QStringList names;
     QString defaultName;
+    QString error; ///< why the spooler could not be asked; empty when it answered
 };
 Destinations destinations();
+
+/**
+ * The A4 papers of `printer` from the spooler's description of its driver
+ * (media sizes, margins, defaults). Throws PrinterError when the printer is
+ * missing, its description cannot be had, or it has no A4.
+ */
+PrinterGeometry geometry(const QString& printer);
 
 /**
  * Checks that `printer` exists and takes jobs now; throws PrinterError with
@@ -20,10 +30,11 @@ Destinations destinations();
 void checkAcceptsJobs(const QString& printer);
 
 /**
- * Hands the PDF file to the spooler for `printer`, on A4, `copies` times.
- * Returns the job id; throws PrinterError with the spooler's reason when it
- * refuses the job.
+ * Hands the PDF file to the spooler for `printer`, on `paper`, `copies`
+ * times, at its own size (no fitting to the page). Returns the job id;
+ * throws PrinterError with the spooler's reason when it refuses the job.
  */
-int submit(const QString& printer, const QString& pdfFile, const QString& title, int copies);
+int submit(const QString& printer, const QString& pdfFile, const QString& title,
+           const PaperGeometry& paper, int copies);
 
 } // namespace quillon::cups

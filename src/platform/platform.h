@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "papergeometry.h"
 #include "picture.h"
 #include "runtimeerror.h"
 
@@ -36,10 +37,28 @@ public:
     /** Makes element `index` of the last printerNames() the current printer. */
     virtual void setCurrentPrinter(int index) = 0;
 
+    /**
+     * The A4 papers of the installed printer `printer`, as its driver
+     * declares them. Throws PrinterError when the printer does not exist,
+     * its driver cannot be read, it has no A4 or the spooler does not answer.
+     */
+    virtual PrinterGeometry printerGeometry(const QString& printer) = 0;
+    /**
+     * Where the next document goes: the current printer's papers, or the
+     * whole page of a file.
+     */
+    virtual PrinterGeometry outputGeometry() = 0;
+
     /** The number of copies of the next document. */
     virtual void setCopies(qint16 copies) = 0;
     /** The paper of the next document; only PaperSizeA4 is known. */
     virtual void setPaperSize(qint16 paperSize) = 0;
+    /**
+     * The paper of the next document, one that outputGeometry() offered:
+     * its page size, its printable area (the origin of the twips) and what
+     * the spooler is asked for.
+     */
+    virtual void setPaper(const PaperGeometry& paper) = 0;
     /** Begins the document and its one page; nothing visible is printed. */
     virtual void print() = 0;
     /**

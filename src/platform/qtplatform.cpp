@@ -11,6 +11,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -25,7 +26,7 @@ namespace {
 // land exactly where their twips say.
 constexpr int TwipsPerInch = 1440;
 // The resolution a picture is decoded for when the page goes to a file.
-constexpr double FilePictureDpi = 600;
+constexpr int FilePictureDpi = 600;
 
 const QString DocumentTitle = QStringLiteral("Quillon");
 
@@ -42,6 +43,7 @@ struct QtPlatform::Document {
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
     std::optional<PagePainter> tiles;
+    PaperGeometry paper; // a printer job's paper, for the spooler
 
     ~Document() {
         if (painter.isActive())
@@ -51,20 +53,27 @@ struct QtPlatform::Document {
     }
 };
 
-// Starts painting an A4 PDF into doc.file with the drawing area inside
-// `margins` (points); one device unit is one twip.
-bool QtPlatform::beginPdf(Document& doc, const QMarginsF& margins, double pictureDpi) {
+// Starts painting a one-page PDF of the paper's size into doc.file, with the
+// origin at the top-left corner of the paper's printable area; one device
+// unit is one twip.
+bool QtPlatform::beginPdf(Document& doc, const PaperGeometry& paper) {
     QPrinter& printer = *doc.printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(doc.file);
     printer.setDocName(DocumentTitle);
     printer.setResolution(TwipsPerInch);
-    printer.setFullPage(false);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Point));
+    // Qt keeps page margins in whole points, so the origin is moved here
+    // instead, to the twip: 8.39 pt would otherwise become 8.
+    printer.setFullPage(true);
+    // The driver's own page size: a page that differs from the paper is
+    // moved by the spooler. (Qt's PDF writer rounds it to whole points.)
+    const QPageSize size(paper.size, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    if (!printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
+        return false;
     if (!doc.painter.begin(&printer))
         return false;
-    doc.tiles.emplace(doc.painter, printer.resolution(), pictureDpi);
+    doc.painter.translate(paper.printable.topLeft() * (printer.resolution() / 72.0));
+    doc.tiles.emplace(doc.painter, printer.resolution(), paper.dpi);
     return true;
 }
 
@@ -91,7 +100,11 @@ void QtPlatform::setImageOutput(QImage* target, double dpi) {
 }
 
 QStringList QtPlatform::printerNames() {
-    m_names = cups::destinations().names;
+    const auto dests = cups::destinations();
+    if (!dests.error.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
+    m_names = dests.names;
     return m_names;
 }
 
@@ -104,6 +117,35 @@ void QtPlatform::setCurrentPrinter(int index) {
         throw RuntimeError(ErrorCode::InvalidCall,
                            QStringLiteral("Não há impressora na posição %1.").arg(index));
     m_current = m_names.at(index);
+}
+
+PrinterGeometry QtPlatform::printerGeometry(const QString& printer) {
+    return cups::geometry(printer);
+}
+
+PrinterGeometry QtPlatform::outputGeometry() {
+    switch (m_output) {
+    case Output::Printer:
+        break;
+    case Output::PdfFile:
+        return wholePageA4();
+    case Output::Image: {
+        PrinterGeometry g = wholePageA4();
+        g.a4.dpi = int(m_imageDpi);
+        return g;
+    }
+    }
+    if (m_current.isEmpty()) {
+        const auto dests = cups::destinations();
+        if (!dests.error.isEmpty())
+            printerError(QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
+        printerError(QStringLiteral("Nenhuma impressora está instalada."));
+    }
+    return cups::geometry(m_current);
+}
+
+void QtPlatform::setPaper(const PaperGeometry& paper) {
+    m_paper = paper;
 }
 
 void QtPlatform::setCopies(qint16 copies) {
@@ -120,28 +162,17 @@ void QtPlatform::setPaperSize(qint16 paperSize) {
 }
 
 void QtPlatform::beginPrinterDocument(Document& doc) {
-    if (m_current.isEmpty())
-        printerError(QStringLiteral("Nenhuma impressora está instalada."));
+    const PaperGeometry paper = m_paper ? *m_paper : outputGeometry().a4;
     cups::checkAcceptsJobs(m_current);
-
-    // The printer's own page layout places the drawing area where the
-    // printer can print; the job is then a PDF laid out on that area.
+    doc.paper = paper;
     doc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrinter& printer = *doc.printer;
-    printer.setPrinterName(m_current);
-    if (!printer.isValid())
-        printerError(QStringLiteral("%1: a impressora não pode ser usada.").arg(m_current));
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Point);
-    const double pictureDpi = qBound(150, printer.resolution(), 1200);
-
     doc.folder =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
     if (!doc.folder->isValid())
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
     doc.file = doc.folder->filePath(QStringLiteral("job.pdf"));
-    if (!beginPdf(doc, margins, pictureDpi))
+    if (!beginPdf(doc, paper))
         printerError(
             QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
 }
@@ -161,8 +192,10 @@ void QtPlatform::beginPdfFileDocument(Document& doc) {
     reserve.close();
 
     doc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // No margins: the drawing area is the whole page.
-    if (!beginPdf(doc, QMarginsF(), FilePictureDpi))
+    // The drawing area is the whole page.
+    PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
+    page.dpi = FilePictureDpi;
+    if (!beginPdf(doc, page))
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível gravar %1.").arg(m_pdfPath));
 }
@@ -170,6 +203,8 @@ void QtPlatform::beginPdfFileDocument(Document& doc) {
 void QtPlatform::print() {
     killDoc();
     auto doc = std::make_unique<Document>();
+    // A paper is chosen for one document; the next one chooses again.
+    const auto forget = qScopeGuard([this] { m_paper.reset(); });
     switch (m_output) {
     case Output::Printer:
         beginPrinterDocument(*doc);
@@ -181,6 +216,8 @@ void QtPlatform::print() {
         m_image->fill(Qt::white);
         doc->painter.begin(m_image);
         doc->tiles.emplace(doc->painter, m_imageDpi, m_imageDpi);
+        if (m_paper)
+            doc->painter.translate(m_paper->printable.topLeft() * 20.0); // points to twips
         break;
     }
     m_doc = std::move(doc);
@@ -199,7 +236,7 @@ void QtPlatform::finish(Document& doc) {
                            QStringLiteral("Não foi possível terminar o documento."));
     switch (m_output) {
     case Output::Printer:
-        cups::submit(m_current, doc.file, DocumentTitle, m_copies);
+        cups::submit(m_current, doc.file, DocumentTitle, doc.paper, m_copies);
         break;
     case Output::PdfFile: {
         std::error_code error;

@@ -4,8 +4,7 @@
 #include "platform.h"
 
 #include <memory>
-
-class QMarginsF;
+#include <optional>
 
 namespace quillon {
 
@@ -33,8 +32,12 @@ public:
     QString currentPrinterName() override;
     void setCurrentPrinter(int index) override;
 
+    PrinterGeometry printerGeometry(const QString& printer) override;
+    PrinterGeometry outputGeometry() override;
+
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
+    void setPaper(const PaperGeometry& paper) override;
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                       qint32 height1) override;
@@ -48,7 +51,7 @@ private:
     enum class Output { Printer, PdfFile, Image };
     struct Document;
 
-    static bool beginPdf(Document& doc, const QMarginsF& margins, double pictureDpi);
+    static bool beginPdf(Document& doc, const PaperGeometry& paper);
     void beginPrinterDocument(Document& doc);
     void beginPdfFileDocument(Document& doc);
     void finish(Document& doc);
@@ -61,6 +64,7 @@ private:
     QStringList m_names;
     QString m_current;
     qint16 m_copies = 1;
+    std::optional<PaperGeometry> m_paper; // the next document's, once chosen
     std::unique_ptr<Document> m_doc;
 };
 

@@ -31,7 +31,7 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
     return copias;
 }
 
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
+Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
              const std::function<Picture()>& picture, const QLocale& locale) {
     state.Copias = converteCopias(copiasTexto, locale);
     if (picture().isNull())
@@ -41,10 +41,13 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
     if (!tamanho)
         throw RuntimeError(ErrorCode::InvalidCall,
                            QStringLiteral("Tamanho desconhecido: %1.").arg(state.Tipo));
+    const Sheet sheet = montaFolha(*tamanho, platform.outputGeometry());
     platform.setCopies(state.Copias);
     platform.setPaperSize(PaperSizeA4);
+    platform.setPaper(sheet.paper);
     platform.print();
-    ImprimeFolha(*tamanho, platform, state.walker, picture);
+    ImprimeFolha(sheet, platform, state.walker, picture);
+    return sheet;
 }
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sheet.h"
 #include "tileplacement.h"
 
 #include <QLocale>
@@ -31,12 +32,13 @@ struct PrintState {
 std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocale());
 
 /**
- * The print job of the print button: converts the copies text, sets the
- * copies and A4 on the current printer, begins the document and paints every
- * tile of the layout `state.Tipo`. Printing without a picture is refused
- * before anything reaches the printer.
+ * The print job of the print button: converts the copies text, lays the
+ * layout `state.Tipo` out on the current printer's paper, sets the copies
+ * and that A4 paper, begins the document and paints every tile. Printing
+ * without a picture is refused before anything reaches the printer. Returns
+ * the sheet as printed, for the warnings of tiles that the printer cuts.
  */
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
+Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
              const std::function<Picture()>& picture, const QLocale& locale = QLocale());
 
 } // namespace quillon

@@ -2,6 +2,7 @@
 #include "tileplacement.h"
 
 #include "platform.h"
+#include "sheet.h"
 
 namespace quillon {
 
@@ -67,12 +68,14 @@ private:
 
 } // namespace
 
-void ImprimeFolha(const Tamanho& tamanho, Platform& platform, TileWalker& walker,
+void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
                   const std::function<Picture()>& picture) {
     OpenDocument document(platform);
-    walkTiles(tamanho, walker, [&](std::int32_t posX, std::int32_t posY) {
-        platform.paintPicture(picture(), static_cast<float>(posX), static_cast<float>(posY),
-                              -walker.Largura, walker.Altura);
+    int i = 0;
+    walkTiles(*sheet.tamanho, walker, [&](std::int32_t, std::int32_t) {
+        const QRect& tile = sheet.tiles.at(i++);
+        platform.paintPicture(picture(), static_cast<float>(tile.x() + tile.width()),
+                              static_cast<float>(tile.y()), -tile.width(), tile.height());
     });
     document.end();
 }

@@ -34,13 +34,16 @@ void walkTiles(const Tamanho& tamanho, TileWalker& walker,
 /** Every tile of `tamanho` as a rectangle in twips, in the order they are painted. */
 QVector<QRect> tileRects(const Tamanho& tamanho);
 
+struct Sheet;
+
 /**
- * Paints `picture()` into every tile of `tamanho` on the current printer's
- * begun document, mirrored left to right, then ends the document. The picture
- * is fetched afresh for every tile. On a failure the document is thrown away
+ * Paints `picture()` into every tile of `sheet` on the current printer's
+ * begun document, where the sheet places it, mirrored left to right, walking
+ * the layout column by column; then ends the document. The picture is
+ * fetched afresh for every tile. On a failure the document is thrown away
  * and the error passes on.
  */
-void ImprimeFolha(const Tamanho& tamanho, Platform& platform, TileWalker& walker,
+void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
                   const std::function<Picture()>& picture);
 
 } // namespace quillon

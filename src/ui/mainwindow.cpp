@@ -166,6 +166,7 @@ void MainWindow::cboTam_Click() {
     m_state.Tipo = tamanho->codigo;
     switch (previewClasses[tamanho->codigo - 1]) {
     case PreviewClass::None:
+        mostraAviso();
         return;
     case PreviewClass::Square:
         AjustaQuadrado();
@@ -178,6 +179,7 @@ void MainWindow::cboTam_Click() {
         break;
     }
     ui->cmdPrint->setEnabled(true);
+    mostraAviso();
 }
 
 void MainWindow::AjustaQuadrado() {
@@ -253,23 +255,30 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // --- Printers ------------------------------------------------------------------
 
 void MainWindow::CarregaImpressoras() {
+    m_printers = m_platform.printerNames();
     {
         // Filling the list is not the user's choice of a printer.
         const QSignalBlocker blocker(ui->cboEscolhe);
         ui->cboEscolhe->clear();
-        ui->cboEscolhe->addItems(m_platform.printerNames());
+        ui->cboEscolhe->addItems(m_printers);
         ui->cboEscolhe->setCurrentIndex(-1);
         ui->cboEscolhe->setEditText(QString());
     }
     ui->cboEscolhe->setEditText(m_platform.currentPrinterName());
 }
 
+// Matched against the list as last asked: asking the spooler at every
+// keystroke would make typing lag behind a network print server.
 void MainWindow::MudaPrint() {
     const QString texto = ui->cboEscolhe->currentText();
-    const QStringList nomes = m_platform.printerNames();
-    for (int i = 0; i < nomes.size(); ++i) {
-        if (nomes.at(i) == texto) {
+    for (int i = 0; i < m_printers.size(); ++i) {
+        if (m_printers.at(i) == texto) {
+            const bool another = m_platform.currentPrinterName() != texto;
             m_platform.setCurrentPrinter(i);
+            if (another) {
+                m_geometry.reset();
+                mostraAviso();
+            }
             return;
         }
     }
@@ -286,7 +295,31 @@ void MainWindow::cboEscolhe_Click() {
 
 void MainWindow::cmdPrint_Click() {
     const BusyCursor busy;
-    imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; });
+    mostraAviso(imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; }));
+}
+
+// The tiles that the current printer will cut, said in a line of text: a
+// warning, never a refusal, and no dialog to click away.
+void MainWindow::mostraAviso() {
+    const Tamanho* tamanho = tamanhoPorCodigo(m_state.Tipo);
+    if (!tamanho || ui->cboTam->currentIndex() < 0)
+        return;
+    if (!m_geometry) {
+        try {
+            m_geometry = m_platform.outputGeometry();
+        } catch (const RuntimeError&) {
+            // A printer that cannot be asked now is reported by the print
+            // job itself, with its reason; this line only stays empty.
+            ui->lblAviso->clear();
+            return;
+        }
+    }
+    mostraAviso(montaFolha(*tamanho, *m_geometry));
+}
+
+void MainWindow::mostraAviso(const Sheet& sheet) {
+    const QString aviso = avisoCorte(sheet);
+    ui->lblAviso->setText(aviso.isEmpty() ? QString() : QStringLiteral("Aviso: ") + aviso + '.');
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainWindow;
@@ -60,6 +61,8 @@ private:
     void AjustaRetrato();
     void AjustaPaisagem();
     bool carregaImagem();
+    void mostraAviso();
+    void mostraAviso(const Sheet& sheet);
     void mostraImagem(const Picture& picture);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -68,6 +71,8 @@ private:
     Picture m_picture;  // what the preview shows and the print job paints
     QString m_fileName; // the Open dialog's file name, kept from one use to the next
     QString m_dropped;  // a file given from outside, waiting to be loaded
+    QStringList m_printers; // the printer list as last asked, which typing is matched against
+    std::optional<PrinterGeometry> m_geometry; // the current printer's, asked once per choice
 };
 
 } // namespace quillon

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace quillon {
+
+/** One paper of a printer as its driver declares it; lengths in points (1/72 inch). */
+struct PaperGeometry {
+    QSizeF size;            ///< the whole page
+    QRectF printable;       ///< where the printer can print, from the page's top-left corner
+    bool borderless = false;
+    /**
+     * What the job asks the spooler for to get this paper: the platform's
+     * own words, carried through untouched (empty for a file).
+     */
+    QString media;
+    int dpi = 600; ///< the resolution a picture is embedded at on this paper
+};
+
+/** What a printer offers for an A4 sheet. */
+struct PrinterGeometry {
+    QString printer;                           ///< empty for a file, whose page is all printable
+    PaperGeometry a4;                          ///< plain A4
+    std::optional<PaperGeometry> a4Borderless; ///< its borderless A4, if the driver has one
+    bool defaultBorderless = false;            ///< the queue's own default paper is that borderless A4
+    bool defaultMonochrome = false;            ///< the queue prints in black and white unless asked
+};
+
+/** An A4 page that is printable edge to edge, as a file is. */
+PrinterGeometry wholePageA4();
+
+} // namespace quillon
