@@ -47,12 +47,14 @@ chmod 777 "$dir/out" "$dir/tmp"
 chmod 755 "$dir/spool" "$dir/cache" "$dir/state" "$dir/log"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# LogLevel debug: the log shows the options each job's filters were given,
+# the driver's PageSize among them.
 cat > "$dir/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
 Listen $dir/sock
 Browsing Off
 WebInterface No
-LogLevel warn
+LogLevel debug
 MaxJobs 0
 PreserveJobHistory Yes
 PreserveJobFiles Yes

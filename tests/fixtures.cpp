@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -53,6 +57,42 @@ QImage rasterise(const QString& pdf, int dpi, int page) {
          QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
          QStringLiteral("-singlefile"), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
+}
+
+QImage rasteriseArea(const QString& pdf, int dpi, const QRect& area) {
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("area"));
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), QString::number(area.x()),
+         QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"),
+         QString::number(area.width()), QStringLiteral("-H"), QString::number(area.height()),
+         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+QString cupsDir() { return qEnvironmentVariable("QUILLON_CUPS_DIR"); }
+
+QString waitForJob(int id) {
+    QFile conf(cupsDir() + QStringLiteral("/cupsd.conf"));
+    conf.open(QIODevice::ReadOnly);
+    const QString port = QRegularExpression(QStringLiteral("Listen 127\\.0\\.0\\.1:(\\d+)"))
+                             .match(QString::fromUtf8(conf.readAll()))
+                             .captured(1);
+    const QString uri = QStringLiteral("ipp://127.0.0.1:%1/jobs/%2").arg(port).arg(id);
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired()) {
+        QString out;
+        run(QStringLiteral("ipptool"), {QStringLiteral("-tv"), uri,
+                                        QStringLiteral("get-job-attributes.test")},
+            &out);
+        const QString state =
+            QRegularExpression(QStringLiteral("job-state \\(enum\\) = (\\S+)")).match(out).captured(1);
+        if (state == QLatin1String("completed") || state == QLatin1String("aborted") ||
+            state == QLatin1String("canceled"))
+            return state;
+        QThread::msleep(100);
+    }
+    return QStringLiteral("timed out");
 }
 
 } // namespace quillon::test

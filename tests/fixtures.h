@@ -30,4 +30,13 @@ QString quillonExe();
 /** Rasterises page `page` of a PDF at `dpi` with pdftoppm. */
 QImage rasterise(const QString& pdf, int dpi, int page = 1);
 
+/** Rasterises the part `area` (in pixels at `dpi`) of the first page of a PDF. */
+QImage rasteriseArea(const QString& pdf, int dpi, const QRect& area);
+
+/** The private CUPS server's folder, as the test script started it. */
+QString cupsDir();
+
+/** Waits until job `id` has ended; returns its final IPP state ("completed", "aborted", ...). */
+QString waitForJob(int id);
+
 } // namespace quillon::test

@@ -223,6 +223,25 @@ private slots:
         QCOMPARE(win.platform.current, 0); // the first of that name
     }
 
+    // Tiles that the chosen printer cuts are said in a line of the window,
+    // for the layout and printer of the moment; never in a dialog.
+    void clippedTilesWarning() {
+        Window win({"tanque", "escritorio"}, 0);
+        win.platform.geometries["tanque"] =
+            test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true);
+        win.platform.geometries["escritorio"] =
+            test::geometryWithMargins("escritorio", 11.34, 11.34, 11.34, 11.34, false);
+        auto* aviso = win.get<QLabel>("lblAviso");
+        win.chooseLayout(QStringLiteral("2x2 Sem Bordas"));
+        QCOMPARE(aviso->text(), QString());
+        win.cboEscolhe()->lineEdit()->setText(QStringLiteral("escritorio"));
+        QCOMPARE(aviso->text(), QStringLiteral("Aviso: 14 quadros passam da área de impressão de "
+                                               "escritorio, até 3,4 mm."));
+        QVERIFY(!win.w->findChild<QMessageBox*>());
+        win.chooseLayout(QStringLiteral("8x8"));
+        QCOMPARE(aviso->text(), QString());
+    }
+
     void typedPrinterName() {
         Window win({"jato", "jato2"}, 0);
         QLineEdit* edit = win.cboEscolhe()->lineEdit();

@@ -47,6 +47,41 @@ private slots:
         QCOMPARE(eight.calls, eightSb.calls);
     }
 
+    // The job asks for the paper its layout needs on the current printer,
+    // and paints in twips from that paper's printable corner.
+    void paperFollowsTheLayout_data() {
+        QTest::addColumn<quint8>("tipo");
+        QTest::addColumn<bool>("printerHasBorderless");
+        QTest::addColumn<bool>("borderless");
+        QTest::newRow("2x2 Sem Bordas, borderless printer") << quint8(12) << true << true;
+        QTest::newRow("8x8_SB, borderless printer") << quint8(13) << true << true;
+        QTest::newRow("8x8, borderless printer") << quint8(11) << true << false;
+        QTest::newRow("2x2 Sem Bordas, office printer") << quint8(12) << false << false;
+    }
+    void paperFollowsTheLayout() {
+        QFETCH(quint8, tipo);
+        QFETCH(bool, printerHasBorderless);
+        QFETCH(bool, borderless);
+        FakePlatform platform;
+        platform.printers = {QStringLiteral("p")};
+        platform.geometries[QStringLiteral("p")] =
+            test::geometryWithMargins(QStringLiteral("p"), 8, 9, 10, 11, printerHasBorderless);
+        PrintState state;
+        state.Tipo = tipo;
+        const Sheet sheet = imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        QCOMPARE(platform.papers.size(), 1);
+        QCOMPARE(platform.papers.first().borderless, borderless);
+        QCOMPARE(platform.papers.first().media, sheet.paper.media);
+        QCOMPARE(platform.calls.mid(0, 3), (QStringList{"Copies 1", "PaperSize 9", "Print"}));
+        // The first tile's right edge and top, in twips from the printable corner.
+        const Tamanho* t = tamanhoPorCodigo(tipo);
+        QVERIFY(platform.calls[3].endsWith(QStringLiteral(" %1 %2 %3 %4")
+                                               .arg(t->InicioX)
+                                               .arg(t->InicioY)
+                                               .arg(-t->Largura)
+                                               .arg(t->Altura)));
+    }
+
     void twoClicksTwoDocuments() {
         FakePlatform platform;
         PrintState state;

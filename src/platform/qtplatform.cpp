@@ -236,7 +236,7 @@ void QtPlatform::finish(Document& doc) {
                            QStringLiteral("Não foi possível terminar o documento."));
     switch (m_output) {
     case Output::Printer:
-        cups::submit(m_current, doc.file, DocumentTitle, doc.paper, m_copies);
+        m_lastJob = cups::submit(m_current, doc.file, DocumentTitle, doc.paper, m_copies);
         break;
     case Output::PdfFile: {
         std::error_code error;

@@ -28,6 +28,9 @@ public:
     /** Documents are painted into `target` (the whole A4 page at `dpi`) instead of a printer. */
     void setImageOutput(QImage* target, double dpi);
 
+    /** The spooler's id of the last job handed over; 0 before any. */
+    int lastJobId() const { return m_lastJob; }
+
     QStringList printerNames() override;
     QString currentPrinterName() override;
     void setCurrentPrinter(int index) override;
@@ -64,6 +67,7 @@ private:
     QStringList m_names;
     QString m_current;
     qint16 m_copies = 1;
+    int m_lastJob = 0;
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen
     std::unique_ptr<Document> m_doc;
 };

@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Jobs to queues on real vendors' drivers in the private CUPS server: what
+// each queue received (its spooled document), the page size its driver was
+// given, and what the spooler's pdftopdf stage makes of the sheet.
+#include "fixtures.h"
+#include "printjob.h"
+#include "qtplatform.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+constexpr int Dpi = 1440; // one pixel a twip
+
+struct Printed {
+    QString state;
+    QString document; ///< the PDF the queue received
+    QString pageSize; ///< the driver's page size the job was given
+};
+
+Printed printTo(const QString& queue, quint8 tipo) {
+    QtPlatform platform;
+    platform.setCurrentPrinter(int(platform.printerNames().indexOf(queue)));
+    PrintState state;
+    state.Tipo = tipo;
+    // Larger than any tile at any printer's resolution here.
+    const Picture picture = Picture::fromImage(quadrants(QSize(3000, 2000)));
+    imprime(platform, state, QStringLiteral("1"), [&] { return picture; }, QLocale::c());
+    const int job = platform.lastJobId();
+    Printed printed;
+    printed.state = waitForJob(job);
+    printed.document = cupsDir() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
+    QFile log(cupsDir() + QStringLiteral("/log/error_log"));
+    log.open(QIODevice::ReadOnly);
+    const QRegularExpression options(
+        QStringLiteral("\\[Job %1\\] argv\\[5\\]=\".*PageSize=([^ \"]+)").arg(job));
+    printed.pageSize = options.match(QString::fromUtf8(log.readAll())).captured(1);
+    return printed;
+}
+
+QString pdfInfo(const QString& pdf) {
+    QString info;
+    run(QStringLiteral("pdfinfo"), {pdf}, &info);
+    return info;
+}
+
+// Checks that the first tile's top-left corner lies at `corner` (twips from
+// the page's corner), within `slack` twips: white just outside, the mirrored
+// picture's top-right colour just inside.
+bool cornerAt(const QString& pdf, QPoint corner, int slack, QString* why) {
+    const QRect area(corner - QPoint(40, 40), QSize(80, 80));
+    const QImage image = rasteriseArea(pdf, Dpi, area);
+    const QPoint c = corner - area.topLeft();
+    const QColor outsideLeft = image.pixelColor(c + QPoint(-slack - 1, 30));
+    const QColor insideLeft = image.pixelColor(c + QPoint(slack + 1, 30));
+    const QColor outsideTop = image.pixelColor(c + QPoint(30, -slack - 1));
+    const QColor insideTop = image.pixelColor(c + QPoint(30, slack + 1));
+    *why = QStringLiteral("%1 %2 %3 %4")
+               .arg(outsideLeft.name(), insideLeft.name(), outsideTop.name(), insideTop.name());
+    return near(outsideLeft, Qt::white, 12) && near(insideLeft, TopRight, 12) &&
+           near(outsideTop, Qt::white, 12) && near(insideTop, TopRight, 12);
+}
+
+} // namespace
+
+class TestVendorQueues : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (cupsDir().isEmpty())
+            QFAIL("run through scripts/test.sh, which starts the private CUPS server");
+    }
+
+    void sheetOnTheDriversOwnPaper_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<quint8>("tipo");
+        QTest::addColumn<QString>("pageSize"); // the driver's page the job must select
+        QTest::addColumn<QString>("page");     // the page size of the document, in points
+        QTest::addColumn<double>("margin");    // the printable area's left and top, in points
+        QTest::addColumn<int>("pictureWidth"); // pixels embedded for one tile
+        // Epson ESC/P-R: 2.96 mm (8.39 pt) all round, 300 dpi.
+        QTest::newRow("Epson 8x8") << "quillon-epson" << quint8(11) << "A4" << "595 x 842"
+                                   << 8.39 << 945;
+        QTest::newRow("Epson 2x2 Sem Bordas")
+            << "quillon-epson" << quint8(12) << "TA4" << "595 x 842" << 0.0 << 237;
+        // HP hpcups: its borderless A4 is larger than A4, for the overspray.
+        QTest::newRow("HP 2x2 Sem Bordas")
+            << "quillon-hp" << quint8(12) << "A4.FB" << "611 x 856" << 0.0 << 237;
+        // Canon PostScript office printer: 4 mm all round, 600 dpi, no borderless A4.
+        QTest::newRow("Canon 2x2 Sem Bordas")
+            << "quillon-canon" << quint8(12) << "A4" << "595 x 842" << 11.34 << 473;
+    }
+    void sheetOnTheDriversOwnPaper() {
+        QFETCH(QString, queue);
+        QFETCH(quint8, tipo);
+        QFETCH(QString, pageSize);
+        QFETCH(QString, page);
+        QFETCH(double, margin);
+        QFETCH(int, pictureWidth);
+        const Printed printed = printTo(queue, tipo);
+        QCOMPARE(printed.state, QStringLiteral("completed"));
+        QCOMPARE(printed.pageSize, pageSize);
+        QVERIFY2(pdfInfo(printed.document).contains("Page size:       " + page),
+                 qPrintable(pdfInfo(printed.document)));
+
+        const Tamanho* t = tamanhoPorCodigo(tipo);
+        const int origin = qRound(margin * 20);
+        const QPoint corner(origin + t->InicioX - t->Largura, origin + t->InicioY);
+        QString why;
+        QVERIFY2(cornerAt(printed.document, corner, 1, &why), qPrintable(why));
+
+        // The spooler's pdftopdf stage, run by hand on the same document for
+        // the same page: the tiles stay put. (Qt writes the page size in whole
+        // points, so a page of 595.2 pt is centred within 0.1 pt: 2 twips.)
+        QTemporaryDir dir;
+        const QString filtered = dir.filePath(QStringLiteral("filtered.pdf"));
+        QString out, err;
+        QProcess cupsfilter;
+        cupsfilter.setStandardOutputFile(filtered);
+        cupsfilter.start(QStringLiteral("/usr/sbin/cupsfilter"),
+                         {"-p", cupsDir() + "/ppd/" + queue + ".ppd", "-m",
+                          "application/vnd.cups-pdf", "-o", "PageSize=" + pageSize, "-o",
+                          "print-scaling=none", printed.document});
+        QVERIFY(cupsfilter.waitForFinished(60000));
+        QVERIFY2(cornerAt(filtered, corner, 3, &why), qPrintable(why));
+
+        // The picture is embedded once (every tile shows the same object),
+        // at the printer's resolution.
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), printed.document}, &out);
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(lines.size(), t->tiles());
+        for (const QString& line : lines) {
+            QCOMPARE(line.simplified().section(' ', 10, 10), lines.first().simplified().section(' ', 10, 10));
+            QCOMPARE(line.simplified().section(' ', 3, 3).toInt(), pictureWidth);
+        }
+    }
+
+    // A queue set to fit every page to its paper still gets the sheet at
+    // full size: the first tile's corner and the last column's right edge.
+    void fitToPageQueueScalesNothing() {
+        const QString out = qEnvironmentVariable("QUILLON_CUPS_OUT") + "/quillon-fit.pdf";
+        QFile::remove(out);
+        const Printed printed = printTo(QStringLiteral("quillon-fit"), 1);
+        QCOMPARE(printed.state, QStringLiteral("completed"));
+        QString why;
+        // The generic driver's printable area starts 18 pt (360 twips) from
+        // the left, 36 pt (720) from the top; 3x3 starts 567 twips inside it.
+        QVERIFY2(cornerAt(out, QPoint(360 + 567, 720 + 567), 3, &why), qPrintable(why));
+        const QImage edge = rasteriseArea(out, Dpi, QRect(360 + 11340 - 40, 720 + 900, 80, 10));
+        QVERIFY(near(edge.pixelColor(40 - 4, 5), TopLeft, 12));
+        QVERIFY(near(edge.pixelColor(40 + 4, 5), Qt::white, 12));
+    }
+
+    void commandLineWarnsOfCutTiles_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("office printer cuts the borderless layout")
+            << "quillon-canon" << "2x2 Sem Bordas"
+            << "Aviso: 14 quadros passam da área de impressão de quillon-canon, até 3,4 mm.\n";
+        QTest::newRow("borderless paper fits it") << "quillon-epson" << "2x2 Sem Bordas" << "";
+        QTest::newRow("8x8 fits an ink-tank printer") << "quillon-epson" << "8x8" << "";
+    }
+    void commandLineWarnsOfCutTiles() {
+        QFETCH(QString, queue);
+        QFETCH(QString, layout);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        QString out, err;
+        QCOMPARE(run(quillonExe(), {"--print", picture, "--layout", layout, "--printer", queue},
+                     &out, &err),
+                 0);
+        err.remove(QRegularExpression(QStringLiteral("QStandardPaths[^\n]*\n")));
+        QCOMPARE(err, warning);
+    }
+
+    void listPrintersShowsPaper() {
+        QString out;
+        QCOMPARE(run(quillonExe(), {QStringLiteral("--list-printers")}, &out), 0);
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        auto line = [&](const QString& queue) {
+            for (const QString& l : lines)
+                if (l.mid(2).startsWith(queue + QStringLiteral(" \u2014")))
+                    return l;
+            return QString();
+        };
+        QCOMPARE(line("quillon-a"),
+                 QStringLiteral("* quillon-a \u2014 margens do A4: 6,3 mm à esquerda, 12,7 mm no "
+                                "alto, 6,3 mm à direita, 12,7 mm embaixo; imprime A4 sem bordas"));
+        QVERIFY2(line("quillon-epson").contains("3,0 mm à esquerda") &&
+                     line("quillon-epson").endsWith("imprime A4 sem bordas"),
+                 qPrintable(line("quillon-epson")));
+        QVERIFY2(line("quillon-canon").contains("4,0 mm embaixo; sem A4 sem bordas"),
+                 qPrintable(line("quillon-canon")));
+    }
+
+    // A spooler that does not answer is an error, not an empty list.
+    void listPrintersWithoutASpooler() {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("/nonexistent/quillon/cups.sock"));
+        process.setProcessEnvironment(env);
+        process.start(quillonExe(), {QStringLiteral("--list-printers")});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("Erro 482")) && err.contains("não responde"),
+                 qPrintable(err));
+    }
+};
+
+QTEST_MAIN(TestVendorQueues)
+#include "tst_vendorqueues.moc"
