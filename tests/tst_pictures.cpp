@@ -4,11 +4,20 @@
 #include "pictureloader.h"
 #include "runtimeerror.h"
 
+#include "pictureformats.h"
+
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <libheif/heif.h>
 
 using namespace quillon;
 using namespace quillon::test;
@@ -53,6 +62,103 @@ QByteArray hugePngHeader() {
     for (int k = 0; k < 4; ++k)
         png[29 + k] = char(crc >> (24 - 8 * k));
     return png;
+}
+
+// The four quadrants in colours well inside every RGB gamut, so that a
+// conversion there and back comes out as it went in.
+QImage mildQuadrants(QSize size = QSize(300, 200)) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    const int w = size.width() / 2, h = size.height() / 2;
+    p.fillRect(0, 0, w, h, QColor(0, 200, 0));
+    p.fillRect(w, 0, size.width() - w, h, QColor(200, 60, 40));
+    p.fillRect(0, h, w, size.height() - h, QColor(40, 80, 200));
+    p.fillRect(w, h, size.width() - w, size.height() - h, QColor(230, 220, 60));
+    return image;
+}
+
+QColorSpace adobeRgb() {
+    QFile icc(QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc"));
+    icc.open(QIODevice::ReadOnly);
+    return QColorSpace::fromIccProfile(icc.readAll());
+}
+
+// The same colours as their Adobe RGB values, with that profile attached.
+QImage inAdobeRgb(const QImage& srgb) {
+    QImage image = srgb;
+    image.setColorSpace(QColorSpace::SRgb);
+    image.convertToColorSpace(adobeRgb());
+    return image;
+}
+
+// A HEIC or AVIF written by libheif, optionally turned (as an EXIF
+// orientation) and with an ICC profile.
+QByteArray encodeHeif(const QImage& source, bool avif, heif_orientation orientation = heif_orientation_normal,
+                      const QByteArray& icc = {}) {
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    heif_image* image = nullptr;
+    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                      &image);
+    heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y)
+        memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    if (!icc.isEmpty())
+        heif_image_set_raw_color_profile(image, "prof", icc.constData(), size_t(icc.size()));
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, avif ? heif_compression_AV1 : heif_compression_HEVC,
+                                        &encoder);
+    heif_encoder_set_lossy_quality(encoder, 95);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = orientation;
+    // The sRGB description with the usual YCbCr matrix: the AV1 encoder
+    // refuses an RGB matrix on subsampled colour.
+    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    nclx->full_range_flag = 1;
+    options->output_nclx_profile = nclx;
+    heif_context_encode_image(context, image, encoder, options, nullptr);
+    QByteArray out;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* userdata) {
+                           static_cast<QByteArray*>(userdata)->append(
+                               static_cast<const char*>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(context, &writer, &out);
+    heif_nclx_color_profile_free(nclx);
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    heif_context_free(context);
+    return out;
+}
+
+// A small progressive JPEG whose frame header declares width x height.
+QByteArray progressiveJpegDeclaring(int width, int height) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(quadrants(QSize(64, 64)));
+    const qsizetype sof = data.indexOf("\xFF\xC2");
+    if (sof < 0)
+        return {};
+    data[sof + 5] = char(height >> 8), data[sof + 6] = char(height & 0xFF);
+    data[sof + 7] = char(width >> 8), data[sof + 8] = char(width & 0xFF);
+    return data;
+}
+
+// An ICC_PROFILE segment whose profile is nonsense.
+QByteArray withBrokenProfile(const QByteArray& jpeg) {
+    QByteArray body = QByteArray("ICC_PROFILE\0", 12) + char(1) + char(1) + QByteArray(200, 'x');
+    const int length = int(body.size()) + 2;
+    return jpeg.left(2) + "\xFF\xE2" + char(length >> 8) + char(length & 0xFF) + body +
+           jpeg.mid(2);
 }
 
 } // namespace
@@ -108,6 +214,126 @@ private slots:
         } catch (const RuntimeError& e) {
             QCOMPARE(e.number(), error);
         }
+    }
+
+    // A picture with a colour profile of its own is shown and printed in
+    // sRGB: its Adobe RGB values come back as the colours they stand for.
+    void colourProfiles_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("converted"); // false: the raw values are taken as sRGB
+        const QImage adobe = inAdobeRgb(mildQuadrants());
+        for (const char* format : {"jpeg", "png", "tiff", "webp"})
+            QTest::newRow(format) << encode(adobe, format) << true;
+        QImage bare = adobe;
+        bare.setColorSpace(QColorSpace());
+        QTest::newRow("no profile: raw values") << encode(bare, "png") << false;
+        QTest::newRow("HEIC with ICC profile")
+            << encodeHeif(adobe, false, heif_orientation_normal, adobeRgb().iccProfile()) << true;
+        QTest::newRow("damaged profile: raw values")
+            << withBrokenProfile(encode(bare, "jpeg")) << false;
+    }
+    void colourProfiles() {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, converted);
+        const Picture p = pictureFromData(data, QStringLiteral("perfil"));
+        const QImage original = mildQuadrants();
+        const QImage raw = inAdobeRgb(original);
+        for (const QPoint at : {QPoint(75, 50), QPoint(225, 50), QPoint(75, 150), QPoint(225, 150)}) {
+            const QColor want = (converted ? original : raw).pixelColor(at);
+            const QColor got = p.preview().pixelColor(at);
+            // Within what lossy coding moves a saturated colour; the raw
+            // values lie 30 to 90 levels away.
+            QVERIFY2(near(got, want, 10), qPrintable(got.name() + " != " + want.name()));
+            QVERIFY(near(decodePicture(p, QSize(150, 100)).pixelColor(at / 2), want, 10));
+        }
+    }
+
+    // HEIC (phones) and AVIF: read by their first bytes, upright, only the
+    // primary image; damaged ones are refused like a damaged JPEG.
+    void heifPictures_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("size"); // as shown; empty: refused
+        QTest::addColumn<QColor>("topLeft");
+        const QImage q = quadrants();
+        const QByteArray heic = encodeHeif(q, false);
+        QTest::newRow("HEIC") << heic << QSize(300, 200) << TopLeft;
+        QTest::newRow("AVIF") << encodeHeif(q, true) << QSize(300, 200) << TopLeft;
+        // Turned a quarter clockwise to show: the stored bottom-left comes to the top left.
+        QTest::newRow("HEIC turned") << encodeHeif(q, false, heif_orientation_rotate_90_cw)
+                                     << QSize(200, 300) << BottomLeft;
+        QTest::newRow("HEIC cut in half") << heic.left(heic.size() / 2) << QSize() << QColor();
+        QByteArray flipped = heic;
+        for (qsizetype i = 40; i < 60; ++i)
+            flipped[i] = char(flipped[i] ^ 0x5A);
+        QTest::newRow("HEIC with its header damaged") << flipped << QSize() << QColor();
+    }
+    void heifPictures() {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, size);
+        QFETCH(QColor, topLeft);
+        try {
+            const Picture p = pictureFromData(data, QStringLiteral("foto.heic"));
+            QVERIFY2(size.isValid(), "a damaged file was loaded");
+            QCOMPARE(p.size(), size);
+            QVERIFY(near(p.preview().pixelColor(10, 10), topLeft, 30));
+        } catch (const RuntimeError& e) {
+            QVERIFY2(!size.isValid(), qPrintable(e.message()));
+            QCOMPARE(e.number(), 481);
+        }
+    }
+
+    // Decided from the header: a progressive JPEG must be held whole while
+    // it decodes, and one declaring 40000 x 40000 pixels would take 4.8 GB.
+    void tooLargeToOpen() {
+        const QByteArray data = progressiveJpegDeclaring(40000, 40000);
+        QVERIFY(!data.isEmpty());
+        try {
+            pictureFromData(data, QStringLiteral("gigante.jpg"));
+            QFAIL("a picture beyond the memory limit was opened");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.number(), 481);
+            QVERIFY2(e.detail().contains(QStringLiteral("(40000 x 40000 pixels) é grande demais "
+                                                        "para ser aberta")),
+                     qPrintable(e.detail()));
+        }
+        // A 200-megapixel phone photo, progressive and sampled 4:2:0, still opens its header.
+        QVERIFY(progressiveJpegDeclaring(16320, 12240).size() > 0);
+    }
+
+    // Whether a damaged JPEG is refused depends on the file alone, never on
+    // the logging settings of the environment.
+    void damageIsFoundWhateverTheLogging_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("JPEG warnings switched off") << "QT_LOGGING_RULES"
+                                                    << "qt.gui.imageio.jpeg.warning=false";
+        QTest::newRow("warnings fatal") << "QT_FATAL_WARNINGS" << "1";
+    }
+    void damageIsFoundWhateverTheLogging() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        const QByteArray jpeg = encode(quadrants(), "jpeg");
+        const QString half = write(QStringLiteral("metade.jpg"), jpeg.left(jpeg.size() / 2));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(variable, value);
+        process.setProcessEnvironment(env);
+        process.start(quillonExe(), {"--pdf", m_dir.filePath("metade.pdf"), half, "--layout", "8x8"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains("Erro 481"), qPrintable(err));
+        QVERIFY(!QFile::exists(m_dir.filePath("metade.pdf")));
+    }
+
+    // The menu entry offers to open exactly the formats the loader accepts.
+    void menuEntryListsTheFormats() {
+        QFile desktop(QStringLiteral(QUILLON_SOURCE_DIR "/data/org.example.Quillon.desktop"));
+        QVERIFY(desktop.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(desktop.readAll());
+        const QString line = QRegularExpression(QStringLiteral("MimeType=([^\n]*)")).match(text).captured(1);
+        QCOMPARE(line.split(';', Qt::SkipEmptyParts), acceptedMimeTypes());
     }
 
     void hugeJpegLoadsReduced() {

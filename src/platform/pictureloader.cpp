@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pictureloader.h"
 
+#include "heifdecoder.h"
+#include "jpegdecoder.h"
+#include "pictureformats.h"
 #include "runtimeerror.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QLoggingCategory>
+#include <QColorSpace>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -16,123 +20,172 @@ namespace quillon {
 
 namespace {
 
-struct Format {
-    const char* name; // Qt's name of the decoder
-    const char* label;
-};
-
-// clang-format off
-constexpr Format acceptedFormats[] = {
-    {"jpeg", "JPEG"},
-    {"png",  "PNG"},
-    {"bmp",  "BMP"},
-    {"gif",  "GIF"},
-    {"tiff", "TIFF"},
-    {"webp", "WebP"},
-};
-// clang-format on
-
-// The largest file read at all, and the largest picture decoded in full.
-// A 50-megapixel photo decodes to 200 MB; JPEGs beyond it are decoded reduced.
+// The largest file read at all.
 constexpr qint64 MaxFileBytes = 512ll * 1024 * 1024;
-constexpr qint64 MaxFullPixels = 60ll * 1000 * 1000;
-constexpr int AllocationLimitMB = 512;
+// The most memory one picture's decode may hold at once: its pixels, or a
+// progressive JPEG's coefficients. 600 MiB opens a 150-megapixel TIFF or
+// PNG, and a progressive JPEG of 200 megapixels (colour sampled 4:2:0, as
+// cameras write it); baseline JPEGs of any size are decoded reduced, a few
+// rows at a time.
+constexpr qint64 MaxDecodeBytes = 600ll * 1024 * 1024;
+constexpr int MaxDecodeMiB = int(MaxDecodeBytes / (1024 * 1024));
+// libheif holds the decoded planes (YUV) and the RGB image at once.
+constexpr int HeifBytesPerPixel = 5;
+constexpr int QtBytesPerPixel = 4;
 
-QString acceptedList() {
-    QStringList labels;
-    for (const auto& f : acceptedFormats)
-        labels << QString::fromLatin1(f.label);
-    return labels.join(QStringLiteral(", "));
-}
-
-// Tells the format by the file's first bytes, so that only the decoders of
-// the accepted formats ever see the file.
-QByteArray sniffFormat(const QByteArray& d) {
-    auto starts = [&](const char* magic, int n, int at = 0) {
-        return d.size() >= at + n && std::equal(magic, magic + n, d.constData() + at);
-    };
-    if (starts("\xFF\xD8\xFF", 3))
-        return "jpeg";
-    if (starts("\x89PNG\r\n\x1A\n", 8))
-        return "png";
-    if (starts("GIF87a", 6) || starts("GIF89a", 6))
-        return "gif";
-    if (starts("BM", 2) && d.size() >= 26)
-        return "bmp";
-    if (starts("II*\0", 4) || starts("MM\0*", 4))
-        return "tiff";
-    if (starts("RIFF", 4) && starts("WEBP", 4, 8))
-        return "webp";
-    return {};
-}
-
-// Qt's JPEG reader fills a damaged or cut-off file with grey and only logs a
-// warning; this turns such a warning into a failure of the read.
-class JpegWarnings {
-public:
-    JpegWarnings() {
-        s_count = 0;
-        m_previous = qInstallMessageHandler(&JpegWarnings::handler);
-        s_previous = m_previous;
-    }
-    ~JpegWarnings() { qInstallMessageHandler(m_previous); }
-    bool any() const { return s_count > 0; }
-    JpegWarnings(const JpegWarnings&) = delete;
-    JpegWarnings& operator=(const JpegWarnings&) = delete;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg && context.category &&
-            qstrcmp(context.category, "qt.gui.imageio.jpeg") == 0) {
-            ++s_count;
-            return;
-        }
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-    QtMessageHandler m_previous;
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline int s_count = 0;
+// What a picture's header says, read before any decode is risked.
+struct Probe {
+    const PictureFormat* format = nullptr;
+    QSize oriented;      // as shown
+    int orientation = 1; // a JPEG's EXIF orientation, applied here
+    qint64 decodeBytes = 0;
 };
 
 bool swapsAxes(QImageIOHandler::Transformations t) {
     return t.testFlag(QImageIOHandler::TransformationRotate90);
 }
+bool swapsAxes(int exifOrientation) { return exifOrientation >= 5; }
 
-QImage readImage(const QByteArray& data, const QByteArray& format, QSize orientedTarget,
-                 const QString& fileName) {
+[[noreturn]] void invalid(const QString& detail) {
+    throw RuntimeError(ErrorCode::InvalidPicture, detail);
+}
+
+QImageIOHandler::Transformations qtTransformation(int exifOrientation) {
+    // clang-format off
+    constexpr QImageIOHandler::Transformation byExif[] = {
+        QImageIOHandler::TransformationNone,            // 1
+        QImageIOHandler::TransformationMirror,          // 2
+        QImageIOHandler::TransformationRotate180,       // 3
+        QImageIOHandler::TransformationFlip,            // 4
+        QImageIOHandler::TransformationFlipAndRotate90, // 5
+        QImageIOHandler::TransformationRotate90,        // 6
+        QImageIOHandler::TransformationMirrorAndRotate90, // 7
+        QImageIOHandler::TransformationRotate270,       // 8
+    };
+    // clang-format on
+    return byExif[qBound(1, exifOrientation, 8) - 1];
+}
+
+// Turns a stored image upright: mirror and flip first, then a quarter turn
+// clockwise, as the EXIF orientations are defined.
+QImage upright(QImage image, int exifOrientation) {
+    const auto t = qtTransformation(exifOrientation);
+    if (t == QImageIOHandler::TransformationNone)
+        return image;
+    if (t == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image = image.mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
+                           t.testFlag(QImageIOHandler::TransformationFlip));
+    return swapsAxes(t) ? image.transformed(QTransform().rotate(90)) : image;
+}
+
+// Every picture is printed and shown in sRGB: one with a profile of its own
+// is converted once, here. A profile Qt cannot use leaves it as it is.
+QImage toSrgb(QImage image) {
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb))
+        return image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
+    image.convertToColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+Probe probe(const QByteArray& data, const QString& fileName) {
+    Probe p;
+    p.format = formatOf(data);
+    if (!p.format)
+        invalid(QStringLiteral("%1 não é uma imagem de um formato aceito (%2).")
+                    .arg(fileName, acceptedFormatLabels()));
+    QSize stored;
+    switch (p.format->decoder) {
+    case Decoder::Jpeg: {
+        const jpeg::Header h = jpeg::readHeader(data, fileName);
+        stored = h.size;
+        p.orientation = h.orientation;
+        p.oriented = swapsAxes(h.orientation) ? stored.transposed() : stored;
+        p.decodeBytes = h.wholeBytes;
+        break;
+    }
+    case Decoder::Heif:
+        stored = p.oriented = heif::readSize(data, fileName);
+        p.decodeBytes = qint64(stored.width()) * stored.height() * HeifBytesPerPixel;
+        break;
+    case Decoder::QtReader: {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, p.format->name);
+        reader.setAutoDetectImageFormat(false);
+        stored = reader.size();
+        if (!stored.isValid() || stored.isEmpty())
+            invalid(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
+        reader.setAutoTransform(true);
+        p.oriented = swapsAxes(reader.transformation()) ? stored.transposed() : stored;
+        p.decodeBytes = qint64(stored.width()) * stored.height() * QtBytesPerPixel;
+        break;
+    }
+    }
+    if (!stored.isValid() || stored.isEmpty())
+        invalid(QStringLiteral("%1: a imagem não tem tamanho.").arg(fileName));
+    // Decided from the header alone, so that such a file is refused at once
+    // instead of taking the machine's memory.
+    if (p.decodeBytes > MaxDecodeBytes)
+        invalid(QStringLiteral("%1: a imagem (%2 x %3 pixels) é grande demais para ser aberta.")
+                    .arg(fileName)
+                    .arg(stored.width())
+                    .arg(stored.height()));
+    return p;
+}
+
+QImage readWithQt(const QByteArray& data, const QByteArray& format, QSize orientedTarget,
+                  const QString& fileName) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(AllocationLimitMB);
-    if (orientedTarget.isValid()) {
-        // The reader scales before it turns the picture upright.
-        const QSize raw =
-            swapsAxes(reader.transformation()) ? orientedTarget.transposed() : orientedTarget;
-        reader.setScaledSize(raw);
-    }
-    JpegWarnings warnings;
+    reader.setAllocationLimit(MaxDecodeMiB);
+    // The reader scales before it turns the picture upright.
+    reader.setScaledSize(swapsAxes(reader.transformation()) ? orientedTarget.transposed()
+                                                            : orientedTarget);
     QImage image = reader.read();
     if (image.isNull())
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
-    if (warnings.any())
-        throw RuntimeError(
-            ErrorCode::InvalidPicture,
-            QStringLiteral("%1: o arquivo está danificado ou incompleto.").arg(fileName));
+        invalid(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
     return image;
 }
 
+// The picture upright, at `target` pixels, in sRGB.
+QImage decode(const QByteArray& data, const Probe& p, QSize target, const QString& fileName) {
+    QImage image;
+    switch (p.format->decoder) {
+    case Decoder::Jpeg:
+        image = upright(jpeg::decode(data,
+                                     swapsAxes(p.orientation) ? target.transposed() : target,
+                                     MaxDecodeBytes, fileName),
+                        p.orientation);
+        break;
+    case Decoder::Heif:
+        image = heif::decode(data, fileName);
+        if (image.size() != target)
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        break;
+    case Decoder::QtReader:
+        image = readWithQt(data, p.format->name, target, fileName);
+        break;
+    }
+    return toSrgb(std::move(image));
+}
+
 // The size of the image a picture keeps: reduced, never enlarged.
-QSize keptSize(QSize size, const QByteArray& format) {
+QSize keptSize(QSize size, Decoder decoder) {
     const double shortSide = std::min(size.width(), size.height());
     const double longSide = std::max(size.width(), size.height());
     const double scale = std::min({1.0, KeptShortSide / shortSide, KeptLongSide / longSide});
     const QSize wanted(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-    if (format == "jpeg") {
+    if (decoder == Decoder::Jpeg) {
         // libjpeg decodes at 1/2, 1/4 or 1/8 for little more than the entropy
         // decoding; asking for exactly such a size spares a second resampling.
         for (int denominator : {8, 4, 2}) {
@@ -170,43 +223,16 @@ Picture loadPictureFile(const QString& fileName) {
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("%1: %2").arg(fileName, file.errorString()));
     if (file.size() > MaxFileBytes)
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1: o arquivo é grande demais.").arg(fileName));
+        invalid(QStringLiteral("%1: o arquivo é grande demais.").arg(fileName));
     return pictureFromData(file.readAll(), fileName);
 }
 
 Picture pictureFromData(const QByteArray& data, const QString& fileName) {
     if (data.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
-
-    const QByteArray format = sniffFormat(data);
-    if (format.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1 não é uma imagem de um formato aceito (%2).")
-                               .arg(fileName, acceptedList()));
-
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader probe(&buffer, format);
-    probe.setAutoDetectImageFormat(false);
-    const QSize raw = probe.size();
-    if (!raw.isValid() || raw.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1: %2").arg(fileName, probe.errorString()));
-    const qint64 pixels = qint64(raw.width()) * raw.height();
-    if (pixels > MaxFullPixels && format != "jpeg")
-        throw RuntimeError(ErrorCode::InvalidPicture,
-                           QStringLiteral("%1: a imagem (%2 x %3 pixels) é grande demais.")
-                               .arg(fileName)
-                               .arg(raw.width())
-                               .arg(raw.height()));
-    probe.setAutoTransform(true);
-    const QSize oriented = swapsAxes(probe.transformation()) ? raw.transposed() : raw;
-
-    QImage preview = readImage(data, format, keptSize(oriented, format), fileName);
-    return Picture::fromEncoded(data, format, oriented, std::move(preview));
+        invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
+    const Probe p = probe(data, fileName);
+    QImage kept = decode(data, p, keptSize(p.oriented, p.format->decoder), fileName);
+    return Picture::fromEncoded(data, p.format->name, p.oriented, std::move(kept));
 }
 
 QImage decodePicture(const Picture& picture, QSize wanted) {
@@ -220,7 +246,8 @@ QImage decodePicture(const Picture& picture, QSize wanted) {
             return preview;
         return preview.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    return readImage(picture.encoded(), picture.format(), target, QStringLiteral("A imagem"));
+    const QString name = QStringLiteral("A imagem");
+    return decode(picture.encoded(), probe(picture.encoded(), name), target, name);
 }
 
 } // namespace quillon

@@ -17,10 +17,12 @@ inline constexpr int KeptShortSide = 1890;
 inline constexpr int KeptLongSide = 8192;
 
 /**
- * Reads a picture file: JPEG, PNG, BMP, GIF, TIFF or WebP, told apart by the
- * file's content, whatever its name. EXIF orientation is applied. A file that
- * is missing, unreadable, of another kind, damaged or too large throws
- * RuntimeError. An empty name gives the empty picture.
+ * Reads a picture file of one of the accepted formats (JPEG, PNG, BMP, GIF,
+ * TIFF, WebP, HEIC, AVIF), told apart by the file's content, whatever its
+ * name. Its orientation is applied and its colours converted to sRGB from
+ * its own profile, if any. A file that is missing, unreadable, of another
+ * kind, damaged or too large to decode throws RuntimeError. An empty name
+ * gives the empty picture.
  */
 Picture loadPictureFile(const QString& fileName);
 
@@ -29,7 +31,7 @@ Picture pictureFromData(const QByteArray& data, const QString& fileName);
 
 /**
  * The picture decoded at `wanted` pixels (stretched to it, never enlarged
- * beyond the picture's own size on either axis).
+ * beyond the picture's own size on either axis), upright and in sRGB.
  */
 QImage decodePicture(const Picture& picture, QSize wanted);
 
