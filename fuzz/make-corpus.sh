@@ -21,8 +21,16 @@ done
 convert "$pic/seed.png" -interlace Plane "$pic/progressive.jpg"
 convert "$pic/seed.png" -colors 4 "$pic/palette.png"
 convert -size 3000x2 xc:gray "$pic/wide.jpg"
+# HEIC and AVIF, from a PNG without colour chunks (the AV1 encoder refuses
+# what ImageMagick's chunks make of it).
+convert "$pic/seed.png" -strip "PNG24:$pic/plain.png"
+heif-enc -q 60 "$pic/plain.png" -o "$pic/seed.heic" >/dev/null
+heif-enc -A -q 60 "$pic/plain.png" -o "$pic/seed.avif" >/dev/null
+rm "$pic/plain.png"
+# A JPEG with a colour profile of its own.
+convert "$pic/seed.jpg" -profile /usr/share/color/icc/colord/AdobeRGB1998.icc "$pic/adobe.jpg"
 # Damaged copies: cut short, and with bytes flipped in the middle.
-for f in "$pic"/seed.* "$pic"/progressive.jpg; do
+for f in "$pic"/seed.* "$pic"/progressive.jpg "$pic"/adobe.jpg; do
     size=$(stat -c %s "$f")
     head -c $((size / 2)) "$f" > "$f.cut"
     python3 - "$f" "$f.flipped" <<'PY'

@@ -20,7 +20,8 @@ export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
 status=0
 for target in copies picture; do
     echo "== fuzz_$target, ${seconds}s"
-    mkdir -p "$corpus/$target-run"
+    # git keeps no empty folder: a clean clone may have no reproducers yet.
+    mkdir -p "$corpus/$target-run" "$root/fuzz/found/$target"
     "$root/build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$root/build-fuzz/findings/$target-" \

@@ -282,6 +282,27 @@ private slots:
         }
     }
 
+    // A HEIC and an AVIF print like any picture: on a file's page, 8x8's
+    // first tile starts 567 twips from the corner, mirrored.
+    void heifPrintsMirrored_data() {
+        QTest::addColumn<bool>("avif");
+        QTest::newRow("HEIC") << false;
+        QTest::newRow("AVIF") << true;
+    }
+    void heifPrintsMirrored() {
+        QFETCH(bool, avif);
+        const QString picture = write(avif ? "foto.avif" : "foto.heic",
+                                      encodeHeif(quadrants(QSize(600, 400)), avif));
+        const QString pdf = m_dir.filePath(QStringLiteral("heif.pdf"));
+        QString err;
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, picture, "--layout", "8x8"}, nullptr, &err), 0);
+        const QImage page = rasterise(pdf, 144); // 10 twips a pixel
+        QVERIFY(near(page.pixelColor(52, 100), Qt::white, 12));
+        QVERIFY(near(page.pixelColor(57 + 50, 57 + 50), TopRight, 30));
+        QVERIFY(near(page.pixelColor(57 + 400, 57 + 50), TopLeft, 30));
+        QVERIFY(near(page.pixelColor(57 + 50, 57 + 400), BottomRight, 30));
+    }
+
     // Decided from the header: a progressive JPEG must be held whole while
     // it decodes, and one declaring 40000 x 40000 pixels would take 4.8 GB.
     void tooLargeToOpen() {
