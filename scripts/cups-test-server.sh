@@ -55,6 +55,7 @@ Listen $dir/sock
 Browsing Off
 WebInterface No
 LogLevel debug
+MaxLogSize 0
 MaxJobs 0
 PreserveJobHistory Yes
 PreserveJobFiles Yes

@@ -61,7 +61,10 @@ void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint
                                                .arg(height1));
 }
 
-void FakePlatform::endDoc() { record(QStringLiteral("EndDoc"), QStringLiteral("EndDoc")); }
+void FakePlatform::endDoc() {
+    record(QStringLiteral("EndDoc"), QStringLiteral("EndDoc"));
+    ++m_jobs;
+}
 void FakePlatform::killDoc() { record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc")); }
 
 Picture FakePlatform::loadPicture(const QString& fileName) { return loadPictureFile(fileName); }

@@ -49,6 +49,7 @@ public:
                       qint32 height1) override;
     void endDoc() override;
     void killDoc() override;
+    QString lastJob() override { return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString(); }
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
@@ -59,6 +60,7 @@ public:
 private:
     void record(const QString& operation, const QString& text);
     QHash<QString, int> m_seen;
+    int m_jobs = 0;
 };
 
 /** A printer whose A4 has these margins in points, and a borderless A4 if `borderless`. */

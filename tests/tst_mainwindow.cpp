@@ -4,9 +4,16 @@
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "mainwindow.h"
+#include "qtplatform.h"
+#include "window.h"
+#include "sheetdrawing.h"
+#include "sheetview.h"
 #include "updown.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,9 +31,12 @@ struct Window {
     FakePlatform platform;
     std::unique_ptr<MainWindow> w;
 
-    explicit Window(QStringList printers = {"quillon-a"}, int current = 0) {
+    explicit Window(QStringList printers = {"quillon-a"}, int current = 0,
+                    const QList<PrinterGeometry>& geometries = {}) {
         platform.printers = printers;
         platform.current = current;
+        for (const PrinterGeometry& g : geometries)
+            platform.geometries[g.printer] = g;
         w = std::make_unique<MainWindow>(platform);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -223,23 +233,97 @@ private slots:
         QCOMPARE(win.platform.current, 0); // the first of that name
     }
 
-    // Tiles that the chosen printer cuts are said in a line of the window,
-    // for the layout and printer of the moment; never in a dialog.
-    void clippedTilesWarning() {
+    // Beside the sheet, in a few lines: the tiles, the paper, the tiles the
+    // printer cuts, a stretched picture, black and white, the last job.
+    void linesBesideTheSheet() {
         Window win({"tanque", "escritorio"}, 0);
         win.platform.geometries["tanque"] =
             test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true);
-        win.platform.geometries["escritorio"] =
+        PrinterGeometry office =
             test::geometryWithMargins("escritorio", 11.34, 11.34, 11.34, 11.34, false);
-        auto* aviso = win.get<QLabel>("lblAviso");
+        office.defaultMonochrome = true;
+        win.platform.geometries["escritorio"] = office;
+        auto* linhas = win.get<QLabel>("lblFolha");
+        QCOMPARE(linhas->text(), QStringLiteral("Papel: A4")); // before any layout
         win.chooseLayout(QStringLiteral("2x2 Sem Bordas"));
-        QCOMPARE(aviso->text(), QString());
+        QCOMPARE(linhas->text(), QStringLiteral("140 quadros de 2,0 x 2,0 cm\nPapel: A4 sem bordas"));
+        win.w->openFile(m_picture); // 300 x 200
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("escritorio"));
-        QCOMPARE(aviso->text(), QStringLiteral("Aviso: 14 quadros passam da área de impressão de "
-                                               "escritorio, até 3,4 mm."));
+        QCOMPARE(linhas->text(),
+                 QStringLiteral("140 quadros de 2,0 x 2,0 cm\n"
+                                "Papel: A4 (a impressora não tem A4 sem bordas)\n"
+                                "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm\n"
+                                "Foto 3:2 esticada em quadro 1:1\n"
+                                "A impressora está em preto e branco"));
         QVERIFY(!win.w->findChild<QMessageBox*>());
+        win.chooseLayout(QStringLiteral("Cart\u00e3o"));
+        win.txtCopias()->setText(QStringLiteral("2"));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QVERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1 enviado: 2 cópias")));
+        win.txtCopias()->setText(QStringLiteral("3")); // the next change
+        QVERIFY(!linhas->text().contains(QStringLiteral("Trabalho")));
+    }
+
+    // The miniature draws the sheet as it prints: the unprintable margin
+    // shaded, the picture mirrored in each tile; the large window the same,
+    // with what the printer cuts in red.
+    void sheetIsDrawn() {
+        Window win({"escritorio"}, 0,
+                   {test::geometryWithMargins("escritorio", 11.34, 11.34, 11.34, 11.34, false)});
+        win.w->openFile(m_picture);
         win.chooseLayout(QStringLiteral("8x8"));
-        QCOMPARE(aviso->text(), QString());
+        auto* view = win.get<SheetView>("sheetView");
+        QImage shot = view->grab().toImage();
+        const QRectF paper = view->paperRect();
+        const double k = paper.width() / papelA4().width(); // pixels a point
+        auto at = [&](double xPt, double yPt) {
+            return QPoint(int(paper.left() + xPt * k), int(paper.top() + yPt * k));
+        };
+        // The left margin, halfway down: shaded.
+        QCOMPARE(shot.pixelColor(at(4, 400)), UnprintableShade);
+        // 8x8's first tile: 11.34 + 28.35 pt from the corner, 226.8 pt wide; mirrored.
+        QVERIFY(test::near(shot.pixelColor(at(39.7 + 40, 39.7 + 40)), test::TopRight));
+        QVERIFY(test::near(shot.pixelColor(at(39.7 + 190, 39.7 + 40)), test::TopLeft));
+        QVERIFY(test::near(shot.pixelColor(at(39.7 + 40, 39.7 + 190)), test::BottomRight));
+
+        QTest::mouseClick(view, Qt::LeftButton);
+        SheetWindow* folha = win.w->sheetWindow();
+        QVERIFY(folha && folha->isVisible());
+        QCOMPARE(folha->windowTitle(), QStringLiteral("Folha"));
+        QVERIFY(!folha->isModal());
+        folha->resize(700, 980);
+        win.chooseLayout(QStringLiteral("2x2 Sem Bordas")); // the large window follows
+        QCOMPARE(folha->view()->sheet().tiles.size(), 140);
+        QTRY_VERIFY(folha->view()->width() > 500);
+        shot = folha->view()->grab().toImage();
+        const QRectF big = folha->view()->paperRect();
+        const double kb = big.width() / papelA4().width();
+        // The last column's right edge reaches 11.34 + 581.9 pt, past the
+        // printable area's 583.9: red from there, the picture before it.
+        const int y = int(big.top() + (11.34 + 14.85 + 28) * kb);
+        QCOMPARE(shot.pixelColor(int(big.left() + 589 * kb), y), CutRed);
+        QVERIFY(shot.pixelColor(int(big.left() + 580 * kb), y) != CutRed);
+        QTest::keyClick(folha, Qt::Key_Escape);
+        QVERIFY(!folha->isVisible());
+    }
+
+    // Qt's own dialogs speak Portuguese, whatever the system's language.
+    void openDialogIsPortuguese() {
+        QVERIFY(instalaTraducoes());
+        QtPlatform platform;
+        QStringList buttons;
+        QTimer::singleShot(200, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            for (auto* b : dialog->findChildren<QPushButton*>())
+                buttons << b->text();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        QString file;
+        QVERIFY(!platform.showOpen(nullptr, file));
+        QVERIFY2(buttons.contains(QStringLiteral("&Abrir")) && buttons.contains("Cancelar"),
+                 qPrintable(buttons.join(", ")));
     }
 
     void typedPrinterName() {

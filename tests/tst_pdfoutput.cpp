@@ -3,8 +3,11 @@
 #include "fixtures.h"
 
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegularExpression>
@@ -166,6 +169,45 @@ private slots:
                  exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Written like any well-behaved program: a new file takes the umask's
+    // mode, an existing one keeps its mode, a link keeps pointing where it
+    // did, and a failure leaves the old file as it was.
+    void filesAreWrittenWell() {
+        const mode_t previous = umask(027);
+        const QString fresh = m_dir.filePath(QStringLiteral("nova.pdf"));
+        QCOMPARE(run(quillonExe(), {"--pdf", fresh, m_picture, "--layout", "3x3"}), 0);
+        umask(previous);
+        QCOMPARE(QFileInfo(fresh).permissions() & 0x0777, QFileDevice::Permissions(0x0640));
+
+        const QString kept = m_dir.filePath(QStringLiteral("antiga.pdf"));
+        QVERIFY(QFile::copy(fresh, kept));
+        QVERIFY(QFile::setPermissions(kept, QFileDevice::Permissions(0x6604)));
+        QCOMPARE(run(quillonExe(), {"--pdf", kept, m_picture, "--layout", "8x8"}), 0);
+        QCOMPARE(QFileInfo(kept).permissions() & 0x0777, QFileDevice::Permissions(0x0604));
+
+        const QString link = m_dir.filePath(QStringLiteral("atalho.pdf"));
+        QVERIFY(QFile::link(kept, link));
+        QCOMPARE(run(quillonExe(), {"--pdf", link, m_picture, "--layout", "Cart\u00e3o"}), 0);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), kept);
+        QString info;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), kept}, &info);
+        QCOMPARE(info.split('\n', Qt::SkipEmptyParts).size() - 2, 12); // Cartão's tiles
+
+        const QByteArray before = [&] {
+            QFile f(kept);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        QCOMPARE(run(quillonExe(), {"--pdf", link, m_dir.filePath("nada.png"), "--layout", "3x3"}), 1);
+        QFile after(kept);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*.pdf*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 

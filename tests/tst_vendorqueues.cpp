@@ -6,6 +6,7 @@
 #include "printjob.h"
 #include "qtplatform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -201,6 +202,70 @@ private slots:
                  qPrintable(line("quillon-epson")));
         QVERIFY2(line("quillon-canon").contains("4,0 mm embaixo; sem A4 sem bordas"),
                  qPrintable(line("quillon-canon")));
+    }
+
+    // --preview draws the paper edge to edge as the printer will print it:
+    // its margins shaded, the tiles mirrored where they land, red where the
+    // printer cuts them, and nothing red when all fits.
+    void previewDrawsWhatPrints_data() {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<double>("margin"); // points
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("office printer") << "quillon-canon" << 11.34 << true;
+        QTest::newRow("borderless paper") << "quillon-epson" << 0.0 << false;
+    }
+    void previewDrawsWhatPrints() {
+        QFETCH(QString, queue);
+        QFETCH(double, margin);
+        QFETCH(bool, cut);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        const QString png = dir.filePath(QStringLiteral("folha.png"));
+        QString err;
+        QCOMPARE(run(quillonExe(), {"--preview", png, picture, "--layout", "2x2 Sem Bordas",
+                                    "--printer", queue},
+                     nullptr, &err),
+                 0);
+        QCOMPARE(err.contains(QStringLiteral("Aviso: 14 quadros")), cut);
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(1240, 1754));
+        const double k = 1240 / (210 / 25.4 * 72); // pixels a point
+        auto px = [&](double points) { return int(points * k); };
+        if (margin > 0)
+            QCOMPARE(image.pixelColor(px(margin / 2), 800), QColor(200, 200, 200));
+        // The first tile: 300 twips (15 pt) right of the printable corner, 56.7 pt wide.
+        const int y = px(margin + 14.85 + 10);
+        QVERIFY(near(image.pixelColor(px(margin + 15 + 10), y), TopRight));
+        QVERIFY(near(image.pixelColor(px(margin + 15 + 46), y), TopLeft));
+        int red = 0;
+        for (int yy = 0; yy < image.height(); yy += 2)
+            for (int xx = 0; xx < image.width(); ++xx)
+                red += image.pixelColor(xx, yy) == QColor(230, 0, 0);
+        QCOMPARE(red > 0, cut);
+        if (cut) // the last column ends at 593.2 pt, the printable area at 583.9
+            QCOMPARE(image.pixelColor(px(589), y), QColor(230, 0, 0));
+    }
+
+    void previewErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("width not a number") << QStringList{"--width", "largo"} << 2;
+        QTest::newRow("width too small") << QStringList{"--width", "3"} << 2;
+        QTest::newRow("copies") << QStringList{"--copies", "2"} << 2;
+        QTest::newRow("unknown printer") << QStringList{"--printer", "nenhuma"} << 1;
+    }
+    void previewErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        const QString png = dir.filePath(QStringLiteral("folha.png"));
+        QCOMPARE(run(quillonExe(),
+                     QStringList{"--preview", png, picture, "--layout", "3x3"} + arguments),
+                 exitCode);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"q.png"});
     }
 
     // A spooler that does not answer is an error, not an empty list.

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
     const auto request = quillon::runCommandLine(app.arguments(), platform, out, err);
     if (!request.openWindow)
         return request.exitCode;
+    quillon::instalaTraducoes();
     return quillon::runWindow(platform, request.picture);
 }

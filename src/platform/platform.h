@@ -72,6 +72,11 @@ public:
     virtual void endDoc() = 0;
     /** Throws away an open document: nothing of it reaches the printer. */
     virtual void killDoc() = 0;
+    /**
+     * The spooler's name of the last document handed to a printer
+     * ("quillon-a-12"); empty before any, and for a file.
+     */
+    virtual QString lastJob() = 0;
 
     /** Reads a picture file; an empty name gives the empty picture. */
     virtual Picture loadPicture(const QString& fileName) = 0;

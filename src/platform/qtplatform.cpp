@@ -10,12 +10,11 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
-#include <filesystem>
 #include <optional>
 
 namespace quillon {
@@ -38,9 +37,11 @@ const QString DocumentTitle = QStringLiteral("Quillon");
 
 struct QtPlatform::Document {
     std::unique_ptr<QTemporaryDir> folder; // holds a printer job's PDF until it is submitted
-    QString file;                          // the PDF being written
-    QString unfinished;                    // removed with the document unless it was kept
-    std::unique_ptr<QPrinter> printer;
+    QString file;                          // a printer job's PDF
+    // The PDF's file: a QSaveFile for a file of the user's, which replaces
+    // the old one only when the document ends well.
+    std::unique_ptr<QFileDevice> out;
+    std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     std::optional<PagePainter> tiles;
     PaperGeometry paper; // a printer job's paper, for the spooler
@@ -48,32 +49,29 @@ struct QtPlatform::Document {
     ~Document() {
         if (painter.isActive())
             painter.end();
-        if (!unfinished.isEmpty())
-            QFile::remove(unfinished);
     }
 };
 
-// Starts painting a one-page PDF of the paper's size into doc.file, with the
+// Starts painting a one-page PDF of the paper's size into doc.out, with the
 // origin at the top-left corner of the paper's printable area; one device
 // unit is one twip.
 bool QtPlatform::beginPdf(Document& doc, const PaperGeometry& paper) {
-    QPrinter& printer = *doc.printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(doc.file);
-    printer.setDocName(DocumentTitle);
-    printer.setResolution(TwipsPerInch);
-    // Qt keeps page margins in whole points, so the origin is moved here
-    // instead, to the twip: 8.39 pt would otherwise become 8.
-    printer.setFullPage(true);
+    doc.writer = std::make_unique<QPdfWriter>(doc.out.get());
+    QPdfWriter& writer = *doc.writer;
+    writer.setTitle(DocumentTitle);
+    writer.setCreator(DocumentTitle);
+    writer.setResolution(TwipsPerInch);
     // The driver's own page size: a page that differs from the paper is
     // moved by the spooler. (Qt's PDF writer rounds it to whole points.)
     const QPageSize size(paper.size, QPageSize::Point, QString(), QPageSize::ExactMatch);
-    if (!printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
+    if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
         return false;
-    if (!doc.painter.begin(&printer))
+    if (!doc.painter.begin(&writer))
         return false;
-    doc.painter.translate(paper.printable.topLeft() * (printer.resolution() / 72.0));
-    doc.tiles.emplace(doc.painter, printer.resolution(), paper.dpi);
+    // Qt keeps page margins in whole points, so the origin is moved here
+    // instead, to the twip: 8.39 pt would otherwise become 8.
+    doc.painter.translate(paper.printable.topLeft() * (writer.resolution() / 72.0));
+    doc.tiles.emplace(doc.painter, writer.resolution(), paper.dpi);
     return true;
 }
 
@@ -165,33 +163,28 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     const PaperGeometry paper = m_paper ? *m_paper : outputGeometry().a4;
     cups::checkAcceptsJobs(m_current);
     doc.paper = paper;
-    doc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     doc.folder =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
     if (!doc.folder->isValid())
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
     doc.file = doc.folder->filePath(QStringLiteral("job.pdf"));
-    if (!beginPdf(doc, paper))
+    doc.out = std::make_unique<QFile>(doc.file);
+    if (!doc.out->open(QIODevice::WriteOnly) || !beginPdf(doc, paper))
         printerError(
             QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
 }
 
 void QtPlatform::beginPdfFileDocument(Document& doc) {
-    const QFileInfo target(m_pdfPath);
-    // Written beside the target and renamed over it at the end, so that a
-    // failed job never leaves a half-written file behind.
-    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
+    // Written beside the target and renamed over it at the end, flushed to
+    // disk first: a failed job leaves the old file as it was. A new file
+    // gets the user's umask, an existing one keeps its mode, and a link
+    // keeps pointing where it did, its target replaced.
+    auto file = std::make_unique<QSaveFile>(m_pdfPath);
+    if (!file->open(QIODevice::WriteOnly))
         throw RuntimeError(ErrorCode::PathFileAccess,
-                           QStringLiteral("%1: %2").arg(m_pdfPath, reserve.errorString()));
-    doc.file = reserve.fileName();
-    doc.unfinished = doc.file;
-    reserve.close();
-
-    doc.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                           QStringLiteral("%1: %2").arg(m_pdfPath, file->errorString()));
+    doc.out = std::move(file);
     // The drawing area is the whole page.
     PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
     page.dpi = FilePictureDpi;
@@ -236,19 +229,18 @@ void QtPlatform::finish(Document& doc) {
                            QStringLiteral("Não foi possível terminar o documento."));
     switch (m_output) {
     case Output::Printer:
+        if (!doc.out->flush())
+            printerError(QStringLiteral("Não foi possível gravar o documento: %1")
+                             .arg(doc.out->errorString()));
+        doc.out->close();
         m_lastJob = cups::submit(m_current, doc.file, DocumentTitle, doc.paper, m_copies);
+        m_lastJobName = QStringLiteral("%1-%2").arg(m_current).arg(m_lastJob);
         break;
-    case Output::PdfFile: {
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(doc.file).toStdString(),
-                                QFile::encodeName(m_pdfPath).toStdString(), error);
-        if (error)
-            throw RuntimeError(
-                ErrorCode::PathFileAccess,
-                QStringLiteral("%1: %2").arg(m_pdfPath, QString::fromStdString(error.message())));
-        doc.unfinished.clear();
+    case Output::PdfFile:
+        if (!static_cast<QSaveFile&>(*doc.out).commit())
+            throw RuntimeError(ErrorCode::PathFileAccess,
+                               QStringLiteral("%1: %2").arg(m_pdfPath, doc.out->errorString()));
         break;
-    }
     case Output::Image:
         break;
     }

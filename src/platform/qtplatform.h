@@ -30,6 +30,7 @@ public:
 
     /** The spooler's id of the last job handed over; 0 before any. */
     int lastJobId() const { return m_lastJob; }
+    QString lastJob() override { return m_lastJobName; }
 
     QStringList printerNames() override;
     QString currentPrinterName() override;
@@ -68,6 +69,7 @@ private:
     QString m_current;
     qint16 m_copies = 1;
     int m_lastJob = 0;
+    QString m_lastJobName;
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen
     std::unique_ptr<Document> m_doc;
 };

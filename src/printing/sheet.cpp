@@ -39,6 +39,10 @@ QRectF Sheet::tileOnPage(int i) const {
                   t.height() / TwipsPerPoint);
 }
 
+bool Sheet::clipped(int i) const {
+    return overflow.at(i) > OverflowTolerance;
+}
+
 int Sheet::clippedTiles() const {
     return int(std::count_if(overflow.begin(), overflow.end(),
                              [](double o) { return o > OverflowTolerance; }));
@@ -67,6 +71,25 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer) {
         sheet.overflow.append(past);
     }
     return sheet;
+}
+
+Sheet folhaVazia(const PrinterGeometry& printer) {
+    Sheet sheet;
+    sheet.printer = printer.printer;
+    sheet.paper = printer.defaultBorderless && printer.a4Borderless ? *printer.a4Borderless
+                                                                    : printer.a4;
+    sheet.monochrome = printer.defaultMonochrome;
+    return sheet;
+}
+
+QSizeF papelA4() {
+    return QSizeF(210 / 25.4 * 72, 297 / 25.4 * 72);
+}
+
+QPointF paginaNoPapel(const Sheet& sheet) {
+    const QSizeF a4 = papelA4();
+    return QPointF((a4.width() - sheet.paper.size.width()) / 2,
+                   (a4.height() - sheet.paper.size.height()) / 2);
 }
 
 QString avisoCorte(const Sheet& sheet) {

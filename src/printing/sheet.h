@@ -5,6 +5,7 @@
 #include "papergeometry.h"
 
 #include <QRect>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -41,12 +42,26 @@ struct Sheet {
     QRectF printableTwips() const;
     /** Tile `i` in points from the page's top-left corner. */
     QRectF tileOnPage(int i) const;
+    /** Whether the printer cuts part of tile `i`. */
+    bool clipped(int i) const;
     int clippedTiles() const;
     /** The largest overflow of any tile, in millimetres. */
     double maxOverflowMm() const;
 };
 
 Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer);
+
+/** The printer's paper with no layout on it yet: its own default A4. */
+Sheet folhaVazia(const PrinterGeometry& printer);
+
+/** The A4 sheet of paper, in points. */
+QSizeF papelA4();
+/**
+ * Where the printer's page lies on the A4 sheet, in points: at its corner
+ * for an A4 page, centred for a borderless page larger than the paper (the
+ * ink that sprays past its edges).
+ */
+QPointF paginaNoPapel(const Sheet& sheet);
 
 /**
  * The warning for tiles that the printer will cut, in the user's words

@@ -4,6 +4,8 @@
 #include "artwork.h"
 #include "layouts.h"
 #include "platform.h"
+#include "sheetview.h"
+#include "sheettext.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -124,6 +127,10 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
             &MainWindow::on<&MainWindow::cboEscolhe_Click>);
     connect(ui->cmdPrint, &QPushButton::clicked, this,
             &MainWindow::on<&MainWindow::cmdPrint_Click>);
+    connect(ui->sheetView, &SheetView::clicked, this,
+            &MainWindow::on<&MainWindow::sheetView_Click>);
+    connect(ui->txtCopias, &QLineEdit::textChanged, this,
+            &MainWindow::on<&MainWindow::txtCopias_Change>);
 
     on<&MainWindow::Form_Load>();
     ui->cmdCarregaIMG->setFocus();
@@ -153,6 +160,8 @@ void MainWindow::report(const RuntimeError& error) {
 void MainWindow::Form_Load() {
     m_state.Tipo = 1;
     m_state.Copias = 1;
+    // The empty sheet shows from the start, also when the printers cannot be listed.
+    const auto sheetFirst = qScopeGuard([this] { atualizaFolha(); });
     CarregaImpressoras();
 }
 
@@ -166,7 +175,8 @@ void MainWindow::cboTam_Click() {
     m_state.Tipo = tamanho->codigo;
     switch (previewClasses[tamanho->codigo - 1]) {
     case PreviewClass::None:
-        mostraAviso();
+        m_trabalho.clear();
+        atualizaFolha();
         return;
     case PreviewClass::Square:
         AjustaQuadrado();
@@ -179,7 +189,8 @@ void MainWindow::cboTam_Click() {
         break;
     }
     ui->cmdPrint->setEnabled(true);
-    mostraAviso();
+    m_trabalho.clear();
+    atualizaFolha();
 }
 
 void MainWindow::AjustaQuadrado() {
@@ -210,6 +221,12 @@ bool MainWindow::carregaImagem() {
 
 void MainWindow::mostraImagem(const Picture& picture) {
     m_picture = picture;
+    for (SheetView* view : {ui->sheetView, m_folha ? m_folha->view() : nullptr}) {
+        if (view)
+            view->setPicture(picture.preview());
+    }
+    m_trabalho.clear();
+    atualizaFolha();
     // Scaled once here, so that repainting the small preview stays cheap.
     const QImage image = picture.preview();
     const QSize screen(PreviewScreenSide, PreviewScreenSide);
@@ -277,7 +294,9 @@ void MainWindow::MudaPrint() {
             m_platform.setCurrentPrinter(i);
             if (another) {
                 m_geometry.reset();
-                mostraAviso();
+                m_geometryAsked = false;
+                m_trabalho.clear();
+                atualizaFolha();
             }
             return;
         }
@@ -295,31 +314,53 @@ void MainWindow::cboEscolhe_Click() {
 
 void MainWindow::cmdPrint_Click() {
     const BusyCursor busy;
-    mostraAviso(imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; }));
+    imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; });
+    m_trabalho = trabalhoEnviado(m_platform.lastJob(), m_state.Copias);
+    atualizaFolha();
 }
 
-// The tiles that the current printer will cut, said in a line of text: a
-// warning, never a refusal, and no dialog to click away.
-void MainWindow::mostraAviso() {
-    const Tamanho* tamanho = tamanhoPorCodigo(m_state.Tipo);
-    if (!tamanho || ui->cboTam->currentIndex() < 0)
-        return;
-    if (!m_geometry) {
+// The sheet as it will print, for the layout, picture and printer of the
+// moment, with a few lines about it; never a dialog.
+void MainWindow::atualizaFolha() {
+    if (!m_geometryAsked) {
+        m_geometryAsked = true;
         try {
             m_geometry = m_platform.outputGeometry();
         } catch (const RuntimeError&) {
             // A printer that cannot be asked now is reported by the print
-            // job itself, with its reason; this line only stays empty.
-            ui->lblAviso->clear();
-            return;
+            // job itself, with its reason; until then the view shows a page
+            // that is printable to its edges.
+            m_geometry.reset();
         }
     }
-    mostraAviso(montaFolha(*tamanho, *m_geometry));
+    const PrinterGeometry geometry = m_geometry ? *m_geometry : wholePageA4();
+    const Tamanho* tamanho =
+        ui->cboTam->currentIndex() >= 0 ? tamanhoPorCodigo(m_state.Tipo) : nullptr;
+    const Sheet sheet = tamanho ? montaFolha(*tamanho, geometry) : folhaVazia(geometry);
+    for (SheetView* view : {ui->sheetView, m_folha ? m_folha->view() : nullptr}) {
+        if (view)
+            view->setSheet(sheet);
+    }
+    ui->lblFolha->setText(linhasDaFolha(sheet, m_picture.size()).join(QLatin1Char('\n')) +
+                          (m_trabalho.isEmpty() ? QString() : QStringLiteral("\n") + m_trabalho));
 }
 
-void MainWindow::mostraAviso(const Sheet& sheet) {
-    const QString aviso = avisoCorte(sheet);
-    ui->lblAviso->setText(aviso.isEmpty() ? QString() : QStringLiteral("Aviso: ") + aviso + '.');
+void MainWindow::sheetView_Click() {
+    if (!m_folha) {
+        m_folha = new SheetWindow(this);
+        m_folha->view()->setPicture(m_picture.preview());
+        m_folha->view()->setSheet(ui->sheetView->sheet());
+    }
+    m_folha->show();
+    m_folha->raise();
+    m_folha->activateWindow();
+}
+
+void MainWindow::txtCopias_Change() {
+    if (m_trabalho.isEmpty())
+        return;
+    m_trabalho.clear();
+    atualizaFolha();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

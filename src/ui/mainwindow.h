@@ -17,6 +17,7 @@ namespace quillon {
 
 class Platform;
 class RuntimeError;
+class SheetWindow;
 
 /**
  * The one working window: the layout list, the preview, the picture loader,
@@ -31,6 +32,8 @@ public:
 
     const PrintState& state() const { return m_state; }
     const Picture& picture() const { return m_picture; }
+    /** The large sheet window, if it was opened. */
+    SheetWindow* sheetWindow() const { return m_folha; }
 
     /** Loads a picture file given from outside (the command line, a drop); reports failures. */
     void openFile(const QString& fileName);
@@ -61,8 +64,9 @@ private:
     void AjustaRetrato();
     void AjustaPaisagem();
     bool carregaImagem();
-    void mostraAviso();
-    void mostraAviso(const Sheet& sheet);
+    void atualizaFolha();
+    void sheetView_Click();
+    void txtCopias_Change();
     void mostraImagem(const Picture& picture);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -73,6 +77,9 @@ private:
     QString m_dropped;  // a file given from outside, waiting to be loaded
     QStringList m_printers; // the printer list as last asked, which typing is matched against
     std::optional<PrinterGeometry> m_geometry; // the current printer's, asked once per choice
+    bool m_geometryAsked = false;
+    QString m_trabalho;                 // what the last print did, shown until the next change
+    SheetWindow* m_folha = nullptr;     // the large sheet window, once opened
 };
 
 } // namespace quillon

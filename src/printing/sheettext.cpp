@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sheettext.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+// Proportions that differ by more than this are called stretched.
+constexpr double StretchTolerance = 0.10;
+constexpr double TwipsPerCm = 567.0;
+} // namespace
+
+QString proporcao(double width, double height) {
+    const double ratio = width / height;
+    int bestP = 1, bestQ = 1;
+    double bestError = std::abs(ratio - 1);
+    for (int q = 1; q <= 10; ++q) {
+        const int p = std::max(1, int(std::lround(ratio * q)));
+        const double error = std::abs(ratio - double(p) / q);
+        if (error < bestError - 1e-9) {
+            bestError = error;
+            bestP = p;
+            bestQ = q;
+        }
+    }
+    return QStringLiteral("%1:%2").arg(bestP).arg(bestQ);
+}
+
+QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
+    const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    QStringList linhas;
+    const Tamanho* t = sheet.tamanho;
+    if (t)
+        linhas << QStringLiteral("%1 quadros de %2 x %3 cm")
+                      .arg(t->tiles())
+                      .arg(pt.toString(t->Largura / TwipsPerCm, 'f', 1),
+                           pt.toString(t->Altura / TwipsPerCm, 'f', 1));
+    QString papel = sheet.paper.borderless ? QStringLiteral("Papel: A4 sem bordas")
+                                           : QStringLiteral("Papel: A4");
+    if (sheet.borderlessMissing)
+        papel += QStringLiteral(" (a impressora não tem A4 sem bordas)");
+    linhas << papel;
+    const QString aviso = avisoCorte(sheet);
+    if (!aviso.isEmpty())
+        linhas << QStringLiteral("Aviso: ") + aviso;
+    if (t && !picture.isEmpty()) {
+        const double foto = double(picture.width()) / picture.height();
+        const double quadro = double(t->Largura) / t->Altura;
+        if (std::abs(foto / quadro - 1) > StretchTolerance)
+            linhas << QStringLiteral("Foto %1 esticada em quadro %2")
+                          .arg(proporcao(picture.width(), picture.height()),
+                               proporcao(t->Largura, t->Altura));
+    }
+    if (sheet.monochrome)
+        linhas << QStringLiteral("A impressora está em preto e branco");
+    return linhas;
+}
+
+QString trabalhoEnviado(const QString& job, int copies) {
+    return QStringLiteral("Trabalho %1 enviado: %2 %3")
+        .arg(job)
+        .arg(copies)
+        .arg(copies == 1 ? QStringLiteral("cópia") : QStringLiteral("cópias"));
+}
+
+} // namespace quillon

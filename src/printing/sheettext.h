@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "sheet.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace quillon {
+
+/**
+ * A few short lines about a sheet, as the window shows them beside it: the
+ * tiles and their size, the paper, the tiles the printer cuts, a picture
+ * stretched to other proportions, a printer set to black and white.
+ * `picture` is the loaded picture's size; empty when there is none.
+ */
+QStringList linhasDaFolha(const Sheet& sheet, QSize picture);
+
+/** "a:b" in small whole numbers, as proportions are spoken of ("4:3", "9:4"). */
+QString proporcao(double width, double height);
+
+/** What a print did: "Trabalho quillon-a-12 enviado: 2 cópias". */
+QString trabalhoEnviado(const QString& job, int copies);
+
+} // namespace quillon

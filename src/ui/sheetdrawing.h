@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "sheet.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+
+namespace quillon {
+
+/** The colours of the drawn sheet: what the printer cannot print, and what it cuts. */
+inline const QColor UnprintableShade(200, 200, 200);
+inline const QColor CutRed(230, 0, 0);
+
+/** The size in pixels of one tile of `sheet` drawn with its A4 paper at `paper`. */
+QSize tilePixels(const Sheet& sheet, const QRectF& paper);
+
+/** The picture as one tile shows it: stretched to `size` and mirrored left to right. */
+QImage tileImage(const QImage& picture, QSize size);
+
+/**
+ * Draws `sheet` on its A4 paper, seen from above, into the rectangle `paper`
+ * (pixels): the paper white, what the printer cannot print shaded, every
+ * tile with `tile` (from tileImage(), or an empty outline when it is null),
+ * and in red whatever part of a tile falls outside the printable area.
+ */
+void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile);
+
+} // namespace quillon

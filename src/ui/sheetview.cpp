@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sheetview.h"
+
+#include "sheetdrawing.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace quillon {
+
+SheetView::SheetView(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SheetView::setSheet(const Sheet& sheet) {
+    m_sheet = sheet;
+    update();
+}
+
+void SheetView::setPicture(const QImage& picture) {
+    m_picture = picture;
+    m_tileKey = 0;
+    update();
+}
+
+void SheetView::setZoom(double pixelsPerPoint) {
+    m_zoom = pixelsPerPoint;
+    updateGeometry();
+    update();
+}
+
+QRectF SheetView::paperRect() const {
+    const QSizeF a4 = papelA4();
+    if (m_zoom > 0)
+        return QRectF(QPointF(0, 0), a4 * m_zoom);
+    // Fitted and centred, whole pixels, a pixel short of the edges for the frame.
+    const double scale = std::min((width() - 2) / a4.width(), (height() - 2) / a4.height());
+    const QSizeF size(std::floor(a4.width() * scale), std::floor(a4.height() * scale));
+    return QRectF(QPointF(std::floor((width() - size.width()) / 2),
+                          std::floor((height() - size.height()) / 2)),
+                  size);
+}
+
+QSize SheetView::sizeHint() const {
+    if (m_zoom > 0)
+        return (papelA4() * m_zoom).toSize();
+    return QSize(119, 168);
+}
+
+void SheetView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF paper = paperRect();
+    const QSize size = tilePixels(m_sheet, paper);
+    const qint64 key = m_picture.cacheKey() ^ (qint64(size.width()) << 32) ^ size.height();
+    if (key != m_tileKey) {
+        m_tile = tileImage(m_picture, size);
+        m_tileKey = key;
+    }
+    drawSheet(painter, paper, m_sheet, m_tile);
+    painter.setPen(QPen(QColor(90, 90, 90), 0));
+    painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
+}
+
+void SheetView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Folha"));
+    setObjectName(QStringLiteral("Folha"));
+    auto* fit = new QPushButton(QStringLiteral("Ajustar à página"));
+    fit->setObjectName(QStringLiteral("cmdAjustar"));
+    auto* actual = new QPushButton(QStringLiteral("100 %"));
+    actual->setObjectName(QStringLiteral("cmdTamanhoReal"));
+    for (QPushButton* b : {fit, actual})
+        b->setFocusPolicy(Qt::NoFocus);
+    m_view = new SheetView;
+    m_view->setObjectName(QStringLiteral("sheetViewLarge"));
+    m_view->setCursor(Qt::ArrowCursor);
+    m_scroll = new QScrollArea;
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setWidget(m_view);
+    m_scroll->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(fit);
+    buttons->addWidget(actual);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_scroll);
+    connect(fit, &QPushButton::clicked, this, &SheetWindow::fitPage);
+    connect(actual, &QPushButton::clicked, this, &SheetWindow::actualSize);
+    resize(520, 700);
+    fitPage();
+}
+
+void SheetWindow::fitPage() {
+    m_scroll->setWidgetResizable(true);
+    m_view->setZoom(0);
+}
+
+void SheetWindow::actualSize() {
+    applyZoom(logicalDpiX() / 72.0);
+}
+
+void SheetWindow::zoomBy(double factor) {
+    const double current = m_view->zoom() > 0
+                               ? m_view->zoom()
+                               : m_view->paperRect().width() / papelA4().width();
+    applyZoom(current * factor);
+}
+
+void SheetWindow::applyZoom(double pixelsPerPoint) {
+    // From a tenth of the screen's size to eight times the real size.
+    const double real = logicalDpiX() / 72.0;
+    m_scroll->setWidgetResizable(false);
+    m_view->setZoom(std::clamp(pixelsPerPoint, real / 10, real * 8));
+    m_view->resize(m_view->sizeHint());
+}
+
+void SheetWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        if (steps != 0)
+            zoomBy(std::pow(1.25, steps));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quillon
