@@ -18,7 +18,7 @@ packages=(
     # fixtures: colour profiles, HEIC/AVIF encoder
     colord-data libheif-examples
     # screenshots under a real X server, fuzzing, the benchmark's references
-    xvfb xauth clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
+    xvfb xauth xdotool clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
     # packaging checks
     desktop-file-utils appstream dpkg-dev file
 )

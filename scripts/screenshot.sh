@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Takes docs/screenshot.png: the built window with a picture loaded, under a
-# real X server (Xvfb), the picture drawn by ImageMagick here.
+# Takes docs/screenshot.png: the built window with a picture loaded and a
+# layout chosen, under a real X server (Xvfb), printing to an ink-tank
+# queue of the private test CUPS server; the picture drawn by ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=build/src/app/quillon
 [ -x "$exe" ] || scripts/build.sh
 work=$(mktemp -d)
-trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cups=$(mktemp -d /tmp/quillon-shot-cups.XXXXXX)
+trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; scripts/cups-test-server.sh stop "$cups"; rm -rf "$work" "$cups"' EXIT
+export CUPS_SERVER
+CUPS_SERVER=$(scripts/cups-test-server.sh start "$cups")
+lpadmin -d quillon-epson 2>/dev/null
 
 convert -size 900x900 gradient:'#f4c27a-#c0562f' \
     -fill '#fff6e8' -draw 'circle 450,380 450,200' \
@@ -19,7 +24,12 @@ convert -size 900x900 gradient:'#f4c27a-#c0562f' \
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 & xvfb=$!
 sleep 1
-DISPLAY=$display CUPS_SERVER=/nonexistent "$exe" "$work/retrato.jpg" & app=$!
+DISPLAY=$display "$exe" "$work/retrato.jpg" & app=$!
 sleep 2
+# Choose "3x3" in the layout list: click it, pick the item, Enter.
+if command -v xdotool >/dev/null; then
+    DISPLAY=$display xdotool mousemove 502 216 click 1 sleep 0.5 key Down Down Return
+    sleep 1
+fi
 DISPLAY=$display import -window root -crop 780x463+122+152 +repage docs/screenshot.png
 echo "docs/screenshot.png"

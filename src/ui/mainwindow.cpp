@@ -74,6 +74,7 @@ constexpr ControlFont controlFonts[] = {
     {"cmdPrint",      13.5, true},
     {"Label2",        13.5, false},
     {"Label1",        13.5, false},
+    {"lblFolha",      10,   false},
 };
 // clang-format on
 
