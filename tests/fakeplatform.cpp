@@ -37,6 +37,28 @@ PrinterGeometry FakePlatform::printerGeometry(const QString& printer) {
                                         : geometryWithMargins(printer, 18, 36, 18, 36, true);
 }
 
+void FakePlatform::setPrinterOffset(const QString& printer, QPointF offsetMm) {
+    record(QStringLiteral("Offset"),
+           QStringLiteral("Offset %1 %2 %3").arg(printer).arg(offsetMm.x()).arg(offsetMm.y()));
+    PrinterGeometry g = printerGeometry(printer);
+    g.offsetMm = offsetMm;
+    geometries[printer] = g;
+}
+
+void FakePlatform::paintLine(const QLineF& line, double width) {
+    record(QStringLiteral("Line"), QStringLiteral("Line %1 %2 %3 %4 %5")
+                                       .arg(line.x1())
+                                       .arg(line.y1())
+                                       .arg(line.x2())
+                                       .arg(line.y2())
+                                       .arg(width));
+}
+
+void FakePlatform::paintText(const QPointF& at, const QString& text, double points) {
+    record(QStringLiteral("Text"),
+           QStringLiteral("Text %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(points).arg(text));
+}
+
 PrinterGeometry FakePlatform::outputGeometry() {
     return printerGeometry(currentPrinterName());
 }

@@ -40,6 +40,7 @@ public:
 
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;
+    void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
 
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
@@ -47,6 +48,8 @@ public:
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                       qint32 height1) override;
+    void paintLine(const QLineF& line, double width) override;
+    void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;
     void killDoc() override;
     QString lastJob() override { return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString(); }

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <optional>
 
 namespace quillon {
 
@@ -23,14 +24,16 @@ namespace {
 
 const char* const usageText = R"(Uso:
   quillon [IMAGEM]
-  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME]
-  quillon --pdf SAIDA.pdf IMAGEM --layout NOME
-  quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX]
+  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [QUADROS]
+  quillon --pdf SAIDA.pdf IMAGEM --layout NOME [QUADROS]
+  quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX] [QUADROS]
   quillon --list-layouts
   quillon --list-printers
+  quillon --print-calibration [--printer NOME]
+  quillon --set-offset IMPRESSORA DX DY
 
 Imprime uma imagem repetida em todos os quadros de uma folha A4, espelhada
-da esquerda para a direita. Sem opções, abre a janela (com IMAGEM carregada,
+da esquerda para a direita. QUADROS: [--tiles LISTA] [--cut-marks]. Sem opções, abre a janela (com IMAGEM carregada,
 se for dada).
 
 Opções:
@@ -39,6 +42,13 @@ Opções:
   --preview SAIDA.png  desenha a folha como sairá na impressora (margens que
                      ela não imprime em cinza, o que ela corta em vermelho)
   --width PX         a largura do desenho de --preview (padrão: 1240, 150 dpi)
+  --tiles LISTA      só estes quadros, contados em linhas de cima para baixo e
+                     da esquerda para a direita a partir de 1 (ex.: 1-7,15)
+  --cut-marks        marcas de corte em volta dos quadros
+  --print-calibration  imprime a folha de calibração da impressora
+  --set-offset IMPRESSORA DX DY
+                     guarda o ajuste da impressora em mm (para a direita e
+                     para baixo; de -20 a 20; "0 0" remove)
   --layout NOME      o tamanho, exatamente como na lista (ex.: "3x3", "Cartão")
   --copies TEXTO     o número de cópias (padrão: 1)
   --printer NOME     a impressora, exatamente como em --list-printers
@@ -56,7 +66,8 @@ Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 )";
 
 const QStringList commandOptions = {QStringLiteral("print"),        QStringLiteral("pdf"),
-                                    QStringLiteral("preview"),
+                                    QStringLiteral("preview"),      QStringLiteral("set-offset"),
+                                    QStringLiteral("print-calibration"),
                                     QStringLiteral("list-layouts"), QStringLiteral("list-printers"),
                                     QStringLiteral("help"),         QStringLiteral("h"),
                                     QStringLiteral("version"),      QStringLiteral("v")};
@@ -126,6 +137,41 @@ void writePreview(const QString& path, const Sheet& sheet, const Picture& pictur
                            QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
+QString signedMm(double value) {
+    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    const QString number = pt.toString(qAbs(value), 'f', 1);
+    return value > 0 ? QLatin1Char('+') + number : value < 0 ? QLatin1Char('-') + number : number;
+}
+
+// "1,5", "-0.5", "+2": a number with a decimal point or comma.
+std::optional<double> offsetValue(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+LaunchRequest runSetOffset(const QStringList& arguments, qsizetype at, QtPlatform& platform,
+                           QTextStream& err) {
+    if (arguments.size() != at + 4 || at != 1)
+        return usageError(err, QStringLiteral("use: quillon --set-offset IMPRESSORA DX DY"));
+    const QString printer = arguments.at(at + 1);
+    const auto dx = offsetValue(arguments.at(at + 2));
+    const auto dy = offsetValue(arguments.at(at + 3));
+    if (!dx || !dy)
+        return usageError(err, QStringLiteral("--set-offset: DX e DY devem ser números em mm "
+                                              "(ex.: 1,5 -0,5)."));
+    try {
+        calibraImpressora(platform, printer, QPointF(*dx, *dy));
+    } catch (const RuntimeError& error) {
+        return runtimeError(err, error);
+    }
+    return {};
+}
+
 QString mm(double points) {
     static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     return pt.toString(points * 25.4 / 72.0, 'f', 1);
@@ -149,6 +195,9 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
                                            : QStringLiteral("sem A4 sem bordas"));
             if (g.defaultBorderless)
                 out << QStringLiteral(" (o padrão da impressora)");
+            if (!g.offsetMm.isNull())
+                out << QStringLiteral("; ajuste X %1 mm, Y %2 mm")
+                           .arg(signedMm(g.offsetMm.x()), signedMm(g.offsetMm.y()));
         } catch (const RuntimeError& error) {
             out << error.detail();
         }
@@ -172,11 +221,20 @@ bool wantsCommandLine(const QStringList& arguments) {
 
 LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform, QTextStream& out,
                              QTextStream& err) {
+    // Read apart from the parser: its offsets may be negative, "-1,5",
+    // which the parser would take for options.
+    const qsizetype setOffset = arguments.indexOf(QStringLiteral("--set-offset"));
+    if (setOffset >= 0)
+        return runSetOffset(arguments, setOffset, platform, err);
+
     QCommandLineParser parser;
     const QCommandLineOption printOpt(QStringLiteral("print"), {}, QStringLiteral("IMAGEM"));
     const QCommandLineOption pdfOpt(QStringLiteral("pdf"), {}, QStringLiteral("SAIDA"));
     const QCommandLineOption previewOpt(QStringLiteral("preview"), {}, QStringLiteral("SAIDA"));
     const QCommandLineOption widthOpt(QStringLiteral("width"), {}, QStringLiteral("PX"));
+    const QCommandLineOption tilesOpt(QStringLiteral("tiles"), {}, QStringLiteral("LISTA"));
+    const QCommandLineOption cutMarksOpt(QStringLiteral("cut-marks"));
+    const QCommandLineOption calibrationOpt(QStringLiteral("print-calibration"));
     const QCommandLineOption layoutOpt(QStringLiteral("layout"), {}, QStringLiteral("NOME"));
     const QCommandLineOption copiesOpt(QStringLiteral("copies"), {}, QStringLiteral("TEXTO"));
     const QCommandLineOption printerOpt(QStringLiteral("printer"), {}, QStringLiteral("NOME"));
@@ -185,7 +243,7 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
     const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOpt(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({printOpt, pdfOpt, previewOpt, widthOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
+    parser.addOptions({printOpt, pdfOpt, previewOpt, widthOpt, tilesOpt, cutMarksOpt, calibrationOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
                        listPrintersOpt, helpOpt, versionOpt});
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!parser.parse(arguments)) {
@@ -207,10 +265,29 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
     }
     const int modes = int(parser.isSet(printOpt)) + int(parser.isSet(pdfOpt)) +
                       int(parser.isSet(previewOpt)) + int(parser.isSet(listLayoutsOpt)) +
-                      int(parser.isSet(listPrintersOpt));
+                      int(parser.isSet(listPrintersOpt)) + int(parser.isSet(calibrationOpt));
     if (modes > 1)
         return usageError(err, QStringLiteral("escolha só uma de --print, --pdf, --preview, "
-                                              "--list-layouts e --list-printers."));
+                                              "--print-calibration, --list-layouts e "
+                                              "--list-printers."));
+    const bool sheetMode =
+        parser.isSet(printOpt) || parser.isSet(pdfOpt) || parser.isSet(previewOpt);
+    if (!sheetMode && (parser.isSet(tilesOpt) || parser.isSet(cutMarksOpt)))
+        return usageError(err, QStringLiteral("--tiles e --cut-marks vão com --print, --pdf ou "
+                                              "--preview."));
+    if (parser.isSet(calibrationOpt)) {
+        if (!positional.isEmpty() || parser.isSet(layoutOpt) || parser.isSet(copiesOpt))
+            return usageError(err, QStringLiteral("--print-calibration só aceita --printer."));
+        try {
+            if (parser.isSet(printerOpt))
+                selectPrinter(platform, parser.value(printerOpt));
+            imprimeCalibracao(platform);
+            out << trabalhoEnviado(platform.lastJob(), 1) << '\n';
+        } catch (const RuntimeError& error) {
+            return runtimeError(err, error);
+        }
+        return {};
+    }
     if (parser.isSet(widthOpt) && !parser.isSet(previewOpt))
         return usageError(err, QStringLiteral("--width vai com --preview."));
     if (modes == 0) {
@@ -270,6 +347,16 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
         return usageError(err, QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja "
                                               "--list-layouts).")
                                    .arg(parser.value(layoutOpt)));
+    SheetOptions options;
+    options.cutMarks = parser.isSet(cutMarksOpt);
+    if (parser.isSet(tilesOpt)) {
+        options.printed = leQuadros(parser.value(tilesOpt), *tamanho);
+        if (options.printed.isEmpty())
+            return usageError(err, QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de "
+                                                  "quadros de 1 a %2 (ex.: 1-7,15).")
+                                       .arg(parser.value(tilesOpt))
+                                       .arg(tamanho->tiles()));
+    }
 
     try {
         if (parser.isSet(pdfOpt))
@@ -278,7 +365,7 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
             selectPrinter(platform, parser.value(printerOpt));
         const Picture picture = platform.loadPicture(picturePath);
         if (parser.isSet(previewOpt)) {
-            const Sheet sheet = montaFolha(*tamanho, previewGeometry(platform));
+            const Sheet sheet = montaFolha(*tamanho, previewGeometry(platform), options);
             writePreview(parser.value(previewOpt), sheet, picture, width);
             warn(err, sheet);
             return {};
@@ -287,7 +374,8 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
         state.Tipo = tamanho->codigo;
         const QString copies =
             parser.isSet(copiesOpt) ? parser.value(copiesOpt) : QStringLiteral("1");
-        const Sheet sheet = imprime(platform, state, copies, [&] { return picture; });
+        const Sheet sheet =
+            imprime(platform, state, copies, [&] { return picture; }, QLocale(), options);
         warn(err, sheet);
         if (parser.isSet(printOpt))
             out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';

@@ -4,7 +4,9 @@
 #include "pictureloader.h"
 #include "runtimeerror.h"
 
+#include <QFont>
 #include <QPainter>
+#include <QPen>
 
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +41,25 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
     m_painter.translate(x1, y1);
     m_painter.scale(double(width1) / m_image.width(), double(height1) / m_image.height());
     m_painter.drawImage(QPointF(0, 0), m_image);
+    m_painter.restore();
+}
+
+void PagePainter::line(const QLineF& line, double width) {
+    m_painter.save();
+    m_painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+    m_painter.drawLine(line);
+    m_painter.restore();
+}
+
+void PagePainter::text(const QPointF& at, const QString& text, double points) {
+    m_painter.save();
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    // In twips, whatever the device's resolution: 20 to the point.
+    font.setPixelSize(int(std::lround(points * 20)));
+    m_painter.setFont(font);
+    m_painter.setPen(Qt::black);
+    m_painter.drawText(at, text);
     m_painter.restore();
 }
 

@@ -4,6 +4,7 @@
 #include "picture.h"
 
 #include <QImage>
+#include <QLineF>
 
 class QPainter;
 
@@ -25,6 +26,10 @@ public:
     PagePainter(QPainter& painter, double deviceDpi, double pictureDpi);
 
     void paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1);
+    /** A black line, in twips. */
+    void line(const QLineF& line, double width);
+    /** Black text, its baseline's left end at `at` (twips). */
+    void text(const QPointF& at, const QString& text, double points);
 
 private:
     QPainter& m_painter;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -29,6 +30,11 @@ struct PrinterGeometry {
     std::optional<PaperGeometry> a4Borderless; ///< its borderless A4, if the driver has one
     bool defaultBorderless = false;            ///< the queue's own default paper is that borderless A4
     bool defaultMonochrome = false;            ///< the queue prints in black and white unless asked
+    /**
+     * The user's calibration of this printer, in millimetres, right and down
+     * positive: every tile of a job to it moves by this much.
+     */
+    QPointF offsetMm;
 };
 
 /** An A4 page that is printable edge to edge, as a file is. */

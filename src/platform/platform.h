@@ -5,6 +5,8 @@
 #include "picture.h"
 #include "runtimeerror.h"
 
+#include <QLineF>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +50,11 @@ public:
      * whole page of a file.
      */
     virtual PrinterGeometry outputGeometry() = 0;
+    /**
+     * Stores the user's calibration of an installed printer, in millimetres
+     * (0, 0 removes it); printerGeometry() reports it from then on.
+     */
+    virtual void setPrinterOffset(const QString& printer, QPointF offsetMm) = 0;
 
     /** The number of copies of the next document. */
     virtual void setCopies(qint16 copies) = 0;
@@ -68,6 +75,10 @@ public:
      */
     virtual void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                               qint32 height1) = 0;
+    /** Draws a black straight line `width` twips wide. */
+    virtual void paintLine(const QLineF& line, double width) = 0;
+    /** Writes black text of `points` size with its baseline's left end at `at`. */
+    virtual void paintText(const QPointF& at, const QString& text, double points) = 0;
     /** Ends the document and hands it to the printer. */
     virtual void endDoc() = 0;
     /** Throws away an open document: nothing of it reaches the printer. */

@@ -118,7 +118,13 @@ void QtPlatform::setCurrentPrinter(int index) {
 }
 
 PrinterGeometry QtPlatform::printerGeometry(const QString& printer) {
-    return cups::geometry(printer);
+    PrinterGeometry g = cups::geometry(printer);
+    g.offsetMm = m_settings.printerOffset(printer);
+    return g;
+}
+
+void QtPlatform::setPrinterOffset(const QString& printer, QPointF offsetMm) {
+    m_settings.setPrinterOffset(printer, offsetMm);
 }
 
 PrinterGeometry QtPlatform::outputGeometry() {
@@ -139,7 +145,7 @@ PrinterGeometry QtPlatform::outputGeometry() {
             printerError(QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
         printerError(QStringLiteral("Nenhuma impressora está instalada."));
     }
-    return cups::geometry(m_current);
+    return printerGeometry(m_current);
 }
 
 void QtPlatform::setPaper(const PaperGeometry& paper) {
@@ -221,6 +227,18 @@ void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32
     if (!m_doc)
         printerError(QStringLiteral("Nenhum documento foi começado."));
     m_doc->tiles->paint(picture, x1, y1, width1, height1);
+}
+
+void QtPlatform::paintLine(const QLineF& line, double width) {
+    if (!m_doc)
+        printerError(QStringLiteral("Nenhum documento foi começado."));
+    m_doc->tiles->line(line, width);
+}
+
+void QtPlatform::paintText(const QPointF& at, const QString& text, double points) {
+    if (!m_doc)
+        printerError(QStringLiteral("Nenhum documento foi começado."));
+    m_doc->tiles->text(at, text, points);
 }
 
 void QtPlatform::finish(Document& doc) {

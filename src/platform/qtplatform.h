@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform.h"
+#include "settings.h"
 
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ public:
 
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;
+    void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
 
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
@@ -45,6 +47,8 @@ public:
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                       qint32 height1) override;
+    void paintLine(const QLineF& line, double width) override;
+    void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;
     void killDoc() override;
 
@@ -68,6 +72,7 @@ private:
     QStringList m_names;
     QString m_current;
     qint16 m_copies = 1;
+    Settings m_settings;
     int m_lastJob = 0;
     QString m_lastJobName;
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen

@@ -32,7 +32,8 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
 }
 
 Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const std::function<Picture()>& picture, const QLocale& locale) {
+             const std::function<Picture()>& picture, const QLocale& locale,
+             const SheetOptions& options) {
     state.Copias = converteCopias(copiasTexto, locale);
     if (picture().isNull())
         throw RuntimeError(ErrorCode::NoPicture,
@@ -41,13 +42,109 @@ Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
     if (!tamanho)
         throw RuntimeError(ErrorCode::InvalidCall,
                            QStringLiteral("Tamanho desconhecido: %1.").arg(state.Tipo));
-    const Sheet sheet = montaFolha(*tamanho, platform.outputGeometry());
+    const Sheet sheet = montaFolha(*tamanho, platform.outputGeometry(), options);
+    if (sheet.printedTiles() == 0)
+        throw RuntimeError(ErrorCode::InvalidPropertyValue,
+                           QStringLiteral("Nenhum quadro está escolhido para imprimir."));
     platform.setCopies(state.Copias);
     platform.setPaperSize(PaperSizeA4);
     platform.setPaper(sheet.paper);
     platform.print();
     ImprimeFolha(sheet, platform, state.walker, picture);
     return sheet;
+}
+
+void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm) {
+    if (!(qAbs(offsetMm.x()) <= MaxOffsetMm && qAbs(offsetMm.y()) <= MaxOffsetMm))
+        throw RuntimeError(ErrorCode::InvalidPropertyValue,
+                           QStringLiteral("O ajuste deve ficar entre -20 e 20 mm em cada direção."));
+    if (!platform.printerNames().contains(printer))
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("%1: a impressora não existe.").arg(printer));
+    platform.setPrinterOffset(printer, offsetMm);
+}
+
+namespace {
+
+constexpr double TwipsPerMm = 1440 / 25.4;
+// Where the zero of each scale lies, in millimetres from the paper's left
+// (X) and top (Y) edges; the scales run 20 mm either side, and lie so that
+// neither comes near the other nor the text.
+constexpr double ScaleZeroMm = 35;
+constexpr double ScaleXAtMm = 62;  // the X scale's line, from the top edge
+constexpr double ScaleYAtMm = 62;  // the Y scale's line, from the left edge
+
+QString assinado(int n) {
+    return n > 0 ? QStringLiteral("+%1").arg(n) : n < 0 ? QStringLiteral("\u2212%1").arg(-n)
+                                                       : QStringLiteral("0");
+}
+
+} // namespace
+
+void imprimeCalibracao(Platform& platform) {
+    PrinterGeometry geometry = platform.outputGeometry();
+    // The calibration sheet measures the printer itself: no offset, plain A4.
+    const PaperGeometry paper = geometry.a4;
+    const QString name = geometry.printer;
+    platform.setCopies(1);
+    platform.setPaperSize(PaperSizeA4);
+    platform.setPaper(paper);
+    platform.print();
+    // Millimetres from the paper's corner to twips from the printable corner.
+    const QPointF origin = paper.printable.topLeft() * 20.0;
+    auto at = [&](double xMm, double yMm) {
+        return QPointF(xMm * TwipsPerMm, yMm * TwipsPerMm) - origin;
+    };
+    constexpr double Thin = 0.1 * TwipsPerMm;
+    try {
+        // Scale X: ticks at ScaleZeroMm + n mm from the left edge, labelled n.
+        platform.paintLine(QLineF(at(ScaleZeroMm - 20, ScaleXAtMm), at(ScaleZeroMm + 20, ScaleXAtMm)), Thin);
+        platform.paintLine(QLineF(at(ScaleYAtMm, ScaleZeroMm - 20), at(ScaleYAtMm, ScaleZeroMm + 20)), Thin);
+        for (int half = -40; half <= 40; ++half) {
+            const double mm = half / 2.0;
+            const double length = half % 10 == 0 ? 5 : half % 2 == 0 ? 3 : 1.5;
+            platform.paintLine(QLineF(at(ScaleZeroMm + mm, ScaleXAtMm),
+                                      at(ScaleZeroMm + mm, ScaleXAtMm - length)),
+                               Thin);
+            platform.paintLine(QLineF(at(ScaleYAtMm, ScaleZeroMm + mm),
+                                      at(ScaleYAtMm + length, ScaleZeroMm + mm)),
+                               Thin);
+            if (half % 10 == 0) {
+                const QString label = assinado(half / 2);
+                // Every 10 mm under X, so that the labels keep apart; every 5 beside Y.
+                if (half % 20 == 0)
+                    platform.paintText(at(ScaleZeroMm + mm - 0.8 * label.size(), ScaleXAtMm - 6.5),
+                                       label, 8);
+                platform.paintText(at(ScaleYAtMm + 6.5, ScaleZeroMm + mm + 1.2), label, 8);
+            }
+        }
+        platform.paintText(at(ScaleZeroMm - 24, ScaleXAtMm + 1), QStringLiteral("X"), 14);
+        platform.paintText(at(ScaleYAtMm - 1.5, ScaleZeroMm - 22), QStringLiteral("Y"), 14);
+        const QStringList lines = {
+            QStringLiteral("Folha de calibração de %1").arg(name),
+            QString(),
+            QStringLiteral("1. Encoste o zero de uma régua na borda esquerda do papel, ao longo da "
+                           "escala X."),
+            QStringLiteral("   O traço da escala X que fica sob a marca de 35 mm da régua é o "
+                           "ajuste X (em mm)."),
+            QStringLiteral("2. Encoste o zero da régua na borda de cima do papel, ao longo da "
+                           "escala Y."),
+            QStringLiteral("   O traço da escala Y que fica sob a marca de 35 mm da régua é o "
+                           "ajuste Y (em mm)."),
+            QStringLiteral("3. Digite os dois números em \u201cCalibrar impressora...\u201d, na "
+                           "janela Folha, ou:"),
+            QStringLiteral("   quillon --set-offset %1 X Y").arg(name),
+            QString(),
+            QStringLiteral("Uma impressora exata dá 0 e 0. Meio traço é meio milímetro; use "
+                           "vírgula: 1,5."),
+        };
+        for (int i = 0; i < lines.size(); ++i)
+            platform.paintText(at(20, 90 + 7 * i), lines.at(i), 11);
+    } catch (const RuntimeError&) {
+        platform.killDoc(); // nothing half-drawn reaches the printer
+        throw;
+    }
+    platform.endDoc();
 }
 
 } // namespace quillon

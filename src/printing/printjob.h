@@ -34,11 +34,30 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocal
 /**
  * The print job of the print button: converts the copies text, lays the
  * layout `state.Tipo` out on the current printer's paper, sets the copies
- * and that A4 paper, begins the document and paints every tile. Printing
- * without a picture is refused before anything reaches the printer. Returns
- * the sheet as printed, for the warnings of tiles that the printer cuts.
+ * and that A4 paper, begins the document and paints every tile the options
+ * choose, and their cut marks. Printing without a picture, or with every
+ * tile switched off, is refused before anything reaches the printer.
+ * Returns the sheet as printed, for the warnings of tiles the printer cuts.
  */
 Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const std::function<Picture()>& picture, const QLocale& locale = QLocale());
+             const std::function<Picture()>& picture, const QLocale& locale = QLocale(),
+             const SheetOptions& options = {});
+
+/** The largest calibration offset on either axis, in millimetres. */
+inline constexpr double MaxOffsetMm = 20;
+
+/**
+ * Stores `offsetMm` as the calibration of the installed printer `printer`.
+ * Throws InvalidPropertyValue for a value outside -20..20 mm, PrinterError
+ * for a printer that is not installed; nothing is stored then.
+ */
+void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm);
+
+/**
+ * Prints the calibration sheet on the current printer, with no offset: two
+ * millimetre scales at known distances from the paper's edges and the
+ * instructions to read them.
+ */
+void imprimeCalibracao(Platform& platform);
 
 } // namespace quillon

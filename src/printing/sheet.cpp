@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 
@@ -43,24 +44,111 @@ bool Sheet::clipped(int i) const {
     return overflow.at(i) > OverflowTolerance;
 }
 
+int Sheet::printedTiles() const {
+    return int(std::count(printed.begin(), printed.end(), true));
+}
+
+// Only the tiles that print count: one switched off is never cut.
 int Sheet::clippedTiles() const {
-    return int(std::count_if(overflow.begin(), overflow.end(),
-                             [](double o) { return o > OverflowTolerance; }));
+    int n = 0;
+    for (int i = 0; i < overflow.size(); ++i)
+        n += printed.at(i) && clipped(i);
+    return n;
 }
 
 double Sheet::maxOverflowMm() const {
-    const auto it = std::max_element(overflow.begin(), overflow.end());
-    return it == overflow.end() || *it <= OverflowTolerance ? 0 : *it / TwipsPerMm;
+    double worst = 0;
+    for (int i = 0; i < overflow.size(); ++i)
+        if (printed.at(i) && clipped(i))
+            worst = std::max(worst, overflow.at(i));
+    return worst / TwipsPerMm;
 }
 
-Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer) {
+namespace {
+
+// Cut marks: 3 mm lines that start 1 mm clear of a tile's corner, in line
+// with its edges, shortened to keep 1 mm clear of any other tile, and left
+// out where fewer than 1 mm remain (between tiles that touch) or where any
+// part would fall outside the printable area.
+constexpr double MarkGap = 1.0 * TwipsPerMm;
+constexpr double MarkLength = 3.0 * TwipsPerMm;
+constexpr double MarkShortest = 1.0 * TwipsPerMm;
+
+QVector<QLineF> marcasDeCorte(const Sheet& sheet) {
+    const QRectF area = sheet.printableTwips();
+    QVector<QLineF> marks;
+    auto add = [&](QPointF start, QPointF direction) {
+        // How far the line may run before it comes within MarkGap of a tile.
+        const bool horizontal = direction.x() != 0;
+        const double from = horizontal ? start.x() : start.y();
+        const double across = horizontal ? start.y() : start.x();
+        const double sign = horizontal ? direction.x() : direction.y();
+        double length = MarkLength;
+        for (const QRect& t : sheet.tiles) {
+            const double lo = (horizontal ? t.x() : t.y()) - MarkGap;
+            const double hi = (horizontal ? t.x() + t.width() : t.y() + t.height()) + MarkGap;
+            const double acrossLo = (horizontal ? t.y() : t.x()) - MarkGap;
+            const double acrossHi = (horizontal ? t.y() + t.height() : t.x() + t.width()) + MarkGap;
+            if (!(across > acrossLo && across < acrossHi))
+                continue;
+            if (from > lo && from < hi) {
+                length = -1; // starts too close to another tile
+                break;
+            }
+            const double ahead = sign > 0 ? lo - from : from - hi;
+            if (ahead >= 0)
+                length = std::min(length, ahead);
+        }
+        if (length < MarkShortest)
+            return;
+        const QLineF line(start, start + direction * length);
+        if (!area.contains(line.p1()) || !area.contains(line.p2()))
+            return;
+        if (!marks.contains(line))
+            marks.append(line);
+    };
+    for (int i = 0; i < sheet.tiles.size(); ++i) {
+        if (!sheet.printed.at(i))
+            continue;
+        const QRectF t(sheet.tiles.at(i));
+        const double l = t.left(), r = t.left() + t.width(), top = t.top(),
+                     b = t.top() + t.height();
+        // Each corner: one mark along each of its two edges, pointing away.
+        add(QPointF(l - MarkGap, top), QPointF(-1, 0));
+        add(QPointF(l, top - MarkGap), QPointF(0, -1));
+        add(QPointF(r + MarkGap, top), QPointF(1, 0));
+        add(QPointF(r, top - MarkGap), QPointF(0, -1));
+        add(QPointF(l - MarkGap, b), QPointF(-1, 0));
+        add(QPointF(l, b + MarkGap), QPointF(0, 1));
+        add(QPointF(r + MarkGap, b), QPointF(1, 0));
+        add(QPointF(r, b + MarkGap), QPointF(0, 1));
+    }
+    return marks;
+}
+
+} // namespace
+
+Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
+                 const SheetOptions& options) {
     Sheet sheet;
     sheet.tamanho = &tamanho;
     sheet.printer = printer.printer;
     sheet.paper = escolhePapel(tamanho, printer);
     sheet.borderlessMissing = semBordas(tamanho) && !sheet.paper.borderless;
     sheet.monochrome = printer.defaultMonochrome;
+    sheet.offsetMm = printer.offsetMm;
+    // The calibration moves every tile alike, to the nearest twip (1/57 mm).
+    const QPoint offset(int(std::lround(printer.offsetMm.x() * TwipsPerMm)),
+                        int(std::lround(printer.offsetMm.y() * TwipsPerMm)));
     sheet.tiles = tileRects(tamanho);
+    for (int i = 0; i < sheet.tiles.size(); ++i) {
+        sheet.tiles[i].translate(offset);
+        // Painting goes column by column: tile i is in row i % Linhas, column i / Linhas.
+        sheet.numbers.append((i % tamanho.Linhas) * tamanho.Colunas + i / tamanho.Linhas + 1);
+    }
+    sheet.printed = options.printed.size() == sheet.tiles.size()
+                        ? options.printed
+                        : QVector<bool>(sheet.tiles.size(), true);
     const QRectF area = sheet.printableTwips();
     sheet.overflow.reserve(sheet.tiles.size());
     for (const QRect& t : std::as_const(sheet.tiles)) {
@@ -70,12 +158,37 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer) {
                                       t.y() + t.height() - area.bottom()});
         sheet.overflow.append(past);
     }
+    if (options.cutMarks)
+        sheet.marks = marcasDeCorte(sheet);
     return sheet;
+}
+
+QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho) {
+    const int count = tamanho.tiles();
+    QVector<bool> byNumber(count + 1, false);
+    const QStringList parts = text.split(QLatin1Char(','));
+    for (const QString& part : parts) {
+        const QStringList ends = part.trimmed().split(QLatin1Char('-'));
+        if (ends.size() > 2)
+            return {};
+        bool okFirst = false, okLast = false;
+        const int first = ends.first().trimmed().toInt(&okFirst);
+        const int last = ends.size() == 2 ? ends.last().trimmed().toInt(&okLast) : first;
+        if (!okFirst || (ends.size() == 2 && !okLast) || first < 1 || last > count || first > last)
+            return {};
+        for (int n = first; n <= last; ++n)
+            byNumber[n] = true;
+    }
+    QVector<bool> printed(count, false);
+    for (int i = 0; i < count; ++i)
+        printed[i] = byNumber[(i % tamanho.Linhas) * tamanho.Colunas + i / tamanho.Linhas + 1];
+    return printed;
 }
 
 Sheet folhaVazia(const PrinterGeometry& printer) {
     Sheet sheet;
     sheet.printer = printer.printer;
+    sheet.offsetMm = printer.offsetMm;
     sheet.paper = printer.defaultBorderless && printer.a4Borderless ? *printer.a4Borderless
                                                                     : printer.a4;
     sheet.monochrome = printer.defaultMonochrome;

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QPointF>
 #include <QRectF>
+#include <QLineF>
 #include <QString>
 #include <QVector>
 
@@ -22,6 +23,13 @@ bool semBordas(const Tamanho& tamanho);
  */
 PaperGeometry escolhePapel(const Tamanho& tamanho, const PrinterGeometry& printer);
 
+/** What the user chose for a sheet besides its layout and printer. */
+struct SheetOptions {
+    /** Which tiles print, in painting order; empty means all of them. */
+    QVector<bool> printed;
+    bool cutMarks = false;
+};
+
 /**
  * One sheet of a layout on a printer's paper: where every tile lands and
  * which of them the printer cannot print whole. Computed once; the job, the
@@ -33,8 +41,18 @@ struct Sheet {
     PaperGeometry paper;
     bool borderlessMissing = false; ///< a borderless layout on a printer without borderless A4
     bool monochrome = false;        ///< the printer prints black and white unless asked
-    /** Each tile in twips from the printable area's top-left corner, in painting order. */
+    QPointF offsetMm; ///< the printer's calibration, already in `tiles`
+    /**
+     * Each tile in twips from the printable area's top-left corner, in
+     * painting order (column by column), the printer's calibration applied.
+     */
     QVector<QRect> tiles;
+    /** Each tile's number in reading order (rows from the top, left to right), from 1. */
+    QVector<int> numbers;
+    /** Whether each tile prints; a tile switched off keeps its place, empty. */
+    QVector<bool> printed;
+    /** Cut marks, in twips like the tiles: short lines in line with the printed tiles' edges. */
+    QVector<QLineF> marks;
     /** How far each tile runs past the printable area, in twips; 0 when it fits. */
     QVector<double> overflow;
 
@@ -44,12 +62,23 @@ struct Sheet {
     QRectF tileOnPage(int i) const;
     /** Whether the printer cuts part of tile `i`. */
     bool clipped(int i) const;
+    /** How many tiles print, and how many of them the printer cuts. */
+    int printedTiles() const;
     int clippedTiles() const;
     /** The largest overflow of any tile, in millimetres. */
     double maxOverflowMm() const;
 };
 
-Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer);
+Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
+                 const SheetOptions& options = {});
+
+/**
+ * Reads a list of tiles in reading order ("1-7,15") for a layout of
+ * `tiles` tiles: the printed flags in painting order. Returns an empty
+ * vector for text that is no such list (a number the layout lacks, a
+ * reversed range, anything else).
+ */
+QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho);
 
 /** The printer's paper with no layout on it yet: its own default A4. */
 Sheet folhaVazia(const PrinterGeometry& printer);

@@ -6,6 +6,11 @@
 
 namespace quillon {
 
+namespace {
+// A tenth of a millimetre: thin, yet visible on any printer.
+constexpr double CutMarkWidth = 0.1 * 1440 / 25.4;
+} // namespace
+
 void walkTiles(const Tamanho& tamanho, TileWalker& walker,
                const std::function<void(std::int32_t, std::int32_t)>& tile) {
     walker.Largura = tamanho.Largura;
@@ -73,10 +78,15 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
     OpenDocument document(platform);
     int i = 0;
     walkTiles(*sheet.tamanho, walker, [&](std::int32_t, std::int32_t) {
-        const QRect& tile = sheet.tiles.at(i++);
+        const int index = i++;
+        if (!sheet.printed.at(index))
+            return; // switched off: its place stays empty
+        const QRect& tile = sheet.tiles.at(index);
         platform.paintPicture(picture(), static_cast<float>(tile.x() + tile.width()),
                               static_cast<float>(tile.y()), -tile.width(), tile.height());
     });
+    for (const QLineF& mark : sheet.marks)
+        platform.paintLine(mark, CutMarkWidth);
     document.end();
 }
 

@@ -51,6 +51,13 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int i = 0; i < sheet.tiles.size(); ++i) {
         const QRectF r = toPixels.mapRect(sheet.tileOnPage(i));
+        if (!sheet.printed.at(i)) {
+            // Switched off: an empty outline where it would print.
+            painter.setPen(QPen(QColor(150, 150, 150), 0, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+            continue;
+        }
         if (tile.isNull()) {
             painter.fillRect(r, QColor(225, 232, 242));
             painter.setPen(QPen(QColor(120, 130, 150), 0));
@@ -63,6 +70,16 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
             outside.addRect(r);
             painter.fillPath(outside.subtracted(printablePath), CutRed);
         }
+    }
+    if (!sheet.marks.isEmpty()) {
+        // Twips from the printable corner to pixels; at least a pixel wide.
+        const QTransform marksToPixels =
+            QTransform::fromScale(1 / 20.0, 1 / 20.0) *
+            QTransform::fromTranslate(sheet.paper.printable.left(), sheet.paper.printable.top()) *
+            toPixels;
+        painter.setPen(QPen(Qt::black, 0));
+        for (const QLineF& mark : sheet.marks)
+            painter.drawLine(marksToPixels.map(mark));
     }
     painter.restore();
 }

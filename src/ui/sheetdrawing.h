@@ -24,8 +24,9 @@ QImage tileImage(const QImage& picture, QSize size);
 /**
  * Draws `sheet` on its A4 paper, seen from above, into the rectangle `paper`
  * (pixels): the paper white, what the printer cannot print shaded, every
- * tile with `tile` (from tileImage(), or an empty outline when it is null),
- * and in red whatever part of a tile falls outside the printable area.
+ * printed tile with `tile` (from tileImage(), or a plain tile when it is
+ * null), a dashed outline for a tile switched off, in red whatever part of a
+ * printed tile falls outside the printable area, and the cut marks.
  */
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile);
 
