@@ -21,6 +21,9 @@ export QUILLON_CUPS_OUT="$cups_dir/out"
 export QUILLON_CUPS_DIR="$cups_dir"
 export XDG_RUNTIME_DIR="$cups_dir/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# Settings the tests store (printers' calibrations) stay here, never in the user's own.
+export XDG_CONFIG_HOME="$cups_dir/config"
+mkdir -p "$XDG_CONFIG_HOME"
 
 cd "$here/../build"
 ctest --output-on-failure "$@"

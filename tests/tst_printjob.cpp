@@ -82,6 +82,98 @@ private slots:
                                                .arg(t->Altura)));
     }
 
+    // Only the chosen tiles are painted, at their usual places, then the cut
+    // marks; with none chosen nothing reaches the printer.
+    void chosenTilesAndMarks() {
+        FakePlatform platform;
+        PrintState state; // 3x3
+        SheetOptions options;
+        options.printed = leQuadros(QStringLiteral("1,35"), *tamanhoPorCodigo(1));
+        options.cutMarks = true;
+        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c(), options);
+        const QString h = QString::number(picture.handle());
+        QCOMPARE(platform.callsOf("PaintPicture"),
+                 (QStringList{"PaintPicture " + h + " 2268 567 -1701 1701",
+                              "PaintPicture " + h + " 11340 14175 -1701 1701"}));
+        // Tile 1's marks, 1 mm (57 twips) clear of its corner; the generic
+        // driver's area leaves tile 35's right and lower ones out.
+        QVERIFY2(platform.calls.contains("Line 510.307 567 340.228 567 5.66929"),
+                 qPrintable(platform.callsOf("Line").join(" | ")));
+        QVERIFY(!platform.callsOf("Line").isEmpty());
+        QCOMPARE(platform.calls.last(), "EndDoc");
+        QVERIFY(platform.calls.indexOf(platform.callsOf("Line").first()) >
+                platform.calls.indexOf(platform.callsOf("PaintPicture").last()));
+
+        FakePlatform none;
+        options.printed = QVector<bool>(35, false);
+        try {
+            imprime(none, state, QStringLiteral("1"), current(), QLocale::c(), options);
+            QFAIL("a sheet with no tile was printed");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.code(), ErrorCode::InvalidPropertyValue);
+        }
+        QVERIFY(none.callsOf("Print").isEmpty());
+    }
+
+    // The printer's calibration moves every tile of a job, and only a job
+    // to that printer's paper.
+    void offsetMovesTheJob() {
+        FakePlatform platform;
+        platform.printers = {QStringLiteral("p")};
+        PrinterGeometry g = test::geometryWithMargins("p", 18, 36, 18, 36, true);
+        g.offsetMm = QPointF(2, -1); // 113 and -57 twips
+        platform.geometries["p"] = g;
+        PrintState state;
+        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        const QString h = QString::number(picture.handle());
+        QCOMPARE(platform.calls[3], "PaintPicture " + h + " 2381 510 -1701 1701");
+    }
+
+    // The calibration sheet: printed with no offset, the zero of its X
+    // scale 35 mm from the paper's left edge (1984 twips, less the 18 pt
+    // margin), its instructions in words.
+    void calibrationSheet() {
+        FakePlatform platform;
+        platform.printers = {QStringLiteral("p")};
+        PrinterGeometry g = test::geometryWithMargins("p", 18, 36, 18, 36, true);
+        g.offsetMm = QPointF(5, 5);
+        platform.geometries["p"] = g;
+        imprimeCalibracao(platform);
+        QCOMPARE(platform.calls.mid(0, 3), (QStringList{"Copies 1", "PaperSize 9", "Print"}));
+        QCOMPARE(platform.calls.last(), "EndDoc");
+        QVERIFY(!platform.papers.first().borderless);
+        // The zero tick of X: 35 mm = 1984.25 twips from the edge, 5 mm long, at 62 mm.
+        QVERIFY2(platform.calls.contains("Line 1624.25 2794.96 1624.25 2511.5 5.66929"),
+                 qPrintable(platform.callsOf("Line 1624").join(" | ")));
+        QVERIFY(!platform.callsOf("Text").filter("quillon --set-offset p X Y").isEmpty());
+    }
+
+    void storingAnOffset_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<int>("error"); // 0: stored
+        QTest::newRow("within") << "p" << QPointF(-20, 20) << 0;
+        QTest::newRow("removed") << "p" << QPointF(0, 0) << 0;
+        QTest::newRow("too far right") << "p" << QPointF(20.01, 0) << 380;
+        QTest::newRow("too far up") << "p" << QPointF(0, -25) << 380;
+        QTest::newRow("no printer") << "q" << QPointF(1, 1) << 482;
+    }
+    void storingAnOffset() {
+        QFETCH(QString, printer);
+        QFETCH(QPointF, offset);
+        QFETCH(int, error);
+        FakePlatform platform;
+        platform.printers = {QStringLiteral("p")};
+        try {
+            calibraImpressora(platform, printer, offset);
+            QCOMPARE(error, 0);
+            QCOMPARE(platform.printerGeometry(printer).offsetMm, offset);
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.number(), error);
+            QVERIFY(platform.callsOf("Offset").isEmpty());
+        }
+    }
+
     void twoClicksTwoDocuments() {
         FakePlatform platform;
         PrintState state;

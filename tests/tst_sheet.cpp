@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quillon;
 using quillon::test::geometryWithMargins;
 
@@ -99,6 +101,111 @@ private slots:
                      .arg(expected));
         // On the page, a tile sits at the printable area's corner plus its twips.
         QCOMPARE(sheet.tileOnPage(0), QRectF(18 + 300 / 20.0, 36 + 297 / 20.0, 56.7, 56.7));
+    }
+
+    // The printer's calibration moves every tile alike, and can move some
+    // out of the printable area.
+    void offsetMovesEveryTile() {
+        const Tamanho& t = *tamanhoPorNome(u"3x3");
+        const Sheet plain = montaFolha(t, inkTank());
+        PrinterGeometry calibrated = inkTank();
+        calibrated.offsetMm = QPointF(1.5, -0.5);
+        const Sheet moved = montaFolha(t, calibrated);
+        QCOMPARE(moved.tiles.size(), plain.tiles.size());
+        for (int i = 0; i < plain.tiles.size(); ++i) // 1.5 mm = 85 twips, 0.5 mm = 28
+            QCOMPARE(moved.tiles.at(i), plain.tiles.at(i).translated(85, -28));
+        calibrated.offsetMm = QPointF(0, -12);
+        QCOMPARE(montaFolha(t, calibrated).clippedTiles(), 5); // the top row
+    }
+
+    void tileLists_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QList<int>>("numbers"); // in reading order; empty: refused
+        QTest::newRow("range and one") << "3x3" << "1-7,15" << QList<int>{1, 2, 3, 4, 5, 6, 7, 15};
+        QTest::newRow("blanks") << "3x3" << " 2 , 4-5 " << QList<int>{2, 4, 5};
+        QTest::newRow("all of 8x8") << "8x8" << "1-6" << QList<int>{1, 2, 3, 4, 5, 6};
+        QTest::newRow("twice") << "8x8" << "2,2,1-2" << QList<int>{1, 2};
+        QTest::newRow("past the last") << "8x8" << "7" << QList<int>{};
+        QTest::newRow("zero") << "3x3" << "0-3" << QList<int>{};
+        QTest::newRow("reversed") << "3x3" << "9-3" << QList<int>{};
+        QTest::newRow("letters") << "3x3" << "a" << QList<int>{};
+        QTest::newRow("empty item") << "3x3" << "1,,2" << QList<int>{};
+        QTest::newRow("two dashes") << "3x3" << "1-2-3" << QList<int>{};
+        QTest::newRow("negative") << "3x3" << "-2" << QList<int>{};
+        QTest::newRow("nothing") << "3x3" << "" << QList<int>{};
+    }
+    void tileLists() {
+        QFETCH(QString, layout);
+        QFETCH(QString, list);
+        QFETCH(QList<int>, numbers);
+        const Tamanho& t = *tamanhoPorNome(layout);
+        SheetOptions options;
+        options.printed = leQuadros(list, t);
+        QCOMPARE(options.printed.isEmpty(), numbers.isEmpty());
+        if (numbers.isEmpty())
+            return;
+        const Sheet sheet = montaFolha(t, inkTank(), options);
+        QList<int> printed;
+        for (int i = 0; i < sheet.tiles.size(); ++i)
+            if (sheet.printed.at(i))
+                printed << sheet.numbers.at(i);
+        std::sort(printed.begin(), printed.end());
+        QCOMPARE(printed, numbers);
+        // Reading order: number 2 is right of number 1, in the same row.
+        const int one = int(sheet.numbers.indexOf(1)), two = int(sheet.numbers.indexOf(2));
+        QCOMPARE(sheet.tiles.at(two).y(), sheet.tiles.at(one).y());
+        QVERIFY(sheet.tiles.at(two).x() > sheet.tiles.at(one).x());
+    }
+
+    // Cut marks lie clear of every tile, printed or not, and inside the
+    // printable area; none between tiles that touch.
+    void cutMarks_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<PrinterGeometry>("printer");
+        QTest::addColumn<QString>("tiles");
+        QTest::addColumn<int>("marks");
+        // 35 tiles 1 cm apart, 8 marks each, all on a borderless page; on
+        // the ink tank's plain A4 the right column's right marks pass its
+        // 8.39 pt margin by a twip.
+        QTest::newRow("3x3 borderless") << "3x3" << officeSetToBorderless() << "" << 280;
+        QTest::newRow("3x3 ink tank") << "3x3" << inkTank() << "" << 280 - 14;
+        // Past the generic driver's area: the last column's right marks and
+        // the bottom row's lower ones, and the 1 cm between tile and edge.
+        QTest::newRow("3x3 generic") << "3x3" << generic() << "" << 0;
+        QTest::newRow("one tile") << "3x3" << inkTank() << "8" << 8;
+        // Touching tiles: marks only along the outer edges (10 columns and
+        // 14 rows, the fourth column 2 twips over the third: one edge more).
+        QTest::newRow("2x2 Sem Bordas") << "2x2 Sem Bordas" << inkTank() << "" << 2 * 12 + 2 * 15;
+    }
+    void cutMarks() {
+        QFETCH(QString, layout);
+        QFETCH(PrinterGeometry, printer);
+        QFETCH(QString, tiles);
+        QFETCH(int, marks);
+        const Tamanho& t = *tamanhoPorNome(layout);
+        SheetOptions options;
+        options.cutMarks = true;
+        if (!tiles.isEmpty())
+            options.printed = leQuadros(tiles, t);
+        const Sheet sheet = montaFolha(t, printer, options);
+        if (marks > 0)
+            QCOMPARE(sheet.marks.size(), marks);
+        const QRectF area = sheet.printableTwips();
+        for (const QLineF& m : sheet.marks) {
+            QVERIFY(area.contains(m.p1()) && area.contains(m.p2()));
+            QVERIFY(m.length() >= 56 && m.length() <= 171);
+            for (const QRect& tile : sheet.tiles) // never on a tile
+                QVERIFY(!QRectF(tile).adjusted(-50, -50, 50, 50).intersects(
+                    QRectF(m.p1(), m.p2()).normalized().adjusted(-0.1, -0.1, 0.1, 0.1)));
+        }
+        if (layout == QLatin1String("3x3") && printer.a4.printable.left() == 18) {
+            // The generic driver: the left column's left marks fit in its
+            // 1 cm, the right column's right ones do not fit in 8 pt.
+            QVERIFY(!sheet.marks.isEmpty());
+            for (const QLineF& m : sheet.marks)
+                QVERIFY(m.x2() < area.right());
+        }
     }
 };
 

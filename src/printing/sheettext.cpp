@@ -33,11 +33,16 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     QStringList linhas;
     const Tamanho* t = sheet.tamanho;
-    if (t)
+    if (t) {
         linhas << QStringLiteral("%1 quadros de %2 x %3 cm")
                       .arg(t->tiles())
                       .arg(pt.toString(t->Largura / TwipsPerCm, 'f', 1),
                            pt.toString(t->Altura / TwipsPerCm, 'f', 1));
+        if (sheet.printedTiles() < t->tiles())
+            linhas << QStringLiteral("%1 deles escolhidos para imprimir").arg(sheet.printedTiles());
+        if (!sheet.marks.isEmpty())
+            linhas << QStringLiteral("Com marcas de corte");
+    }
     QString papel = sheet.paper.borderless ? QStringLiteral("Papel: A4 sem bordas")
                                            : QStringLiteral("Papel: A4");
     if (sheet.borderlessMissing)
@@ -53,6 +58,14 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
             linhas << QStringLiteral("Foto %1 esticada em quadro %2")
                           .arg(proporcao(picture.width(), picture.height()),
                                proporcao(t->Largura, t->Altura));
+    }
+    if (!sheet.offsetMm.isNull()) {
+        auto mm = [&](double v) {
+            return (v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("-") : QString()) +
+                   pt.toString(std::abs(v), 'f', 1);
+        };
+        linhas << QStringLiteral("Ajuste da impressora: X %1 mm, Y %2 mm")
+                      .arg(mm(sheet.offsetMm.x()), mm(sheet.offsetMm.y()));
     }
     if (sheet.monochrome)
         linhas << QStringLiteral("A impressora está em preto e branco");

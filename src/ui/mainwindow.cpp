@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "layouts.h"
 #include "platform.h"
+#include "calibrationdialog.h"
 #include "sheetview.h"
 #include "sheettext.h"
 #include "ui_mainwindow.h"
@@ -173,6 +174,9 @@ void MainWindow::cboTam_Click() {
     const Tamanho* tamanho = tamanhoPorNome(texto);
     if (!tamanho)
         return;
+    // The tiles chosen belong to the layout they were chosen on.
+    if (tamanho->codigo != m_state.Tipo)
+        m_opcoes.printed.clear();
     m_state.Tipo = tamanho->codigo;
     switch (previewClasses[tamanho->codigo - 1]) {
     case PreviewClass::None:
@@ -315,7 +319,8 @@ void MainWindow::cboEscolhe_Click() {
 
 void MainWindow::cmdPrint_Click() {
     const BusyCursor busy;
-    imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; });
+    imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; }, QLocale(),
+            m_opcoes);
     m_trabalho = trabalhoEnviado(m_platform.lastJob(), m_state.Copias);
     atualizaFolha();
 }
@@ -337,7 +342,7 @@ void MainWindow::atualizaFolha() {
     const PrinterGeometry geometry = m_geometry ? *m_geometry : wholePageA4();
     const Tamanho* tamanho =
         ui->cboTam->currentIndex() >= 0 ? tamanhoPorCodigo(m_state.Tipo) : nullptr;
-    const Sheet sheet = tamanho ? montaFolha(*tamanho, geometry) : folhaVazia(geometry);
+    const Sheet sheet = tamanho ? montaFolha(*tamanho, geometry, m_opcoes) : folhaVazia(geometry);
     for (SheetView* view : {ui->sheetView, m_folha ? m_folha->view() : nullptr}) {
         if (view)
             view->setSheet(sheet);
@@ -351,10 +356,80 @@ void MainWindow::sheetView_Click() {
         m_folha = new SheetWindow(this);
         m_folha->view()->setPicture(m_picture.preview());
         m_folha->view()->setSheet(ui->sheetView->sheet());
+        m_folha->showCutMarks(m_opcoes.cutMarks);
+        connect(m_folha->view(), &SheetView::tileClicked, this, [this](int index) {
+            m_quadroClicado = index;
+            on<&MainWindow::folhaQuadro_Click>();
+        });
+        connect(m_folha, &SheetWindow::allTiles, this, &MainWindow::on<&MainWindow::cmdTodos_Click>);
+        connect(m_folha, &SheetWindow::cutMarksToggled, this, [this](bool on) {
+            m_marcas = on;
+            this->on<&MainWindow::chkMarcas_Click>();
+        });
+        connect(m_folha, &SheetWindow::calibrate, this,
+                &MainWindow::on<&MainWindow::cmdCalibrar_Click>);
     }
     m_folha->show();
     m_folha->raise();
     m_folha->activateWindow();
+}
+
+// A click on a tile switches it off or on, for this layout only.
+void MainWindow::folhaQuadro_Click() {
+    const Tamanho* tamanho = tamanhoPorCodigo(m_state.Tipo);
+    if (!tamanho || ui->cboTam->currentIndex() < 0 || m_quadroClicado < 0 ||
+        m_quadroClicado >= tamanho->tiles())
+        return;
+    if (m_opcoes.printed.size() != tamanho->tiles())
+        m_opcoes.printed = QVector<bool>(tamanho->tiles(), true);
+    m_opcoes.printed[m_quadroClicado] = !m_opcoes.printed[m_quadroClicado];
+    m_trabalho.clear();
+    atualizaFolha();
+}
+
+void MainWindow::cmdTodos_Click() {
+    m_opcoes.printed.clear();
+    m_trabalho.clear();
+    atualizaFolha();
+}
+
+void MainWindow::chkMarcas_Click() {
+    m_opcoes.cutMarks = m_marcas;
+    m_trabalho.clear();
+    atualizaFolha();
+}
+
+void MainWindow::cmdCalibrar_Click() {
+    const QString printer = m_platform.currentPrinterName();
+    if (printer.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("Nenhuma impressora está instalada."));
+    const QPointF current = m_platform.printerGeometry(printer).offsetMm;
+    QWidget* owner = m_folha && m_folha->isVisible() ? static_cast<QWidget*>(m_folha) : this;
+    auto* dialog = new CalibrationDialog(printer, current, owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CalibrationDialog::printSheet, this,
+            &MainWindow::on<&MainWindow::calibracao_Print>);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        m_ajuste = dialog->offset();
+        on<&MainWindow::calibracao_Accept>();
+    });
+    dialog->open();
+}
+
+void MainWindow::calibracao_Print() {
+    const BusyCursor busy;
+    imprimeCalibracao(m_platform);
+    m_trabalho = trabalhoEnviado(m_platform.lastJob(), 1);
+    atualizaFolha();
+}
+
+void MainWindow::calibracao_Accept() {
+    calibraImpressora(m_platform, m_platform.currentPrinterName(), m_ajuste);
+    m_geometry.reset();
+    m_geometryAsked = false;
+    m_trabalho.clear();
+    atualizaFolha();
 }
 
 void MainWindow::txtCopias_Change() {

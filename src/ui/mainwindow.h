@@ -67,6 +67,12 @@ private:
     void atualizaFolha();
     void sheetView_Click();
     void txtCopias_Change();
+    void folhaQuadro_Click();
+    void cmdTodos_Click();
+    void chkMarcas_Click();
+    void cmdCalibrar_Click();
+    void calibracao_Print();
+    void calibracao_Accept();
     void mostraImagem(const Picture& picture);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -80,6 +86,10 @@ private:
     bool m_geometryAsked = false;
     QString m_trabalho;                 // what the last print did, shown until the next change
     SheetWindow* m_folha = nullptr;     // the large sheet window, once opened
+    SheetOptions m_opcoes;              // the tiles chosen for this layout, cut marks
+    int m_quadroClicado = -1;           // the tile just clicked in the large window
+    bool m_marcas = false;              // the cut-marks box just clicked
+    QPointF m_ajuste;                   // the offset just confirmed in the calibration dialog
 };
 
 } // namespace quillon

@@ -28,6 +28,14 @@ QSize tilePixels(const Sheet& sheet, const QRectF& paper) {
     return QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height()))));
 }
 
+int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position) {
+    const QTransform toPixels = pageToPixels(sheet, paper);
+    for (int i = 0; i < sheet.tiles.size(); ++i)
+        if (toPixels.mapRect(sheet.tileOnPage(i)).contains(position))
+            return i;
+    return -1;
+}
+
 QImage tileImage(const QImage& picture, QSize size) {
     if (picture.isNull() || size.isEmpty())
         return {};

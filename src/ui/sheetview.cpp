@@ -3,11 +3,13 @@
 
 #include "sheetdrawing.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -69,8 +71,12 @@ void SheetView::paintEvent(QPaintEvent*) {
 }
 
 void SheetView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    emit clicked();
+    const int tile = tileAt(m_sheet, paperRect(), event->position());
+    if (tile >= 0)
+        emit tileClicked(tile);
 }
 
 SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -80,8 +86,17 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     fit->setObjectName(QStringLiteral("cmdAjustar"));
     auto* actual = new QPushButton(QStringLiteral("100 %"));
     actual->setObjectName(QStringLiteral("cmdTamanhoReal"));
-    for (QPushButton* b : {fit, actual})
+    auto* all = new QPushButton(QStringLiteral("Todos"));
+    all->setObjectName(QStringLiteral("cmdTodos"));
+    all->setToolTip(QStringLiteral("Clique num quadro para não imprimi-lo; Todos volta a imprimir "
+                                   "todos"));
+    m_marks = new QCheckBox(QStringLiteral("Marcas de corte"));
+    m_marks->setObjectName(QStringLiteral("chkMarcas"));
+    auto* calibrate = new QPushButton(QStringLiteral("Calibrar impressora..."));
+    calibrate->setObjectName(QStringLiteral("cmdCalibrar"));
+    for (QPushButton* b : {fit, actual, all, calibrate})
         b->setFocusPolicy(Qt::NoFocus);
+    m_marks->setFocusPolicy(Qt::NoFocus);
     m_view = new SheetView;
     m_view->setObjectName(QStringLiteral("sheetViewLarge"));
     m_view->setCursor(Qt::ArrowCursor);
@@ -94,14 +109,26 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(fit);
     buttons->addWidget(actual);
+    buttons->addSpacing(12);
+    buttons->addWidget(all);
+    buttons->addWidget(m_marks);
     buttons->addStretch();
+    buttons->addWidget(calibrate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_scroll);
     connect(fit, &QPushButton::clicked, this, &SheetWindow::fitPage);
     connect(actual, &QPushButton::clicked, this, &SheetWindow::actualSize);
-    resize(520, 700);
+    connect(all, &QPushButton::clicked, this, &SheetWindow::allTiles);
+    connect(calibrate, &QPushButton::clicked, this, &SheetWindow::calibrate);
+    connect(m_marks, &QCheckBox::toggled, this, &SheetWindow::cutMarksToggled);
+    resize(620, 800);
     fitPage();
+}
+
+void SheetWindow::showCutMarks(bool on) {
+    const QSignalBlocker blocker(m_marks);
+    m_marks->setChecked(on);
 }
 
 void SheetWindow::fitPage() {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QScrollArea;
 
@@ -35,6 +36,8 @@ public:
 
 signals:
     void clicked();
+    /** A click on tile `index` (painting order). */
+    void tileClicked(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,7 +55,9 @@ private:
 
 /**
  * The large sheet window ("Folha"): the same drawing, resizable and
- * zoomable (fit the page, 100 %, the mouse wheel), closed with Esc.
+ * zoomable (fit the page, 100 %, the mouse wheel), closed with Esc; a click
+ * on a tile switches it off or on, "Todos" switches all on, "Marcas de
+ * corte" adds cut marks, and "Calibrar impressora..." calibrates.
  */
 class SheetWindow : public QWidget {
     Q_OBJECT
@@ -65,6 +70,13 @@ public:
     void actualSize();
     /** Multiplies the zoom by `factor`. */
     void zoomBy(double factor);
+    /** Shows whether cut marks are on, without signalling. */
+    void showCutMarks(bool on);
+
+signals:
+    void calibrate();
+    void allTiles();
+    void cutMarksToggled(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +87,7 @@ private:
 
     QScrollArea* m_scroll;
     SheetView* m_view;
+    QCheckBox* m_marks;
 };
 
 } // namespace quillon

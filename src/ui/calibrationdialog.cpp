@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calibrationdialog.h"
+
+#include "printjob.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
+
+namespace quillon {
+
+namespace {
+
+QString numero(double mm) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(mm, 'f', 1);
+}
+
+// "1,5", "-0.5": a decimal comma, or a point.
+std::optional<double> leNumero(QString text) {
+    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+    text.replace(QChar(0x2212), QLatin1Char('-')); // the sheet prints a true minus
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+CalibrationDialog::CalibrationDialog(const QString& printer, QPointF current, QWidget* parent)
+    : QDialog(parent), m_offset(current) {
+    setWindowTitle(QStringLiteral("Calibrar impressora"));
+    setObjectName(QStringLiteral("calibracao"));
+    auto* intro = new QLabel(
+        QStringLiteral("Imprima a folha de calibração em %1, meça-a com uma régua como ela "
+                       "explica e digite os dois números (em milímetros, de -20 a 20).")
+            .arg(printer));
+    intro->setWordWrap(true);
+    auto* print = new QPushButton(QStringLiteral("Imprimir folha de calibração"));
+    print->setObjectName(QStringLiteral("cmdImprimirCalibracao"));
+    print->setAutoDefault(false);
+    m_x = new QLineEdit(numero(current.x()));
+    m_x->setObjectName(QStringLiteral("txtAjusteX"));
+    m_y = new QLineEdit(numero(current.y()));
+    m_y->setObjectName(QStringLiteral("txtAjusteY"));
+    m_error = new QLabel;
+    m_error->setObjectName(QStringLiteral("lblErro"));
+    m_error->setStyleSheet(QStringLiteral("color: #a00000;"));
+    m_error->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("X (para a direita):"), m_x);
+    form->addRow(QStringLiteral("Y (para baixo):"), m_y);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addWidget(print);
+    layout->addLayout(form);
+    layout->addWidget(m_error);
+    layout->addWidget(buttons);
+    connect(print, &QPushButton::clicked, this, &CalibrationDialog::printSheet);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CalibrationDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CalibrationDialog::reject);
+}
+
+void CalibrationDialog::accept() {
+    const auto x = leNumero(m_x->text());
+    const auto y = leNumero(m_y->text());
+    if (!x || !y) {
+        m_error->setText(QStringLiteral("Digite números, como 1,5 ou -0,5."));
+        return;
+    }
+    if (std::abs(*x) > MaxOffsetMm || std::abs(*y) > MaxOffsetMm) {
+        m_error->setText(QStringLiteral("Cada número deve ficar entre -20 e 20 mm."));
+        return;
+    }
+    m_offset = QPointF(*x, *y);
+    QDialog::accept();
+}
+
+} // namespace quillon
