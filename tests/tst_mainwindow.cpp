@@ -11,7 +11,9 @@
 #include "updown.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDialog>
 #include <QTimer>
 #include <QLabel>
@@ -305,6 +307,82 @@ private slots:
         QVERIFY(shot.pixelColor(int(big.left() + 580 * kb), y) != CutRed);
         QTest::keyClick(folha, Qt::Key_Escape);
         QVERIFY(!folha->isVisible());
+    }
+
+    // In the large window: a click switches a tile off or on, "Todos" all
+    // on again, for this layout only; cut marks go with the job.
+    void chooseTilesAndMarks() {
+        Window win;
+        win.w->openFile(m_picture);
+        win.chooseLayout(QStringLiteral("8x8"));
+        QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
+        SheetWindow* folha = win.w->sheetWindow();
+        QVERIFY(folha);
+        SheetView* big = folha->view();
+        QTRY_VERIFY(big->width() > 300);
+        auto clickTile = [&](int index) {
+            const QRectF paper = big->paperRect();
+            const double k = paper.width() / papelA4().width();
+            const QPointF centre = big->sheet().tileOnPage(index).center() * k + paper.topLeft();
+            QTest::mouseClick(big, Qt::LeftButton, {}, centre.toPoint());
+        };
+        clickTile(0);
+        clickTile(4);
+        QCOMPARE(big->sheet().printedTiles(), 4);
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains("4 deles escolhidos para imprimir"));
+        clickTile(4); // on again
+        QCOMPARE(big->sheet().printedTiles(), 5);
+        win.platform.calls.clear();
+        folha->findChild<QCheckBox*>("chkMarcas")->click();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 5);
+        QVERIFY(!win.platform.callsOf("Line").isEmpty());
+
+        folha->findChild<QPushButton*>("cmdTodos")->click();
+        QCOMPARE(big->sheet().printedTiles(), 6);
+        clickTile(1);
+        win.chooseLayout(QStringLiteral("3x3")); // another layout: all its tiles
+        QCOMPARE(big->sheet().printedTiles(), 35);
+    }
+
+    // The calibration dialog: the sheet printed on request, the numbers
+    // checked, stored on confirm only.
+    void calibrationDialog_data() {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("stored"); // the Offset call; empty: none
+        QTest::newRow("confirm") << "1,5" << "-0,5" << true << "Offset quillon-a 1.5 -0.5";
+        QTest::newRow("a point too") << "2.25" << "0" << true << "Offset quillon-a 2.25 0";
+        QTest::newRow("cancel") << "1,5" << "2" << false << "";
+        QTest::newRow("not a number") << "um" << "0" << true << "";
+        QTest::newRow("out of range") << "0" << "-21" << true << "";
+    }
+    void calibrationDialog() {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(bool, confirm);
+        QFETCH(QString, stored);
+        Window win;
+        QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
+        win.w->sheetWindow()->findChild<QPushButton*>("cmdCalibrar")->click();
+        auto* dialog = win.w->findChild<QDialog*>("calibracao");
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->findChild<QPushButton*>("cmdImprimirCalibracao")->click();
+        QCOMPARE(win.platform.callsOf("EndDoc").size(), 1);
+        QVERIFY(!win.platform.callsOf("Text").isEmpty());
+        dialog->findChild<QLineEdit*>("txtAjusteX")->setText(x);
+        dialog->findChild<QLineEdit*>("txtAjusteY")->setText(y);
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        box->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        QCOMPARE(win.platform.callsOf("Offset"), stored.isEmpty() ? QStringList() : QStringList{stored});
+        // A wrong number keeps the dialog open, saying why.
+        const bool refused = confirm && stored.isEmpty();
+        QCOMPARE(dialog->isVisible(), refused);
+        if (refused)
+            QVERIFY(!dialog->findChild<QLabel*>("lblErro")->text().isEmpty());
+        else if (!stored.isEmpty())
+            QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Ajuste da impressora: X +"));
     }
 
     // Qt's own dialogs speak Portuguese, whatever the system's language.

@@ -2,6 +2,7 @@
 // The command line's PDF, read back with poppler's tools.
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +158,12 @@ private slots:
                                         << "opção desconhecida: tamanho";
         QTest::newRow("value missing") << QStringList{"PICTURE", "--layout"} << 2
                                        << "falta o valor de uma opção";
+        QTest::newRow("tile past the last")
+            << QStringList{"--layout", "8x8", "--tiles", "1-7", "PICTURE"} << 2 << "--tiles";
+        QTest::newRow("reversed tiles")
+            << QStringList{"--layout", "3x3", "--tiles", "9-3", "PICTURE"} << 2 << "--tiles";
+        QTest::newRow("no tile at all")
+            << QStringList{"--layout", "3x3", "--tiles", "", "PICTURE"} << 2 << "--tiles";
     }
     void failuresLeaveNoFile() {
         QFETCH(QStringList, arguments);
@@ -169,6 +176,28 @@ private slots:
                  exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // Only the chosen tiles, counted in reading order, and cut marks 1 mm
+    // clear of their corners.
+    void chosenTilesAndCutMarks() {
+        const QString pdf = m_dir.filePath(QStringLiteral("alguns.pdf"));
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, m_picture, "--layout", "3x3", "--tiles", "1-7,15",
+                                    "--cut-marks"}),
+                 0);
+        const QImage page = rasterise(pdf, 288); // 5 twips a pixel
+        auto at = [](int twipsX, int twipsY) { return QPoint(twipsX / 5, twipsY / 5); };
+        QVERIFY(near(page.pixelColor(at(567 + 300, 567 + 300)), TopRight));   // tile 1
+        QVERIFY(near(page.pixelColor(at(5103 + 850, 2835 + 850)), Qt::white)); // tile 8
+        QVERIFY(near(page.pixelColor(at(9639 + 300, 5103 + 300)), TopRight));  // tile 15
+        // Tile 1's mark above its left edge (x 567, y 510 to 340 twips);
+        // none above tile 8, which does not print.
+        int darkest = 255;
+        for (int x = 567 / 5 - 3; x <= 567 / 5 + 3; ++x)
+            darkest = std::min(darkest, qGray(page.pixel(x, 425 / 5)));
+        QVERIFY2(darkest < 160, qPrintable(QString::number(darkest)));
+        for (int x = 5103 / 5 - 3; x <= 5103 / 5 + 3; ++x)
+            QVERIFY(qGray(page.pixel(x, (2835 - 85) / 5)) > 240);
     }
 
     // Written like any well-behaved program: a new file takes the umask's

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quillon;
 using namespace quillon::test;
 
@@ -266,6 +268,84 @@ private slots:
                      QStringList{"--preview", png, picture, "--layout", "3x3"} + arguments),
                  exitCode);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"q.png"});
+    }
+
+    // A stored calibration moves every tile of a job to that printer by
+    // exactly that much: 2 mm right (113 twips), 1 mm up (57).
+    void storedOffsetMovesTheJob() {
+        QtPlatform platform;
+        platform.setPrinterOffset(QStringLiteral("quillon-epson"), QPointF(2, -1));
+        const Printed printed = printTo(QStringLiteral("quillon-epson"), 11);
+        platform.setPrinterOffset(QStringLiteral("quillon-epson"), QPointF());
+        QCOMPARE(printed.state, QStringLiteral("completed"));
+        const Tamanho* t = tamanhoPorCodigo(11);
+        const int origin = qRound(8.39 * 20);
+        const QPoint corner(origin + t->InicioX - t->Largura + 113, origin + t->InicioY - 57);
+        QString why;
+        QVERIFY2(cornerAt(printed.document, corner, 1, &why), qPrintable(why));
+    }
+
+    // --set-offset: stored only when the printer exists and both numbers lie
+    // within -20..20 mm; what is not a number is a usage error.
+    void setOffset_data() {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("listed"); // what --list-printers says after
+        QTest::newRow("comma and point") << QStringList{"quillon-b", "1,5", "-0.5"} << 0
+                                         << "ajuste X +1,5 mm, Y -0,5 mm";
+        QTest::newRow("not a number") << QStringList{"quillon-b", "um", "0"} << 2 << "";
+        QTest::newRow("too far") << QStringList{"quillon-b", "0", "20,5"} << 1 << "";
+        QTest::newRow("no such printer") << QStringList{"nenhuma", "1", "1"} << 1 << "";
+        QTest::newRow("too few values") << QStringList{"quillon-b", "1"} << 2 << "";
+    }
+    void setOffset() {
+        QFETCH(QStringList, values);
+        QFETCH(int, exitCode);
+        QFETCH(QString, listed);
+        QTemporaryDir config;
+        auto quillon = [&](const QStringList& arguments, QString* out = nullptr) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            process.setProcessEnvironment(env);
+            process.start(quillonExe(), arguments);
+            process.waitForFinished(60000);
+            if (out)
+                *out = QString::fromUtf8(process.readAllStandardOutput());
+            return process.exitCode();
+        };
+        QCOMPARE(quillon(QStringList{"--set-offset"} + values), exitCode);
+        QString out;
+        QCOMPARE(quillon({QStringLiteral("--list-printers")}, &out), 0);
+        const QString line = out.split('\n').filter(QStringLiteral("  quillon-b ")).value(0);
+        if (listed.isEmpty())
+            QVERIFY2(!line.contains(QStringLiteral("ajuste")), qPrintable(line));
+        else
+            QVERIFY2(line.endsWith(listed), qPrintable(line));
+        if (exitCode == 0) { // "0 0" removes it
+            QCOMPARE(quillon({"--set-offset", "quillon-b", "0", "0"}), 0);
+            QCOMPARE(quillon({QStringLiteral("--list-printers")}, &out), 0);
+            QVERIFY(!out.contains(QStringLiteral("ajuste")));
+        }
+    }
+
+    // --print-calibration: one page on the chosen queue, its X scale's zero
+    // 35 mm from the paper's left edge.
+    void calibrationSheetPrints() {
+        const QString out = qEnvironmentVariable("QUILLON_CUPS_OUT") + "/quillon-b.pdf";
+        QFile::remove(out);
+        QString stdOut;
+        QCOMPARE(run(quillonExe(), {"--print-calibration", "--printer", "quillon-b"}, &stdOut), 0);
+        const int job = stdOut.section('-', 2, 2).section(' ', 0, 0).toInt();
+        QVERIFY2(job > 0, qPrintable(stdOut));
+        QCOMPARE(waitForJob(job), QStringLiteral("completed"));
+        // 35 mm = 1984 twips; the zero tick runs 5 mm up from the line at 62 mm.
+        const QImage strip = rasteriseArea(out, Dpi, QRect(1984 - 20, 3515 - 200, 40, 100));
+        int darkest = 255;
+        for (int x = 0; x < strip.width(); ++x)
+            darkest = std::min(darkest, qGray(strip.pixel(x, 50)));
+        QVERIFY2(darkest < 128, qPrintable(QString::number(darkest)));
+        QVERIFY(qGray(strip.pixel(0, 50)) > 240 && qGray(strip.pixel(39, 50)) > 240);
     }
 
     // A spooler that does not answer is an error, not an empty list.
