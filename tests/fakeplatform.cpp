@@ -7,7 +7,8 @@ namespace quillon::test {
 
 void FakePlatform::record(const QString& operation, const QString& text) {
     if (operation == failOn && m_seen[operation]++ >= failAfter)
-        throw RuntimeError(ErrorCode::PrinterError, QStringLiteral("falha simulada em ") + operation);
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("falha simulada em ") + operation);
     calls << text;
 }
 
@@ -20,7 +21,8 @@ PrinterGeometry geometryWithMargins(const QString& printer, double left, double 
                                     double bottom, bool borderless) {
     PrinterGeometry g = wholePageA4();
     g.printer = printer;
-    g.a4.printable = QRectF(QPointF(left, top), g.a4.size).adjusted(0, 0, -left - right, -top - bottom);
+    g.a4.printable =
+        QRectF(QPointF(left, top), g.a4.size).adjusted(0, 0, -left - right, -top - bottom);
     g.a4.media = QStringLiteral("A4");
     if (borderless) {
         g.a4Borderless = wholePageA4().a4;
@@ -71,7 +73,9 @@ void FakePlatform::setPaperSize(qint16 paperSize) {
     record(QStringLiteral("PaperSize"), QStringLiteral("PaperSize %1").arg(paperSize));
 }
 
-void FakePlatform::print() { record(QStringLiteral("Print"), QStringLiteral("Print")); }
+void FakePlatform::print() {
+    record(QStringLiteral("Print"), QStringLiteral("Print"));
+}
 
 void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                                 qint32 height1) {
@@ -87,9 +91,13 @@ void FakePlatform::endDoc() {
     record(QStringLiteral("EndDoc"), QStringLiteral("EndDoc"));
     ++m_jobs;
 }
-void FakePlatform::killDoc() { record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc")); }
+void FakePlatform::killDoc() {
+    record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc"));
+}
 
-Picture FakePlatform::loadPicture(const QString& fileName) { return loadPictureFile(fileName); }
+Picture FakePlatform::loadPicture(const QString& fileName) {
+    return loadPictureFile(fileName);
+}
 
 bool FakePlatform::showOpen(QWidget*, QString& fileName) {
     const QString answer = openAnswers.value(openCount++);

@@ -17,11 +17,11 @@ class FakePlatform : public Platform {
 public:
     QStringList calls;
 
-    QStringList printers;   ///< the installed printers, duplicates allowed
-    int current = 0;        ///< index of the current printer in `printers`
+    QStringList printers; ///< the installed printers, duplicates allowed
+    int current = 0;      ///< index of the current printer in `printers`
 
-    QString failOn;         ///< operation name ("Copies", "PaintPicture", ...) that fails
-    int failAfter = 0;      ///< how many of that operation succeed first
+    QString failOn;    ///< operation name ("Copies", "PaintPicture", ...) that fails
+    int failAfter = 0; ///< how many of that operation succeed first
 
     /**
      * The printers' papers by name; a printer not listed has the generic
@@ -52,7 +52,9 @@ public:
     void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;
     void killDoc() override;
-    QString lastJob() override { return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString(); }
+    QString lastJob() override {
+        return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString();
+    }
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;

@@ -47,7 +47,9 @@ int run(const QString& program, const QStringList& arguments, QString* out, QStr
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-QString quillonExe() { return qEnvironmentVariable("QUILLON_EXE"); }
+QString quillonExe() {
+    return qEnvironmentVariable("QUILLON_EXE");
+}
 
 QImage rasterise(const QString& pdf, int dpi, int page) {
     QTemporaryDir dir;
@@ -63,14 +65,17 @@ QImage rasteriseArea(const QString& pdf, int dpi, const QRect& area) {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("area"));
     run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), QString::number(area.x()),
-         QStringLiteral("-y"), QString::number(area.y()), QStringLiteral("-W"),
-         QString::number(area.width()), QStringLiteral("-H"), QString::number(area.height()),
-         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"),
+         QString::number(area.x()), QStringLiteral("-y"), QString::number(area.y()),
+         QStringLiteral("-W"), QString::number(area.width()), QStringLiteral("-H"),
+         QString::number(area.height()), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+         prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 
-QString cupsDir() { return qEnvironmentVariable("QUILLON_CUPS_DIR"); }
+QString cupsDir() {
+    return qEnvironmentVariable("QUILLON_CUPS_DIR");
+}
 
 QString waitForJob(int id) {
     QFile conf(cupsDir() + QStringLiteral("/cupsd.conf"));
@@ -82,11 +87,11 @@ QString waitForJob(int id) {
     QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired()) {
         QString out;
-        run(QStringLiteral("ipptool"), {QStringLiteral("-tv"), uri,
-                                        QStringLiteral("get-job-attributes.test")},
-            &out);
-        const QString state =
-            QRegularExpression(QStringLiteral("job-state \\(enum\\) = (\\S+)")).match(out).captured(1);
+        run(QStringLiteral("ipptool"),
+            {QStringLiteral("-tv"), uri, QStringLiteral("get-job-attributes.test")}, &out);
+        const QString state = QRegularExpression(QStringLiteral("job-state \\(enum\\) = (\\S+)"))
+                                  .match(out)
+                                  .captured(1);
         if (state == QLatin1String("completed") || state == QLatin1String("aborted") ||
             state == QLatin1String("canceled"))
             return state;

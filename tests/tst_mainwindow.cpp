@@ -5,23 +5,23 @@
 #include "fixtures.h"
 #include "mainwindow.h"
 #include "qtplatform.h"
-#include "window.h"
 #include "sheetdrawing.h"
 #include "sheetview.h"
 #include "updown.h"
+#include "window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDialog>
-#include <QTimer>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace quillon;
@@ -44,8 +44,7 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         platform.calls.clear(); // start-up's own choice of the current printer
     }
-    template <class T>
-    T* get(const char* name) const {
+    template <class T> T* get(const char* name) const {
         return w->findChild<T*>(QLatin1String(name));
     }
     QComboBox* cboTam() const { return get<QComboBox>("cboTam"); }
@@ -122,7 +121,7 @@ private slots:
             QVERIFY2(QFontMetrics(w->font()).horizontalAdvance(text) <= w->width() - 4, name);
         }
         // Tab order.
-        QWidget* expected[] = {win.cmdPrint(), win.cmdCarregaIMG(), win.txtCopias(),
+        QWidget* expected[] = {win.cmdPrint(),   win.cmdCarregaIMG(),         win.txtCopias(),
                                win.cboEscolhe(), win.get<QWidget>("UpDown1"), win.cboTam()};
         QWidget* w = expected[0];
         for (int i = 1; i < 6; ++i) {
@@ -248,15 +247,17 @@ private slots:
         auto* linhas = win.get<QLabel>("lblFolha");
         QCOMPARE(linhas->text(), QStringLiteral("Papel: A4")); // before any layout
         win.chooseLayout(QStringLiteral("2x2 Sem Bordas"));
-        QCOMPARE(linhas->text(), QStringLiteral("140 quadros de 2,0 x 2,0 cm\nPapel: A4 sem bordas"));
+        QCOMPARE(linhas->text(),
+                 QStringLiteral("140 quadros de 2,0 x 2,0 cm\nPapel: A4 sem bordas"));
         win.w->openFile(m_picture); // 300 x 200
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("escritorio"));
         QCOMPARE(linhas->text(),
-                 QStringLiteral("140 quadros de 2,0 x 2,0 cm\n"
-                                "Papel: A4 (a impressora não tem A4 sem bordas)\n"
-                                "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm\n"
-                                "Foto 3:2 esticada em quadro 1:1\n"
-                                "A impressora está em preto e branco"));
+                 QStringLiteral(
+                     "140 quadros de 2,0 x 2,0 cm\n"
+                     "Papel: A4 (a impressora não tem A4 sem bordas)\n"
+                     "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm\n"
+                     "Foto 3:2 esticada em quadro 1:1\n"
+                     "A impressora está em preto e branco"));
         QVERIFY(!win.w->findChild<QMessageBox*>());
         win.chooseLayout(QStringLiteral("Cart\u00e3o"));
         win.txtCopias()->setText(QStringLiteral("2"));
@@ -352,11 +353,16 @@ private slots:
         QTest::addColumn<QString>("y");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("stored"); // the Offset call; empty: none
-        QTest::newRow("confirm") << "1,5" << "-0,5" << true << "Offset quillon-a 1.5 -0.5";
-        QTest::newRow("a point too") << "2.25" << "0" << true << "Offset quillon-a 2.25 0";
-        QTest::newRow("cancel") << "1,5" << "2" << false << "";
-        QTest::newRow("not a number") << "um" << "0" << true << "";
-        QTest::newRow("out of range") << "0" << "-21" << true << "";
+        QTest::newRow("confirm") << "1,5"
+                                 << "-0,5" << true << "Offset quillon-a 1.5 -0.5";
+        QTest::newRow("a point too") << "2.25"
+                                     << "0" << true << "Offset quillon-a 2.25 0";
+        QTest::newRow("cancel") << "1,5"
+                                << "2" << false << "";
+        QTest::newRow("not a number") << "um"
+                                      << "0" << true << "";
+        QTest::newRow("out of range") << "0"
+                                      << "-21" << true << "";
     }
     void calibrationDialog() {
         QFETCH(QString, x);
@@ -375,7 +381,8 @@ private slots:
         dialog->findChild<QLineEdit*>("txtAjusteY")->setText(y);
         auto* box = dialog->findChild<QDialogButtonBox*>();
         box->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-        QCOMPARE(win.platform.callsOf("Offset"), stored.isEmpty() ? QStringList() : QStringList{stored});
+        QCOMPARE(win.platform.callsOf("Offset"),
+                 stored.isEmpty() ? QStringList() : QStringList{stored});
         // A wrong number keeps the dialog open, saying why.
         const bool refused = confirm && stored.isEmpty();
         QCOMPARE(dialog->isVisible(), refused);

@@ -33,8 +33,8 @@ private slots:
     void onePageWithThePictureOnce() {
         const QString pdf = m_dir.filePath(QStringLiteral("folha.pdf"));
         QString err;
-        QCOMPARE(run(quillonExe(), {"--pdf", pdf, m_picture, "--layout", "2x2 Sem Bordas"},
-                     nullptr, &err),
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, m_picture, "--layout", "2x2 Sem Bordas"}, nullptr,
+                     &err),
                  0);
         QCOMPARE(err.trimmed(), QString());
         QString info;
@@ -106,8 +106,9 @@ private slots:
                                          "700", "-png", "-singlefile", pdf, prefix});
         const QImage tile(prefix + QStringLiteral(".png"));
         QCOMPARE(tile.size(), QSize(700, 700));
-        const QImage reference = source.scaled(709, 709, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                     .mirrored(true, false);
+        const QImage reference =
+            source.scaled(709, 709, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .mirrored(true, false);
         double squared = 0;
         int samples = 0;
         for (int y = 2; y < 698; ++y)
@@ -135,7 +136,8 @@ private slots:
         QVERIFY(QFile::copy(quillonExe(), exe));
         QStringList command{exe, "--pdf", pdf, secret, "--layout", "3x3"};
         if (geteuid() == 0)
-            command = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--"} + command;
+            command =
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--"} + command;
         QString err;
         const int code = run(geteuid() == 0 ? QStringLiteral("setpriv") : command.takeFirst(),
                              command, nullptr, &err);
@@ -149,15 +151,15 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing picture") << QStringList{"--layout", "3x3", "nada.png"} << 1
-                                         << "Erro 53: Arquivo não encontrado";
-        QTest::newRow("unknown layout") << QStringList{"--layout", "3X3", "PICTURE"} << 2
-                                        << "tamanho desconhecido";
+        QTest::newRow("missing picture")
+            << QStringList{"--layout", "3x3", "nada.png"} << 1 << "Erro 53: Arquivo não encontrado";
+        QTest::newRow("unknown layout")
+            << QStringList{"--layout", "3X3", "PICTURE"} << 2 << "tamanho desconhecido";
         QTest::newRow("no layout") << QStringList{"PICTURE"} << 2 << "falta --layout";
-        QTest::newRow("unknown option") << QStringList{"--tamanho", "3x3", "PICTURE"} << 2
-                                        << "opção desconhecida: tamanho";
-        QTest::newRow("value missing") << QStringList{"PICTURE", "--layout"} << 2
-                                       << "falta o valor de uma opção";
+        QTest::newRow("unknown option")
+            << QStringList{"--tamanho", "3x3", "PICTURE"} << 2 << "opção desconhecida: tamanho";
+        QTest::newRow("value missing")
+            << QStringList{"PICTURE", "--layout"} << 2 << "falta o valor de uma opção";
         QTest::newRow("tile past the last")
             << QStringList{"--layout", "8x8", "--tiles", "1-7", "PICTURE"} << 2 << "--tiles";
         QTest::newRow("reversed tiles")
@@ -172,8 +174,7 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("falha.pdf"));
         arguments.replaceInStrings(QStringLiteral("PICTURE"), m_picture);
         QString err;
-        QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err),
-                 exitCode);
+        QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err), exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFile::exists(pdf));
     }
@@ -187,7 +188,7 @@ private slots:
                  0);
         const QImage page = rasterise(pdf, 288); // 5 twips a pixel
         auto at = [](int twipsX, int twipsY) { return QPoint(twipsX / 5, twipsY / 5); };
-        QVERIFY(near(page.pixelColor(at(567 + 300, 567 + 300)), TopRight));   // tile 1
+        QVERIFY(near(page.pixelColor(at(567 + 300, 567 + 300)), TopRight));    // tile 1
         QVERIFY(near(page.pixelColor(at(5103 + 850, 2835 + 850)), Qt::white)); // tile 8
         QVERIFY(near(page.pixelColor(at(9639 + 300, 5103 + 300)), TopRight));  // tile 15
         // Tile 1's mark above its left edge (x 567, y 510 to 340 twips);
@@ -230,13 +231,15 @@ private slots:
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
-        QCOMPARE(run(quillonExe(), {"--pdf", link, m_dir.filePath("nada.png"), "--layout", "3x3"}), 1);
+        QCOMPARE(run(quillonExe(), {"--pdf", link, m_dir.filePath("nada.png"), "--layout", "3x3"}),
+                 1);
         QFile after(kept);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".*.pdf*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(m_dir.path()).entryList({QStringLiteral(".*.pdf*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 };
 

@@ -10,9 +10,9 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +93,8 @@ QImage inAdobeRgb(const QImage& srgb) {
 
 // A HEIC or AVIF written by libheif, optionally turned (as an EXIF
 // orientation) and with an ICC profile.
-QByteArray encodeHeif(const QImage& source, bool avif, heif_orientation orientation = heif_orientation_normal,
+QByteArray encodeHeif(const QImage& source, bool avif,
+                      heif_orientation orientation = heif_orientation_normal,
                       const QByteArray& icc = {}) {
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
     heif_image* image = nullptr;
@@ -108,8 +109,8 @@ QByteArray encodeHeif(const QImage& source, bool avif, heif_orientation orientat
         heif_image_set_raw_color_profile(image, "prof", icc.constData(), size_t(icc.size()));
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
-    heif_context_get_encoder_for_format(context, avif ? heif_compression_AV1 : heif_compression_HEVC,
-                                        &encoder);
+    heif_context_get_encoder_for_format(
+        context, avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder);
     heif_encoder_set_lossy_quality(encoder, 95);
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->image_orientation = orientation;
@@ -157,8 +158,7 @@ QByteArray progressiveJpegDeclaring(int width, int height) {
 QByteArray withBrokenProfile(const QByteArray& jpeg) {
     QByteArray body = QByteArray("ICC_PROFILE\0", 12) + char(1) + char(1) + QByteArray(200, 'x');
     const int length = int(body.size()) + 2;
-    return jpeg.left(2) + "\xFF\xE2" + char(length >> 8) + char(length & 0xFF) + body +
-           jpeg.mid(2);
+    return jpeg.left(2) + "\xFF\xE2" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
 }
 
 } // namespace
@@ -181,10 +181,12 @@ private slots:
         QTest::addColumn<int>("error"); // 0: loads
         const QImage q = quadrants();
         for (const char* format : {"jpeg", "png", "bmp", "tiff", "webp"})
-            QTest::newRow(format) << write(QStringLiteral("foto.") + format, encode(q, format)) << 0;
+            QTest::newRow(format) << write(QStringLiteral("foto.") + format, encode(q, format))
+                                  << 0;
         // Qt writes no GIF; ImageMagick does.
         const QString gif = m_dir.filePath(QStringLiteral("foto.gif"));
-        run(QStringLiteral("convert"), {write(QStringLiteral("para-gif.png"), encode(q, "png")), gif});
+        run(QStringLiteral("convert"),
+            {write(QStringLiteral("para-gif.png"), encode(q, "png")), gif});
         QTest::newRow("gif") << gif << 0;
         QTest::newRow("PNG named .jpg") << write("renomeada.jpg", encode(q, "png")) << 0;
         QTest::newRow("blanks and accents")
@@ -238,7 +240,8 @@ private slots:
         const Picture p = pictureFromData(data, QStringLiteral("perfil"));
         const QImage original = mildQuadrants();
         const QImage raw = inAdobeRgb(original);
-        for (const QPoint at : {QPoint(75, 50), QPoint(225, 50), QPoint(75, 150), QPoint(225, 150)}) {
+        for (const QPoint at :
+             {QPoint(75, 50), QPoint(225, 50), QPoint(75, 150), QPoint(225, 150)}) {
             const QColor want = (converted ? original : raw).pixelColor(at);
             const QColor got = p.preview().pixelColor(at);
             // Within what lossy coding moves a saturated colour; the raw
@@ -259,8 +262,8 @@ private slots:
         QTest::newRow("HEIC") << heic << QSize(300, 200) << TopLeft;
         QTest::newRow("AVIF") << encodeHeif(q, true) << QSize(300, 200) << TopLeft;
         // Turned a quarter clockwise to show: the stored bottom-left comes to the top left.
-        QTest::newRow("HEIC turned") << encodeHeif(q, false, heif_orientation_rotate_90_cw)
-                                     << QSize(200, 300) << BottomLeft;
+        QTest::newRow("HEIC turned")
+            << encodeHeif(q, false, heif_orientation_rotate_90_cw) << QSize(200, 300) << BottomLeft;
         QTest::newRow("HEIC cut in half") << heic.left(heic.size() / 2) << QSize() << QColor();
         QByteArray flipped = heic;
         for (qsizetype i = 40; i < 60; ++i)
@@ -291,8 +294,8 @@ private slots:
     }
     void heifPrintsMirrored() {
         QFETCH(bool, avif);
-        const QString picture = write(avif ? "foto.avif" : "foto.heic",
-                                      encodeHeif(quadrants(QSize(600, 400)), avif));
+        const QString picture =
+            write(avif ? "foto.avif" : "foto.heic", encodeHeif(quadrants(QSize(600, 400)), avif));
         const QString pdf = m_dir.filePath(QStringLiteral("heif.pdf"));
         QString err;
         QCOMPARE(run(quillonExe(), {"--pdf", pdf, picture, "--layout", "8x8"}, nullptr, &err), 0);
@@ -328,7 +331,8 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("JPEG warnings switched off") << "QT_LOGGING_RULES"
                                                     << "qt.gui.imageio.jpeg.warning=false";
-        QTest::newRow("warnings fatal") << "QT_FATAL_WARNINGS" << "1";
+        QTest::newRow("warnings fatal") << "QT_FATAL_WARNINGS"
+                                        << "1";
     }
     void damageIsFoundWhateverTheLogging() {
         QFETCH(QString, variable);
@@ -339,7 +343,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(variable, value);
         process.setProcessEnvironment(env);
-        process.start(quillonExe(), {"--pdf", m_dir.filePath("metade.pdf"), half, "--layout", "8x8"});
+        process.start(quillonExe(),
+                      {"--pdf", m_dir.filePath("metade.pdf"), half, "--layout", "8x8"});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);
@@ -353,7 +358,8 @@ private slots:
         QFile desktop(QStringLiteral(QUILLON_SOURCE_DIR "/data/org.example.Quillon.desktop"));
         QVERIFY(desktop.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(desktop.readAll());
-        const QString line = QRegularExpression(QStringLiteral("MimeType=([^\n]*)")).match(text).captured(1);
+        const QString line =
+            QRegularExpression(QStringLiteral("MimeType=([^\n]*)")).match(text).captured(1);
         QCOMPARE(line.split(';', Qt::SkipEmptyParts), acceptedMimeTypes());
     }
 

@@ -22,8 +22,7 @@ private slots:
         imprime(platform, state, QStringLiteral("3"), current(), QLocale::c());
         QCOMPARE(state.Copias, 3);
         QCOMPARE(platform.calls.size(), 3 + 35 + 1);
-        QCOMPARE(platform.calls.mid(0, 3),
-                 (QStringList{"Copies 3", "PaperSize 9", "Print"}));
+        QCOMPARE(platform.calls.mid(0, 3), (QStringList{"Copies 3", "PaperSize 9", "Print"}));
         const QString h = QString::number(picture.handle());
         QCOMPARE(platform.calls[3], "PaintPicture " + h + " 2268 567 -1701 1701");
         QCOMPARE(platform.calls[4], "PaintPicture " + h + " 2268 2835 -1701 1701");
@@ -188,26 +187,46 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("copies"); // or minus the error number
-        QTest::newRow("3") << "C" << "3" << 3;
-        QTest::newRow("2.5 to even") << "C" << "2.5" << 2;
-        QTest::newRow("3.5 to even") << "C" << "3.5" << 4;
-        QTest::newRow("blanks around") << "C" << " 7 " << 7;
-        QTest::newRow("plus sign") << "C" << "+4" << 4;
-        QTest::newRow("empty") << "C" << "" << -13;
-        QTest::newRow("letters") << "C" << "abc" << -13;
-        QTest::newRow("number and letters") << "C" << "3x" << -13;
-        QTest::newRow("nan") << "C" << "nan" << -13;
-        QTest::newRow("32767") << "C" << "32767" << 32767;
-        QTest::newRow("32768") << "C" << "32768" << -6;
-        QTest::newRow("32767.5 rounds over") << "C" << "32767.5" << -6;
-        QTest::newRow("-32769") << "C" << "-32769" << -6;
-        QTest::newRow("inf") << "C" << "inf" << -6;
-        QTest::newRow("0") << "C" << "0" << -380;
-        QTest::newRow("-1") << "C" << "-1" << -380;
-        QTest::newRow("0.4 rounds to 0") << "C" << "0.4" << -380;
-        QTest::newRow("pt_BR decimal comma") << "pt_BR" << "2,5" << 2;
-        QTest::newRow("pt_BR 3,5") << "pt_BR" << "3,5" << 4;
-        QTest::newRow("pt_BR grouping") << "pt_BR" << "1.000" << 1000;
+        QTest::newRow("3") << "C"
+                           << "3" << 3;
+        QTest::newRow("2.5 to even") << "C"
+                                     << "2.5" << 2;
+        QTest::newRow("3.5 to even") << "C"
+                                     << "3.5" << 4;
+        QTest::newRow("blanks around") << "C"
+                                       << " 7 " << 7;
+        QTest::newRow("plus sign") << "C"
+                                   << "+4" << 4;
+        QTest::newRow("empty") << "C"
+                               << "" << -13;
+        QTest::newRow("letters") << "C"
+                                 << "abc" << -13;
+        QTest::newRow("number and letters") << "C"
+                                            << "3x" << -13;
+        QTest::newRow("nan") << "C"
+                             << "nan" << -13;
+        QTest::newRow("32767") << "C"
+                               << "32767" << 32767;
+        QTest::newRow("32768") << "C"
+                               << "32768" << -6;
+        QTest::newRow("32767.5 rounds over") << "C"
+                                             << "32767.5" << -6;
+        QTest::newRow("-32769") << "C"
+                                << "-32769" << -6;
+        QTest::newRow("inf") << "C"
+                             << "inf" << -6;
+        QTest::newRow("0") << "C"
+                           << "0" << -380;
+        QTest::newRow("-1") << "C"
+                            << "-1" << -380;
+        QTest::newRow("0.4 rounds to 0") << "C"
+                                         << "0.4" << -380;
+        QTest::newRow("pt_BR decimal comma") << "pt_BR"
+                                             << "2,5" << 2;
+        QTest::newRow("pt_BR 3,5") << "pt_BR"
+                                   << "3,5" << 4;
+        QTest::newRow("pt_BR grouping") << "pt_BR"
+                                        << "1.000" << 1000;
     }
     void copiesText() {
         QFETCH(QString, locale);
@@ -231,7 +250,8 @@ private slots:
         FakePlatform platform;
         PrintState state;
         try {
-            imprime(platform, state, QStringLiteral("1"), [] { return Picture(); }, QLocale::c());
+            imprime(
+                platform, state, QStringLiteral("1"), [] { return Picture(); }, QLocale::c());
             QFAIL("printed without a picture");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::NoPicture);
@@ -247,14 +267,13 @@ private slots:
         QTest::newRow("copies") << "Copies" << 0 << QStringList{};
         QTest::newRow("paper") << "PaperSize" << 0 << QStringList{"Copies 1"};
         QTest::newRow("begin") << "Print" << 0 << QStringList{"Copies 1", "PaperSize 9"};
-        QTest::newRow("third tile")
-            << "PaintPicture" << 2
-            << QStringList{"Copies 1",
-                           "PaperSize 9",
-                           "Print",
-                           "PaintPicture " + h + " 2268 567 -1701 1701",
-                           "PaintPicture " + h + " 2268 2835 -1701 1701",
-                           "KillDoc"};
+        QTest::newRow("third tile") << "PaintPicture" << 2
+                                    << QStringList{"Copies 1",
+                                                   "PaperSize 9",
+                                                   "Print",
+                                                   "PaintPicture " + h + " 2268 567 -1701 1701",
+                                                   "PaintPicture " + h + " 2268 2835 -1701 1701",
+                                                   "KillDoc"};
     }
     void failureLeavesNothingPrinted() {
         QFETCH(QString, failOn);
@@ -264,8 +283,8 @@ private slots:
         platform.failOn = failOn;
         platform.failAfter = failAfter;
         PrintState state;
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, imprime(platform, state, QStringLiteral("1"),
-                                                       current(), QLocale::c()));
+        QVERIFY_THROWS_EXCEPTION(
+            RuntimeError, imprime(platform, state, QStringLiteral("1"), current(), QLocale::c()));
         QCOMPARE(platform.calls, expected);
     }
 
@@ -273,8 +292,8 @@ private slots:
         FakePlatform platform;
         platform.failOn = QStringLiteral("EndDoc");
         PrintState state;
-        QVERIFY_THROWS_EXCEPTION(RuntimeError, imprime(platform, state, QStringLiteral("1"),
-                                                       current(), QLocale::c()));
+        QVERIFY_THROWS_EXCEPTION(
+            RuntimeError, imprime(platform, state, QStringLiteral("1"), current(), QLocale::c()));
         QCOMPARE(platform.calls.last(), "KillDoc");
         QVERIFY(platform.callsOf("EndDoc").isEmpty());
     }

@@ -58,8 +58,8 @@ private slots:
         QTest::newRow("8x8_SB ink tank") << "8x8_SB" << inkTank() << true << 0 << 0.0;
         QTest::newRow("8x8 ink tank") << "8x8" << inkTank() << false << 0 << 0.0;
         // A printer set to borderless by its user: every layout takes it.
-        QTest::newRow("3x3 default borderless") << "3x3" << officeSetToBorderless() << true << 0
-                                                << 0.0;
+        QTest::newRow("3x3 default borderless")
+            << "3x3" << officeSetToBorderless() << true << 0 << 0.0;
     }
     void paperAndClippedTiles() {
         QFETCH(QString, layout);
@@ -122,18 +122,30 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QList<int>>("numbers"); // in reading order; empty: refused
-        QTest::newRow("range and one") << "3x3" << "1-7,15" << QList<int>{1, 2, 3, 4, 5, 6, 7, 15};
-        QTest::newRow("blanks") << "3x3" << " 2 , 4-5 " << QList<int>{2, 4, 5};
-        QTest::newRow("all of 8x8") << "8x8" << "1-6" << QList<int>{1, 2, 3, 4, 5, 6};
-        QTest::newRow("twice") << "8x8" << "2,2,1-2" << QList<int>{1, 2};
-        QTest::newRow("past the last") << "8x8" << "7" << QList<int>{};
-        QTest::newRow("zero") << "3x3" << "0-3" << QList<int>{};
-        QTest::newRow("reversed") << "3x3" << "9-3" << QList<int>{};
-        QTest::newRow("letters") << "3x3" << "a" << QList<int>{};
-        QTest::newRow("empty item") << "3x3" << "1,,2" << QList<int>{};
-        QTest::newRow("two dashes") << "3x3" << "1-2-3" << QList<int>{};
-        QTest::newRow("negative") << "3x3" << "-2" << QList<int>{};
-        QTest::newRow("nothing") << "3x3" << "" << QList<int>{};
+        QTest::newRow("range and one") << "3x3"
+                                       << "1-7,15" << QList<int>{1, 2, 3, 4, 5, 6, 7, 15};
+        QTest::newRow("blanks") << "3x3"
+                                << " 2 , 4-5 " << QList<int>{2, 4, 5};
+        QTest::newRow("all of 8x8") << "8x8"
+                                    << "1-6" << QList<int>{1, 2, 3, 4, 5, 6};
+        QTest::newRow("twice") << "8x8"
+                               << "2,2,1-2" << QList<int>{1, 2};
+        QTest::newRow("past the last") << "8x8"
+                                       << "7" << QList<int>{};
+        QTest::newRow("zero") << "3x3"
+                              << "0-3" << QList<int>{};
+        QTest::newRow("reversed") << "3x3"
+                                  << "9-3" << QList<int>{};
+        QTest::newRow("letters") << "3x3"
+                                 << "a" << QList<int>{};
+        QTest::newRow("empty item") << "3x3"
+                                    << "1,,2" << QList<int>{};
+        QTest::newRow("two dashes") << "3x3"
+                                    << "1-2-3" << QList<int>{};
+        QTest::newRow("negative") << "3x3"
+                                  << "-2" << QList<int>{};
+        QTest::newRow("nothing") << "3x3"
+                                 << "" << QList<int>{};
     }
     void tileLists() {
         QFETCH(QString, layout);
@@ -196,8 +208,11 @@ private slots:
             QVERIFY(area.contains(m.p1()) && area.contains(m.p2()));
             QVERIFY(m.length() >= 56 && m.length() <= 171);
             for (const QRect& tile : sheet.tiles) // never on a tile
-                QVERIFY(!QRectF(tile).adjusted(-50, -50, 50, 50).intersects(
-                    QRectF(m.p1(), m.p2()).normalized().adjusted(-0.1, -0.1, 0.1, 0.1)));
+                QVERIFY(
+                    !QRectF(tile)
+                         .adjusted(-50, -50, 50, 50)
+                         .intersects(
+                             QRectF(m.p1(), m.p2()).normalized().adjusted(-0.1, -0.1, 0.1, 0.1)));
         }
         if (layout == QLatin1String("3x3") && printer.a4.printable.left() == 18) {
             // The generic driver: the left column's left marks fit in its

@@ -35,11 +35,13 @@ Printed printTo(const QString& queue, quint8 tipo) {
     state.Tipo = tipo;
     // Larger than any tile at any printer's resolution here.
     const Picture picture = Picture::fromImage(quadrants(QSize(3000, 2000)));
-    imprime(platform, state, QStringLiteral("1"), [&] { return picture; }, QLocale::c());
+    imprime(
+        platform, state, QStringLiteral("1"), [&] { return picture; }, QLocale::c());
     const int job = platform.lastJobId();
     Printed printed;
     printed.state = waitForJob(job);
-    printed.document = cupsDir() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
+    printed.document =
+        cupsDir() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
     QFile log(cupsDir() + QStringLiteral("/log/error_log"));
     log.open(QIODevice::ReadOnly);
     const QRegularExpression options(
@@ -89,16 +91,16 @@ private slots:
         QTest::addColumn<double>("margin");    // the printable area's left and top, in points
         QTest::addColumn<int>("pictureWidth"); // pixels embedded for one tile
         // Epson ESC/P-R: 2.96 mm (8.39 pt) all round, 300 dpi.
-        QTest::newRow("Epson 8x8") << "quillon-epson" << quint8(11) << "A4" << "595 x 842"
-                                   << 8.39 << 945;
-        QTest::newRow("Epson 2x2 Sem Bordas")
-            << "quillon-epson" << quint8(12) << "TA4" << "595 x 842" << 0.0 << 237;
+        QTest::newRow("Epson 8x8") << "quillon-epson" << quint8(11) << "A4"
+                                   << "595 x 842" << 8.39 << 945;
+        QTest::newRow("Epson 2x2 Sem Bordas") << "quillon-epson" << quint8(12) << "TA4"
+                                              << "595 x 842" << 0.0 << 237;
         // HP hpcups: its borderless A4 is larger than A4, for the overspray.
-        QTest::newRow("HP 2x2 Sem Bordas")
-            << "quillon-hp" << quint8(12) << "A4.FB" << "611 x 856" << 0.0 << 237;
+        QTest::newRow("HP 2x2 Sem Bordas") << "quillon-hp" << quint8(12) << "A4.FB"
+                                           << "611 x 856" << 0.0 << 237;
         // Canon PostScript office printer: 4 mm all round, 600 dpi, no borderless A4.
-        QTest::newRow("Canon 2x2 Sem Bordas")
-            << "quillon-canon" << quint8(12) << "A4" << "595 x 842" << 11.34 << 473;
+        QTest::newRow("Canon 2x2 Sem Bordas") << "quillon-canon" << quint8(12) << "A4"
+                                              << "595 x 842" << 11.34 << 473;
     }
     void sheetOnTheDriversOwnPaper() {
         QFETCH(QString, queue);
@@ -140,7 +142,8 @@ private slots:
         const QStringList lines = out.split('\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(lines.size(), t->tiles());
         for (const QString& line : lines) {
-            QCOMPARE(line.simplified().section(' ', 10, 10), lines.first().simplified().section(' ', 10, 10));
+            QCOMPARE(line.simplified().section(' ', 10, 10),
+                     lines.first().simplified().section(' ', 10, 10));
             QCOMPARE(line.simplified().section(' ', 3, 3).toInt(), pictureWidth);
         }
     }
@@ -166,10 +169,15 @@ private slots:
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("warning");
         QTest::newRow("office printer cuts the borderless layout")
-            << "quillon-canon" << "2x2 Sem Bordas"
+            << "quillon-canon"
+            << "2x2 Sem Bordas"
             << "Aviso: 14 quadros passam da área de impressão de quillon-canon, até 3,4 mm.\n";
-        QTest::newRow("borderless paper fits it") << "quillon-epson" << "2x2 Sem Bordas" << "";
-        QTest::newRow("8x8 fits an ink-tank printer") << "quillon-epson" << "8x8" << "";
+        QTest::newRow("borderless paper fits it") << "quillon-epson"
+                                                  << "2x2 Sem Bordas"
+                                                  << "";
+        QTest::newRow("8x8 fits an ink-tank printer") << "quillon-epson"
+                                                      << "8x8"
+                                                      << "";
     }
     void commandLineWarnsOfCutTiles() {
         QFETCH(QString, queue);
@@ -225,8 +233,8 @@ private slots:
         QVERIFY(quadrants().save(picture));
         const QString png = dir.filePath(QStringLiteral("folha.png"));
         QString err;
-        QCOMPARE(run(quillonExe(), {"--preview", png, picture, "--layout", "2x2 Sem Bordas",
-                                    "--printer", queue},
+        QCOMPARE(run(quillonExe(),
+                     {"--preview", png, picture, "--layout", "2x2 Sem Bordas", "--printer", queue},
                      nullptr, &err),
                  0);
         QCOMPARE(err.contains(QStringLiteral("Aviso: 14 quadros")), cut);
@@ -291,8 +299,8 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("listed"); // what --list-printers says after
-        QTest::newRow("comma and point") << QStringList{"quillon-b", "1,5", "-0.5"} << 0
-                                         << "ajuste X +1,5 mm, Y -0,5 mm";
+        QTest::newRow("comma and point")
+            << QStringList{"quillon-b", "1,5", "-0.5"} << 0 << "ajuste X +1,5 mm, Y -0,5 mm";
         QTest::newRow("not a number") << QStringList{"quillon-b", "um", "0"} << 2 << "";
         QTest::newRow("too far") << QStringList{"quillon-b", "0", "20,5"} << 1 << "";
         QTest::newRow("no such printer") << QStringList{"nenhuma", "1", "1"} << 1 << "";

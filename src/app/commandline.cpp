@@ -2,9 +2,9 @@
 #include "commandline.h"
 
 #include "layouts.h"
+#include "pictureloader.h"
 #include "printjob.h"
 #include "qtplatform.h"
-#include "pictureloader.h"
 #include "sheet.h"
 #include "sheetdrawing.h"
 #include "sheettext.h"
@@ -65,12 +65,17 @@ Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 2 se a linha de comando está errada.
 )";
 
-const QStringList commandOptions = {QStringLiteral("print"),        QStringLiteral("pdf"),
-                                    QStringLiteral("preview"),      QStringLiteral("set-offset"),
+const QStringList commandOptions = {QStringLiteral("print"),
+                                    QStringLiteral("pdf"),
+                                    QStringLiteral("preview"),
+                                    QStringLiteral("set-offset"),
                                     QStringLiteral("print-calibration"),
-                                    QStringLiteral("list-layouts"), QStringLiteral("list-printers"),
-                                    QStringLiteral("help"),         QStringLiteral("h"),
-                                    QStringLiteral("version"),      QStringLiteral("v")};
+                                    QStringLiteral("list-layouts"),
+                                    QStringLiteral("list-printers"),
+                                    QStringLiteral("help"),
+                                    QStringLiteral("h"),
+                                    QStringLiteral("version"),
+                                    QStringLiteral("v")};
 
 LaunchRequest usageError(QTextStream& err, const QString& why) {
     err << "quillon: " << why << "\n\n" << usageText;
@@ -243,7 +248,8 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
     const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOpt(
         QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({printOpt, pdfOpt, previewOpt, widthOpt, tilesOpt, cutMarksOpt, calibrationOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
+    parser.addOptions({printOpt, pdfOpt, previewOpt, widthOpt, tilesOpt, cutMarksOpt,
+                       calibrationOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
                        listPrintersOpt, helpOpt, versionOpt});
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     if (!parser.parse(arguments)) {
@@ -374,8 +380,8 @@ LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform,
         state.Tipo = tamanho->codigo;
         const QString copies =
             parser.isSet(copiesOpt) ? parser.value(copiesOpt) : QStringLiteral("1");
-        const Sheet sheet =
-            imprime(platform, state, copies, [&] { return picture; }, QLocale(), options);
+        const Sheet sheet = imprime(
+            platform, state, copies, [&] { return picture; }, QLocale(), options);
         warn(err, sheet);
         if (parser.isSet(printOpt))
             out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';

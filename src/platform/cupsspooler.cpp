@@ -75,7 +75,8 @@ PaperGeometry paperOf(const cups_size_t& s, int dpi) {
 // The printer's default resolution, kept between 300 and 600 dpi: enough
 // for any driver here, and no larger job than the printer can use.
 int defaultDpi(cups_dest_t* dest, cups_dinfo_t* info) {
-    ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+    ipp_attribute_t* attr =
+        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
     if (!attr || ippGetValueTag(attr) != IPP_TAG_RESOLUTION)
         return 600;
     int y = 0;
@@ -126,8 +127,9 @@ PrinterGeometry geometry(const QString& printer) {
     if (!info) {
         const QString why = lastError();
         cupsFreeDests(1, dest);
-        fail(printer, QStringLiteral("a descrição do driver da impressora não pôde ser lida (%1).")
-                          .arg(why));
+        fail(
+            printer,
+            QStringLiteral("a descrição do driver da impressora não pôde ser lida (%1).").arg(why));
     }
     PrinterGeometry g;
     g.printer = printer;
@@ -137,10 +139,12 @@ PrinterGeometry geometry(const QString& printer) {
                                            CUPS_MEDIA_FLAGS_DEFAULT, &plain) &&
                     !zeroMargins(plain) && a4Sized(plain.width, plain.length, PlainSlack);
     std::optional<cups_size_t> borderless;
-    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    const int count =
+        cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
         cups_size_t s{};
-        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &s))
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT,
+                                     &s))
             continue;
         if (zeroMargins(s)) {
             // The one closest to A4 wins: an exact page before an overspray one.

@@ -66,9 +66,9 @@ struct Decompressor {
 };
 
 [[noreturn]] void damaged(const QString& fileName, const QString& why) {
-    throw RuntimeError(ErrorCode::InvalidPicture,
-                       QStringLiteral("%1: o arquivo está danificado ou incompleto (%2).")
-                           .arg(fileName, why));
+    throw RuntimeError(
+        ErrorCode::InvalidPicture,
+        QStringLiteral("%1: o arquivo está danificado ou incompleto (%2).").arg(fileName, why));
 }
 
 // The EXIF orientation tag of IFD0, 1 when absent or unreadable.

@@ -10,9 +10,10 @@ namespace quillon::jpeg {
 
 /** What a JPEG's header says, before any pixel is decoded. */
 struct Header {
-    QSize size;           ///< as stored, before its EXIF orientation
-    int orientation = 1;  ///< the EXIF orientation, 1 to 8
-    qint64 wholeBytes = 0; ///< what a decode must hold whole (a progressive file's coefficients); 0 for a streamed one
+    QSize size;            ///< as stored, before its EXIF orientation
+    int orientation = 1;   ///< the EXIF orientation, 1 to 8
+    qint64 wholeBytes = 0; ///< what a decode must hold whole (a progressive file's coefficients); 0
+                           ///< for a streamed one
 };
 
 /** Reads the header; throws InvalidPicture for what is no readable JPEG. */

@@ -12,8 +12,8 @@ namespace quillon {
 
 /** One paper of a printer as its driver declares it; lengths in points (1/72 inch). */
 struct PaperGeometry {
-    QSizeF size;            ///< the whole page
-    QRectF printable;       ///< where the printer can print, from the page's top-left corner
+    QSizeF size;      ///< the whole page
+    QRectF printable; ///< where the printer can print, from the page's top-left corner
     bool borderless = false;
     /**
      * What the job asks the spooler for to get this paper: the platform's
@@ -28,8 +28,8 @@ struct PrinterGeometry {
     QString printer;                           ///< empty for a file, whose page is all printable
     PaperGeometry a4;                          ///< plain A4
     std::optional<PaperGeometry> a4Borderless; ///< its borderless A4, if the driver has one
-    bool defaultBorderless = false;            ///< the queue's own default paper is that borderless A4
-    bool defaultMonochrome = false;            ///< the queue prints in black and white unless asked
+    bool defaultBorderless = false; ///< the queue's own default paper is that borderless A4
+    bool defaultMonochrome = false; ///< the queue prints in black and white unless asked
     /**
      * The user's calibration of this printer, in millimetres, right and down
      * positive: every tile of a job to it moves by this much.

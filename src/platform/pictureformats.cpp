@@ -12,14 +12,24 @@ bool startsWith(QByteArrayView d, QByteArrayView magic, qsizetype at = 0) {
     return d.size() >= at + magic.size() && d.sliced(at, magic.size()) == magic;
 }
 
-bool isJpeg(QByteArrayView d) { return startsWith(d, "\xFF\xD8\xFF"); }
-bool isPng(QByteArrayView d) { return startsWith(d, "\x89PNG\r\n\x1A\n"); }
-bool isBmp(QByteArrayView d) { return startsWith(d, "BM") && d.size() >= 26; }
-bool isGif(QByteArrayView d) { return startsWith(d, "GIF87a") || startsWith(d, "GIF89a"); }
+bool isJpeg(QByteArrayView d) {
+    return startsWith(d, "\xFF\xD8\xFF");
+}
+bool isPng(QByteArrayView d) {
+    return startsWith(d, "\x89PNG\r\n\x1A\n");
+}
+bool isBmp(QByteArrayView d) {
+    return startsWith(d, "BM") && d.size() >= 26;
+}
+bool isGif(QByteArrayView d) {
+    return startsWith(d, "GIF87a") || startsWith(d, "GIF89a");
+}
 bool isTiff(QByteArrayView d) {
     return startsWith(d, QByteArrayView("II*\0", 4)) || startsWith(d, QByteArrayView("MM\0*", 4));
 }
-bool isWebp(QByteArrayView d) { return startsWith(d, "RIFF") && startsWith(d, "WEBP", 8); }
+bool isWebp(QByteArrayView d) {
+    return startsWith(d, "RIFF") && startsWith(d, "WEBP", 8);
+}
 
 // An ISO media file: its first box is 'ftyp', whose major brand and
 // compatible brands say what it holds.
@@ -43,7 +53,9 @@ bool hasBrand(QByteArrayView d, std::initializer_list<const char*> brands) {
 bool isHeic(QByteArrayView d) {
     return hasBrand(d, {"heic", "heix", "heim", "heis", "hevc", "hevx"});
 }
-bool isAvif(QByteArrayView d) { return !isHeic(d) && hasBrand(d, {"avif", "avis"}); }
+bool isAvif(QByteArrayView d) {
+    return !isHeic(d) && hasBrand(d, {"avif", "avis"});
+}
 
 } // namespace
 

@@ -7,10 +7,10 @@
 #include "runtimeerror.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QColorSpace>
 #include <QTransform>
 
 #include <algorithm>
@@ -44,7 +44,9 @@ struct Probe {
 bool swapsAxes(QImageIOHandler::Transformations t) {
     return t.testFlag(QImageIOHandler::TransformationRotate90);
 }
-bool swapsAxes(int exifOrientation) { return exifOrientation >= 5; }
+bool swapsAxes(int exifOrientation) {
+    return exifOrientation >= 5;
+}
 
 [[noreturn]] void invalid(const QString& detail) {
     throw RuntimeError(ErrorCode::InvalidPicture, detail);
@@ -162,8 +164,7 @@ QImage decode(const QByteArray& data, const Probe& p, QSize target, const QStrin
     QImage image;
     switch (p.format->decoder) {
     case Decoder::Jpeg:
-        image = upright(jpeg::decode(data,
-                                     swapsAxes(p.orientation) ? target.transposed() : target,
+        image = upright(jpeg::decode(data, swapsAxes(p.orientation) ? target.transposed() : target,
                                      MaxDecodeBytes, fileName),
                         p.orientation);
         break;

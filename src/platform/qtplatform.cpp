@@ -100,8 +100,9 @@ void QtPlatform::setImageOutput(QImage* target, double dpi) {
 QStringList QtPlatform::printerNames() {
     const auto dests = cups::destinations();
     if (!dests.error.isEmpty())
-        throw RuntimeError(ErrorCode::PrinterError,
-                           QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
+        throw RuntimeError(
+            ErrorCode::PrinterError,
+            QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
     m_names = dests.names;
     return m_names;
 }
@@ -142,7 +143,8 @@ PrinterGeometry QtPlatform::outputGeometry() {
     if (m_current.isEmpty()) {
         const auto dests = cups::destinations();
         if (!dests.error.isEmpty())
-            printerError(QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
+            printerError(
+                QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
         printerError(QStringLiteral("Nenhuma impressora está instalada."));
     }
     return printerGeometry(m_current);

@@ -18,8 +18,7 @@ QSettings open() {
 
 // A printer's name as a key: QSettings reads "/" and "\\" as groups.
 QString key(const QString& printer) {
-    return QStringLiteral("calibracao/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(printer));
+    return QStringLiteral("calibracao/") + QString::fromLatin1(QUrl::toPercentEncoding(printer));
 }
 
 } // namespace
@@ -43,9 +42,9 @@ void Settings::setPrinterOffset(const QString& printer, QPointF offsetMm) {
     if (offsetMm.isNull())
         settings.remove(key(printer));
     else
-        settings.setValue(key(printer), QStringLiteral("%1 %2")
-                                             .arg(offsetMm.x(), 0, 'g', 6)
-                                             .arg(offsetMm.y(), 0, 'g', 6));
+        settings.setValue(
+            key(printer),
+            QStringLiteral("%1 %2").arg(offsetMm.x(), 0, 'g', 6).arg(offsetMm.y(), 0, 'g', 6));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw RuntimeError(ErrorCode::PathFileAccess,

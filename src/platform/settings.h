@@ -14,7 +14,8 @@ class Settings {
 public:
     /** The printer's offset in millimetres, right and down positive; 0, 0 when none is stored. */
     QPointF printerOffset(const QString& printer) const;
-    /** Stores the printer's offset; 0, 0 removes it. Throws PathFileAccess when it cannot be written. */
+    /** Stores the printer's offset; 0, 0 removes it. Throws PathFileAccess when it cannot be
+     * written. */
     void setPrinterOffset(const QString& printer, QPointF offsetMm);
 };
 

@@ -32,8 +32,8 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
 }
 
 Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const std::function<Picture()>& picture, const QLocale& locale,
-             const SheetOptions& options) {
+              const std::function<Picture()>& picture, const QLocale& locale,
+              const SheetOptions& options) {
     state.Copias = converteCopias(copiasTexto, locale);
     if (picture().isNull())
         throw RuntimeError(ErrorCode::NoPicture,
@@ -56,8 +56,9 @@ Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
 
 void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm) {
     if (!(qAbs(offsetMm.x()) <= MaxOffsetMm && qAbs(offsetMm.y()) <= MaxOffsetMm))
-        throw RuntimeError(ErrorCode::InvalidPropertyValue,
-                           QStringLiteral("O ajuste deve ficar entre -20 e 20 mm em cada direção."));
+        throw RuntimeError(
+            ErrorCode::InvalidPropertyValue,
+            QStringLiteral("O ajuste deve ficar entre -20 e 20 mm em cada direção."));
     if (!platform.printerNames().contains(printer))
         throw RuntimeError(ErrorCode::PrinterError,
                            QStringLiteral("%1: a impressora não existe.").arg(printer));
@@ -71,12 +72,13 @@ constexpr double TwipsPerMm = 1440 / 25.4;
 // (X) and top (Y) edges; the scales run 20 mm either side, and lie so that
 // neither comes near the other nor the text.
 constexpr double ScaleZeroMm = 35;
-constexpr double ScaleXAtMm = 62;  // the X scale's line, from the top edge
-constexpr double ScaleYAtMm = 62;  // the Y scale's line, from the left edge
+constexpr double ScaleXAtMm = 62; // the X scale's line, from the top edge
+constexpr double ScaleYAtMm = 62; // the Y scale's line, from the left edge
 
 QString assinado(int n) {
-    return n > 0 ? QStringLiteral("+%1").arg(n) : n < 0 ? QStringLiteral("\u2212%1").arg(-n)
-                                                       : QStringLiteral("0");
+    return n > 0   ? QStringLiteral("+%1").arg(n)
+           : n < 0 ? QStringLiteral("\u2212%1").arg(-n)
+                   : QStringLiteral("0");
 }
 
 } // namespace
@@ -98,17 +100,19 @@ void imprimeCalibracao(Platform& platform) {
     constexpr double Thin = 0.1 * TwipsPerMm;
     try {
         // Scale X: ticks at ScaleZeroMm + n mm from the left edge, labelled n.
-        platform.paintLine(QLineF(at(ScaleZeroMm - 20, ScaleXAtMm), at(ScaleZeroMm + 20, ScaleXAtMm)), Thin);
-        platform.paintLine(QLineF(at(ScaleYAtMm, ScaleZeroMm - 20), at(ScaleYAtMm, ScaleZeroMm + 20)), Thin);
+        platform.paintLine(
+            QLineF(at(ScaleZeroMm - 20, ScaleXAtMm), at(ScaleZeroMm + 20, ScaleXAtMm)), Thin);
+        platform.paintLine(
+            QLineF(at(ScaleYAtMm, ScaleZeroMm - 20), at(ScaleYAtMm, ScaleZeroMm + 20)), Thin);
         for (int half = -40; half <= 40; ++half) {
             const double mm = half / 2.0;
             const double length = half % 10 == 0 ? 5 : half % 2 == 0 ? 3 : 1.5;
-            platform.paintLine(QLineF(at(ScaleZeroMm + mm, ScaleXAtMm),
-                                      at(ScaleZeroMm + mm, ScaleXAtMm - length)),
-                               Thin);
-            platform.paintLine(QLineF(at(ScaleYAtMm, ScaleZeroMm + mm),
-                                      at(ScaleYAtMm + length, ScaleZeroMm + mm)),
-                               Thin);
+            platform.paintLine(
+                QLineF(at(ScaleZeroMm + mm, ScaleXAtMm), at(ScaleZeroMm + mm, ScaleXAtMm - length)),
+                Thin);
+            platform.paintLine(
+                QLineF(at(ScaleYAtMm, ScaleZeroMm + mm), at(ScaleYAtMm + length, ScaleZeroMm + mm)),
+                Thin);
             if (half % 10 == 0) {
                 const QString label = assinado(half / 2);
                 // Every 10 mm under X, so that the labels keep apart; every 5 beside Y.

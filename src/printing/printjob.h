@@ -40,8 +40,8 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocal
  * Returns the sheet as printed, for the warnings of tiles the printer cuts.
  */
 Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const std::function<Picture()>& picture, const QLocale& locale = QLocale(),
-             const SheetOptions& options = {});
+              const std::function<Picture()>& picture, const QLocale& locale = QLocale(),
+              const SheetOptions& options = {});
 
 /** The largest calibration offset on either axis, in millimetres. */
 inline constexpr double MaxOffsetMm = 20;

@@ -153,9 +153,9 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     sheet.overflow.reserve(sheet.tiles.size());
     for (const QRect& t : std::as_const(sheet.tiles)) {
         // QRect's right() is one short of the edge: use x + width.
-        const double past = std::max({0.0, area.left() - t.x(), area.top() - t.y(),
-                                      t.x() + t.width() - area.right(),
-                                      t.y() + t.height() - area.bottom()});
+        const double past =
+            std::max({0.0, area.left() - t.x(), area.top() - t.y(),
+                      t.x() + t.width() - area.right(), t.y() + t.height() - area.bottom()});
         sheet.overflow.append(past);
     }
     if (options.cutMarks)
@@ -189,8 +189,8 @@ Sheet folhaVazia(const PrinterGeometry& printer) {
     Sheet sheet;
     sheet.printer = printer.printer;
     sheet.offsetMm = printer.offsetMm;
-    sheet.paper = printer.defaultBorderless && printer.a4Borderless ? *printer.a4Borderless
-                                                                    : printer.a4;
+    sheet.paper =
+        printer.defaultBorderless && printer.a4Borderless ? *printer.a4Borderless : printer.a4;
     sheet.monochrome = printer.defaultMonochrome;
     return sheet;
 }
@@ -213,11 +213,11 @@ QString avisoCorte(const Sheet& sheet) {
     const QString onde = sheet.printer.isEmpty() ? QStringLiteral("da página")
                                                  : QStringLiteral("de %1").arg(sheet.printer);
     const QString mm = pt.toString(std::max(0.1, sheet.maxOverflowMm()), 'f', 1);
-    return n == 1 ? QStringLiteral("1 quadro passa da área de impressão %1, até %2 mm")
-                        .arg(onde, mm)
-                  : QStringLiteral("%1 quadros passam da área de impressão %2, até %3 mm")
-                        .arg(n)
-                        .arg(onde, mm);
+    return n == 1
+               ? QStringLiteral("1 quadro passa da área de impressão %1, até %2 mm").arg(onde, mm)
+               : QStringLiteral("%1 quadros passam da área de impressão %2, até %3 mm")
+                     .arg(n)
+                     .arg(onde, mm);
 }
 
 } // namespace quillon

@@ -4,10 +4,10 @@
 #include "layouts.h"
 #include "papergeometry.h"
 
-#include <QRect>
-#include <QPointF>
-#include <QRectF>
 #include <QLineF>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
@@ -37,11 +37,11 @@ struct SheetOptions {
  */
 struct Sheet {
     const Tamanho* tamanho = nullptr;
-    QString printer;          ///< empty for a file
+    QString printer; ///< empty for a file
     PaperGeometry paper;
     bool borderlessMissing = false; ///< a borderless layout on a printer without borderless A4
     bool monochrome = false;        ///< the printer prints black and white unless asked
-    QPointF offsetMm; ///< the printer's calibration, already in `tiles`
+    QPointF offsetMm;               ///< the printer's calibration, already in `tiles`
     /**
      * Each tile in twips from the printable area's top-left corner, in
      * painting order (column by column), the printer's calibration applied.

@@ -61,7 +61,9 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
     }
     if (!sheet.offsetMm.isNull()) {
         auto mm = [&](double v) {
-            return (v > 0 ? QStringLiteral("+") : v < 0 ? QStringLiteral("-") : QString()) +
+            return (v > 0   ? QStringLiteral("+")
+                    : v < 0 ? QStringLiteral("-")
+                            : QString()) +
                    pt.toString(std::abs(v), 'f', 1);
         };
         linhas << QStringLiteral("Ajuste da impressora: X %1 mm, Y %2 mm")

@@ -2,11 +2,11 @@
 #include "mainwindow.h"
 
 #include "artwork.h"
+#include "calibrationdialog.h"
 #include "layouts.h"
 #include "platform.h"
-#include "calibrationdialog.h"
-#include "sheetview.h"
 #include "sheettext.h"
+#include "sheetview.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
@@ -235,10 +235,10 @@ void MainWindow::mostraImagem(const Picture& picture) {
     // Scaled once here, so that repainting the small preview stays cheap.
     const QImage image = picture.preview();
     const QSize screen(PreviewScreenSide, PreviewScreenSide);
-    ui->img1->setPixmap(QPixmap::fromImage(
-        image.width() > screen.width() || image.height() > screen.height()
-            ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-            : image));
+    ui->img1->setPixmap(
+        QPixmap::fromImage(image.width() > screen.width() || image.height() > screen.height()
+                               ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : image));
 }
 
 void MainWindow::cmdCarregaIMG_Click() {
@@ -319,8 +319,9 @@ void MainWindow::cboEscolhe_Click() {
 
 void MainWindow::cmdPrint_Click() {
     const BusyCursor busy;
-    imprime(m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; }, QLocale(),
-            m_opcoes);
+    imprime(
+        m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; }, QLocale(),
+        m_opcoes);
     m_trabalho = trabalhoEnviado(m_platform.lastJob(), m_state.Copias);
     atualizaFolha();
 }
@@ -361,7 +362,8 @@ void MainWindow::sheetView_Click() {
             m_quadroClicado = index;
             on<&MainWindow::folhaQuadro_Click>();
         });
-        connect(m_folha, &SheetWindow::allTiles, this, &MainWindow::on<&MainWindow::cmdTodos_Click>);
+        connect(m_folha, &SheetWindow::allTiles, this,
+                &MainWindow::on<&MainWindow::cmdTodos_Click>);
         connect(m_folha, &SheetWindow::cutMarksToggled, this, [this](bool on) {
             m_marcas = on;
             this->on<&MainWindow::chkMarcas_Click>();

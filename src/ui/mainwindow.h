@@ -78,18 +78,18 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
     PrintState m_state;
-    Picture m_picture;  // what the preview shows and the print job paints
-    QString m_fileName; // the Open dialog's file name, kept from one use to the next
-    QString m_dropped;  // a file given from outside, waiting to be loaded
+    Picture m_picture;      // what the preview shows and the print job paints
+    QString m_fileName;     // the Open dialog's file name, kept from one use to the next
+    QString m_dropped;      // a file given from outside, waiting to be loaded
     QStringList m_printers; // the printer list as last asked, which typing is matched against
     std::optional<PrinterGeometry> m_geometry; // the current printer's, asked once per choice
     bool m_geometryAsked = false;
-    QString m_trabalho;                 // what the last print did, shown until the next change
-    SheetWindow* m_folha = nullptr;     // the large sheet window, once opened
-    SheetOptions m_opcoes;              // the tiles chosen for this layout, cut marks
-    int m_quadroClicado = -1;           // the tile just clicked in the large window
-    bool m_marcas = false;              // the cut-marks box just clicked
-    QPointF m_ajuste;                   // the offset just confirmed in the calibration dialog
+    QString m_trabalho;             // what the last print did, shown until the next change
+    SheetWindow* m_folha = nullptr; // the large sheet window, once opened
+    SheetOptions m_opcoes;          // the tiles chosen for this layout, cut marks
+    int m_quadroClicado = -1;       // the tile just clicked in the large window
+    bool m_marcas = false;          // the cut-marks box just clicked
+    QPointF m_ajuste;               // the offset just confirmed in the calibration dialog
 };
 
 } // namespace quillon

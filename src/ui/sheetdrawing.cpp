@@ -14,8 +14,7 @@ namespace {
 QTransform pageToPixels(const Sheet& sheet, const QRectF& paper) {
     const double scale = paper.width() / papelA4().width();
     const QPointF origin = paginaNoPapel(sheet);
-    return QTransform::fromTranslate(origin.x(), origin.y()) *
-           QTransform::fromScale(scale, scale) *
+    return QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(scale, scale) *
            QTransform::fromTranslate(paper.left(), paper.top());
 }
 

@@ -18,7 +18,8 @@ inline const QColor CutRed(230, 0, 0);
 /** The size in pixels of one tile of `sheet` drawn with its A4 paper at `paper`. */
 QSize tilePixels(const Sheet& sheet, const QRectF& paper);
 
-/** The tile of `sheet` under `position` (pixels) when its paper is drawn at `paper`; -1 for none. */
+/** The tile of `sheet` under `position` (pixels) when its paper is drawn at `paper`; -1 for none.
+ */
 int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position);
 
 /** The picture as one tile shows it: stretched to `size` and mirrored left to right. */

@@ -141,9 +141,8 @@ void SheetWindow::actualSize() {
 }
 
 void SheetWindow::zoomBy(double factor) {
-    const double current = m_view->zoom() > 0
-                               ? m_view->zoom()
-                               : m_view->paperRect().width() / papelA4().width();
+    const double current =
+        m_view->zoom() > 0 ? m_view->zoom() : m_view->paperRect().width() / papelA4().width();
     applyZoom(current * factor);
 }
 
