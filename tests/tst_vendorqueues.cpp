@@ -77,10 +77,15 @@ bool cornerAt(const QString& pdf, QPoint corner, int slack, QString* why) {
 
 class TestVendorQueues : public QObject {
     Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_picture; // the four-colour fixture, for the command line
+
 private slots:
     void initTestCase() {
         if (cupsDir().isEmpty())
             QFAIL("run through scripts/test.sh, which starts the private CUPS server");
+        m_picture = m_dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(m_picture));
     }
 
     void sheetOnTheDriversOwnPaper_data() {
@@ -148,6 +153,18 @@ private slots:
         }
     }
 
+    // A queue whose user set it to borderless A4 keeps it for every layout.
+    void queueSetToBorderless() {
+        QCOMPARE(run(QStringLiteral("lpadmin"), {"-p", "quillon-epson", "-o", "PageSize=TA4"}), 0);
+        const Printed printed = printTo(QStringLiteral("quillon-epson"), 11); // 8x8
+        run(QStringLiteral("lpadmin"), {"-p", "quillon-epson", "-o", "PageSize=A4"});
+        QCOMPARE(printed.pageSize, QStringLiteral("TA4"));
+        const Tamanho* t = tamanhoPorCodigo(11);
+        QString why;
+        QVERIFY2(cornerAt(printed.document, QPoint(t->InicioX - t->Largura, t->InicioY), 1, &why),
+                 qPrintable(why));
+    }
+
     // A queue set to fit every page to its paper still gets the sheet at
     // full size: the first tile's corner and the last column's right edge.
     void fitToPageQueueScalesNothing() {
@@ -183,11 +200,8 @@ private slots:
         QFETCH(QString, queue);
         QFETCH(QString, layout);
         QFETCH(QString, warning);
-        QTemporaryDir dir;
-        const QString picture = dir.filePath(QStringLiteral("q.png"));
-        QVERIFY(quadrants().save(picture));
         QString out, err;
-        QCOMPARE(run(quillonExe(), {"--print", picture, "--layout", layout, "--printer", queue},
+        QCOMPARE(run(quillonExe(), {"--print", m_picture, "--layout", layout, "--printer", queue},
                      &out, &err),
                  0);
         err.remove(QRegularExpression(QStringLiteral("QStandardPaths[^\n]*\n")));
@@ -228,15 +242,13 @@ private slots:
         QFETCH(QString, queue);
         QFETCH(double, margin);
         QFETCH(bool, cut);
-        QTemporaryDir dir;
-        const QString picture = dir.filePath(QStringLiteral("q.png"));
-        QVERIFY(quadrants().save(picture));
-        const QString png = dir.filePath(QStringLiteral("folha.png"));
+        const QString png = m_dir.filePath(QStringLiteral("folha.png"));
         QString err;
-        QCOMPARE(run(quillonExe(),
-                     {"--preview", png, picture, "--layout", "2x2 Sem Bordas", "--printer", queue},
-                     nullptr, &err),
-                 0);
+        QCOMPARE(
+            run(quillonExe(),
+                {"--preview", png, m_picture, "--layout", "2x2 Sem Bordas", "--printer", queue},
+                nullptr, &err),
+            0);
         QCOMPARE(err.contains(QStringLiteral("Aviso: 14 quadros")), cut);
         const QImage image(png);
         QCOMPARE(image.size(), QSize(1240, 1754));
@@ -269,13 +281,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QTemporaryDir dir;
-        const QString picture = dir.filePath(QStringLiteral("q.png"));
-        QVERIFY(quadrants().save(picture));
         const QString png = dir.filePath(QStringLiteral("folha.png"));
         QCOMPARE(run(quillonExe(),
-                     QStringList{"--preview", png, picture, "--layout", "3x3"} + arguments),
+                     QStringList{"--preview", png, m_picture, "--layout", "3x3"} + arguments),
                  exitCode);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"q.png"});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A stored calibration moves every tile of a job to that printer by

@@ -10,7 +10,7 @@ namespace quillon {
 
 namespace {
 
-// One file, quillon/quillon.conf under the configuration folder.
+// One file, quillon/quillon.ini under the configuration folder.
 QSettings open() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("quillon"),
                      QStringLiteral("quillon"));
