@@ -34,7 +34,12 @@ public:
     QStringList openAnswers; ///< what the next Open dialogs answer; an empty text cancels
     int openCount = 0;
 
-    QStringList printerNames() override { return printers; }
+    int namesAsked = 0; ///< how often the printer list was asked for
+
+    QStringList printerNames() override {
+        ++namesAsked;
+        return printers;
+    }
     QString currentPrinterName() override { return printers.value(current); }
     void setCurrentPrinter(int index) override;
 

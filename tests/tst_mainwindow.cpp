@@ -420,6 +420,8 @@ private slots:
         QCOMPARE(win.platform.callsOf("SetPrinter"), QStringList{"SetPrinter 0"}); // at "jato"
         QTest::keyClicks(edit, QStringLiteral("2"));
         QCOMPARE(win.platform.current, 1);
+        // Typing is matched against the list as last asked, not the spooler.
+        QCOMPARE(win.platform.namesAsked, 1);
         QTest::keyClicks(edit, QStringLiteral("x"));
         QCOMPARE(win.platform.current, 1);
         edit->setText(QStringLiteral("JATO"));

@@ -366,6 +366,37 @@ private slots:
         QVERIFY(qGray(strip.pixel(0, 50)) > 240 && qGray(strip.pixel(39, 50)) > 240);
     }
 
+    // A printer whose driver has no A4 at all is refused before anything is
+    // sent: the generic driver with its A4 sizes taken out.
+    void printerWithoutA4() {
+        QFile generic(QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+        QVERIFY(generic.open(QIODevice::ReadOnly));
+        QByteArray ppd;
+        for (const QByteArray& line : generic.readAll().split('\n'))
+            if (!line.contains("A4"))
+                ppd += line + '\n';
+        const QString path = m_dir.filePath(QStringLiteral("sem-a4.ppd"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(ppd) == ppd.size());
+        file.close();
+        QCOMPARE(run(QStringLiteral("lpadmin"),
+                     {"-p", "quillon-carta", "-E", "-v", "file:/dev/null", "-P", path}),
+                 0);
+        QString out, err;
+        const int code = run(
+            quillonExe(), {"--print", m_picture, "--layout", "3x3", "--printer", "quillon-carta"},
+            &out, &err);
+        QString pending;
+        run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("quillon-carta")},
+            &pending);
+        run(QStringLiteral("lpadmin"), {"-x", "quillon-carta"});
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("quillon-carta: a impressora não tem papel A4.")),
+                 qPrintable(err));
+        QCOMPARE(out, QString());
+        QCOMPARE(pending.trimmed(), QString());
+    }
+
     // A spooler that does not answer is an error, not an empty list.
     void listPrintersWithoutASpooler() {
         QProcess process;
