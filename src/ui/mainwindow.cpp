@@ -75,7 +75,7 @@ constexpr ControlFont controlFonts[] = {
     {"cmdPrint",      13.5, true},
     {"Label2",        13.5, false},
     {"Label1",        13.5, false},
-    {"lblFolha",      10,   false},
+    {"lblFolha",      9,    false},
 };
 // clang-format on
 
