@@ -95,7 +95,8 @@ QImage inAdobeRgb(const QImage& srgb) {
 // orientation) and with an ICC profile.
 QByteArray encodeHeif(const QImage& source, bool avif,
                       heif_orientation orientation = heif_orientation_normal,
-                      const QByteArray& icc = {}) {
+                      const QByteArray& icc = {},
+                      heif_color_primaries primaries = heif_color_primaries_ITU_R_BT_709_5) {
     const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
     heif_image* image = nullptr;
     heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
@@ -118,10 +119,13 @@ QByteArray encodeHeif(const QImage& source, bool avif,
     // refuses an RGB matrix on subsampled colour.
     heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
     nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
-    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->color_primaries = primaries;
     nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
     nclx->full_range_flag = 1;
     options->output_nclx_profile = nclx;
+    heif_image_set_nclx_color_profile(image, nclx);
+    // libheif 1.15 leaves the description out unless told to write it.
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;
     heif_context_encode_image(context, image, encoder, options, nullptr);
     QByteArray out;
     heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* userdata) {
@@ -231,6 +235,14 @@ private slots:
         QTest::newRow("no profile: raw values") << encode(bare, "png") << false;
         QTest::newRow("HEIC with ICC profile")
             << encodeHeif(adobe, false, heif_orientation_normal, adobeRgb().iccProfile()) << true;
+        // As phones describe Display P3: the format's own colour
+        // description (primaries and the sRGB curve), no ICC profile.
+        QImage p3 = mildQuadrants();
+        p3.setColorSpace(QColorSpace::SRgb);
+        p3.convertToColorSpace(QColorSpace::DisplayP3);
+        QTest::newRow("HEIC in Display P3") << encodeHeif(p3, false, heif_orientation_normal, {},
+                                                          heif_color_primaries_SMPTE_EG_432_1)
+                                            << true;
         QTest::newRow("damaged profile: raw values")
             << withBrokenProfile(encode(bare, "jpeg")) << false;
     }
