@@ -151,14 +151,15 @@ struct Decode {
     explicit Decode(const QByteArray& data) : d(data) {}
 };
 
-int denominatorFor(const jpeg_decompress_struct& cinfo, QSize storedTarget) {
-    for (int candidate : {8, 4, 2}) {
-        const int w = int((cinfo.image_width + candidate - 1) / candidate);
-        const int h = int((cinfo.image_height + candidate - 1) / candidate);
-        if (w >= storedTarget.width() && h >= storedTarget.height())
-            return candidate;
+// libjpeg-turbo scales by M/8 within the inverse DCT, at about the cost of
+// a 1/2 decode: the smallest M that covers the target.
+int eighthsFor(const jpeg_decompress_struct& cinfo, QSize storedTarget) {
+    for (int m = 1; m < 8; ++m) {
+        const QSize reduced = reducedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), m);
+        if (reduced.width() >= storedTarget.width() && reduced.height() >= storedTarget.height())
+            return m;
     }
-    return 1;
+    return 8;
 }
 
 void readScanlines(Decode& s, QSize storedTarget, qint64 memoryLimit) {
@@ -167,8 +168,8 @@ void readScanlines(Decode& s, QSize storedTarget, qint64 memoryLimit) {
     // libjpeg-turbo keeps nothing on disk: past this it fails instead of
     // taking all the machine's memory.
     cinfo.mem->max_memory_to_use = long(memoryLimit);
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(denominatorFor(cinfo, storedTarget));
+    cinfo.scale_num = unsigned(eighthsFor(cinfo, storedTarget));
+    cinfo.scale_denom = 8;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_EXT_BGRX;
@@ -204,6 +205,12 @@ void readScanlines(Decode& s, QSize storedTarget, qint64 memoryLimit) {
 }
 
 } // namespace
+
+QSize reducedSize(QSize size, int eighths) {
+    // As libjpeg rounds its output size: up.
+    return QSize(int((qint64(size.width()) * eighths + 7) / 8),
+                 int((qint64(size.height()) * eighths + 7) / 8));
+}
 
 Header readHeader(const QByteArray& data, const QString& fileName) {
     const auto s = std::make_unique<Decode>(data);

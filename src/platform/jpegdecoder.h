@@ -16,12 +16,15 @@ struct Header {
                            ///< for a streamed one
 };
 
+/** The size libjpeg decodes `size` at when it scales by `eighths`/8. */
+QSize reducedSize(QSize size, int eighths);
+
 /** Reads the header; throws InvalidPicture for what is no readable JPEG. */
 Header readHeader(const QByteArray& data, const QString& fileName);
 
 /**
- * Decodes the picture reduced by libjpeg to the smallest of 1/1, 1/2, 1/4
- * and 1/8 that covers `storedTarget`, then stretched to it. The image is as
+ * Decodes the picture reduced by libjpeg to the smallest of 1/8, 2/8, ...
+ * 8/8 that covers `storedTarget`, then stretched to it. The image is as
  * stored (not yet turned upright) and carries its embedded colour profile.
  * A decode that would hold more than `memoryLimit` bytes, and a file that
  * libjpeg finds damaged or incomplete (any warning), throw InvalidPicture.

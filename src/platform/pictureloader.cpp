@@ -187,11 +187,10 @@ QSize keptSize(QSize size, Decoder decoder) {
     const double scale = std::min({1.0, KeptShortSide / shortSide, KeptLongSide / longSide});
     const QSize wanted(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
     if (decoder == Decoder::Jpeg) {
-        // libjpeg decodes at 1/2, 1/4 or 1/8 for little more than the entropy
-        // decoding; asking for exactly such a size spares a second resampling.
-        for (int denominator : {8, 4, 2}) {
-            const QSize reduced((size.width() + denominator - 1) / denominator,
-                                (size.height() + denominator - 1) / denominator);
+        // libjpeg decodes at M/8 for about the cost of a 1/2 decode; asking
+        // for exactly such a size spares a second resampling.
+        for (int eighths = 1; eighths < 8; ++eighths) {
+            const QSize reduced = jpeg::reducedSize(size, eighths);
             if (reduced.width() >= wanted.width() && reduced.height() >= wanted.height()) {
                 // ... unless that keeps far more pixels than wanted in memory.
                 const double extra = double(reduced.width()) * reduced.height() /
