@@ -16,7 +16,6 @@
 #include <QSaveFile>
 
 #include <cmath>
-#include <optional>
 
 namespace quillon {
 
@@ -142,30 +141,13 @@ void writePreview(const QString& path, const Sheet& sheet, const Picture& pictur
                            QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
-QString signedMm(double value) {
-    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    const QString number = pt.toString(qAbs(value), 'f', 1);
-    return value > 0 ? QLatin1Char('+') + number : value < 0 ? QLatin1Char('-') + number : number;
-}
-
-// "1,5", "-0.5", "+2": a number with a decimal point or comma.
-std::optional<double> offsetValue(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 LaunchRequest runSetOffset(const QStringList& arguments, qsizetype at, QtPlatform& platform,
                            QTextStream& err) {
     if (arguments.size() != at + 4 || at != 1)
         return usageError(err, QStringLiteral("use: quillon --set-offset IMPRESSORA DX DY"));
     const QString printer = arguments.at(at + 1);
-    const auto dx = offsetValue(arguments.at(at + 2));
-    const auto dy = offsetValue(arguments.at(at + 3));
+    const auto dx = leMilimetros(arguments.at(at + 2));
+    const auto dy = leMilimetros(arguments.at(at + 3));
     if (!dx || !dy)
         return usageError(err, QStringLiteral("--set-offset: DX e DY devem ser números em mm "
                                               "(ex.: 1,5 -0,5)."));
@@ -179,7 +161,7 @@ LaunchRequest runSetOffset(const QStringList& arguments, qsizetype at, QtPlatfor
 
 QString mm(double points) {
     static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    return pt.toString(points * 25.4 / 72.0, 'f', 1);
+    return pt.toString(points / PointsPerMm, 'f', 1);
 }
 
 // One line a printer: its A4 margins and whether it prints borderless A4.
@@ -202,7 +184,8 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
                 out << QStringLiteral(" (o padrão da impressora)");
             if (!g.offsetMm.isNull())
                 out << QStringLiteral("; ajuste X %1 mm, Y %2 mm")
-                           .arg(signedMm(g.offsetMm.x()), signedMm(g.offsetMm.y()));
+                           .arg(milimetrosComSinal(g.offsetMm.x()),
+                                milimetrosComSinal(g.offsetMm.y()));
         } catch (const RuntimeError& error) {
             out << error.detail();
         }

@@ -3,6 +3,7 @@
 
 #include "pictureloader.h"
 #include "runtimeerror.h"
+#include "twips.h"
 
 #include <QFont>
 #include <QPainter>
@@ -12,10 +13,6 @@
 #include <cstdlib>
 
 namespace quillon {
-
-namespace {
-constexpr double TwipsPerInch = 1440.0;
-}
 
 PagePainter::PagePainter(QPainter& painter, double deviceDpi, double pictureDpi)
     : m_painter(painter), m_pictureDpi(pictureDpi) {
@@ -56,7 +53,7 @@ void PagePainter::text(const QPointF& at, const QString& text, double points) {
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     // In twips, whatever the device's resolution: 20 to the point.
-    font.setPixelSize(int(std::lround(points * 20)));
+    font.setPixelSize(int(std::lround(points * TwipsPerPoint)));
     m_painter.setFont(font);
     m_painter.setPen(Qt::black);
     m_painter.drawText(at, text);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "twips.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>

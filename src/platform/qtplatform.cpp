@@ -21,9 +21,6 @@ namespace quillon {
 
 namespace {
 
-// Device units of every PDF we write: one unit is one twip, so the tiles
-// land exactly where their twips say.
-constexpr int TwipsPerInch = 1440;
 // The resolution a picture is decoded for when the page goes to a file.
 constexpr int FilePictureDpi = 600;
 
@@ -33,11 +30,14 @@ const QString DocumentTitle = QStringLiteral("Quillon");
     throw RuntimeError(ErrorCode::PrinterError, detail);
 }
 
+[[noreturn]] void spoolerDown(const QString& why) {
+    printerError(QStringLiteral("O serviço de impressão não responde (%1).").arg(why));
+}
+
 } // namespace
 
 struct QtPlatform::Document {
     std::unique_ptr<QTemporaryDir> folder; // holds a printer job's PDF until it is submitted
-    QString file;                          // a printer job's PDF
     // The PDF's file: a QSaveFile for a file of the user's, which replaces
     // the old one only when the document ends well.
     std::unique_ptr<QFileDevice> out;
@@ -60,6 +60,7 @@ bool QtPlatform::beginPdf(Document& doc, const PaperGeometry& paper) {
     QPdfWriter& writer = *doc.writer;
     writer.setTitle(DocumentTitle);
     writer.setCreator(DocumentTitle);
+    // One device unit is one twip, so the tiles land exactly where their twips say.
     writer.setResolution(TwipsPerInch);
     // The driver's own page size: a page that differs from the paper is
     // moved by the spooler. (Qt's PDF writer rounds it to whole points.)
@@ -100,9 +101,7 @@ void QtPlatform::setImageOutput(QImage* target, double dpi) {
 QStringList QtPlatform::printerNames() {
     const auto dests = cups::destinations();
     if (!dests.error.isEmpty())
-        throw RuntimeError(
-            ErrorCode::PrinterError,
-            QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
+        spoolerDown(dests.error);
     m_names = dests.names;
     return m_names;
 }
@@ -143,8 +142,7 @@ PrinterGeometry QtPlatform::outputGeometry() {
     if (m_current.isEmpty()) {
         const auto dests = cups::destinations();
         if (!dests.error.isEmpty())
-            printerError(
-                QStringLiteral("O serviço de impressão não responde (%1).").arg(dests.error));
+            spoolerDown(dests.error);
         printerError(QStringLiteral("Nenhuma impressora está instalada."));
     }
     return printerGeometry(m_current);
@@ -176,8 +174,7 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     if (!doc.folder->isValid())
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
-    doc.file = doc.folder->filePath(QStringLiteral("job.pdf"));
-    doc.out = std::make_unique<QFile>(doc.file);
+    doc.out = std::make_unique<QFile>(doc.folder->filePath(QStringLiteral("job.pdf")));
     if (!doc.out->open(QIODevice::WriteOnly) || !beginPdf(doc, paper))
         printerError(
             QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
@@ -218,29 +215,29 @@ void QtPlatform::print() {
         doc->painter.begin(m_image);
         doc->tiles.emplace(doc->painter, m_imageDpi, m_imageDpi);
         if (m_paper)
-            doc->painter.translate(m_paper->printable.topLeft() * 20.0); // points to twips
+            doc->painter.translate(m_paper->printable.topLeft() * TwipsPerPoint);
         break;
     }
     m_doc = std::move(doc);
 }
 
-void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                              qint32 height1) {
+PagePainter& QtPlatform::page() {
     if (!m_doc)
         printerError(QStringLiteral("Nenhum documento foi começado."));
-    m_doc->tiles->paint(picture, x1, y1, width1, height1);
+    return *m_doc->tiles;
+}
+
+void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
+                              qint32 height1) {
+    page().paint(picture, x1, y1, width1, height1);
 }
 
 void QtPlatform::paintLine(const QLineF& line, double width) {
-    if (!m_doc)
-        printerError(QStringLiteral("Nenhum documento foi começado."));
-    m_doc->tiles->line(line, width);
+    page().line(line, width);
 }
 
 void QtPlatform::paintText(const QPointF& at, const QString& text, double points) {
-    if (!m_doc)
-        printerError(QStringLiteral("Nenhum documento foi começado."));
-    m_doc->tiles->text(at, text, points);
+    page().text(at, text, points);
 }
 
 void QtPlatform::finish(Document& doc) {
@@ -253,7 +250,8 @@ void QtPlatform::finish(Document& doc) {
             printerError(QStringLiteral("Não foi possível gravar o documento: %1")
                              .arg(doc.out->errorString()));
         doc.out->close();
-        m_lastJob = cups::submit(m_current, doc.file, DocumentTitle, doc.paper, m_copies);
+        m_lastJob =
+            cups::submit(m_current, doc.out->fileName(), DocumentTitle, doc.paper, m_copies);
         m_lastJobName = QStringLiteral("%1-%2").arg(m_current).arg(m_lastJob);
         break;
     case Output::PdfFile:

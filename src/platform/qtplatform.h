@@ -9,6 +9,8 @@
 
 namespace quillon {
 
+class PagePainter;
+
 /**
  * The real platform: the CUPS printers, Qt's image readers and Qt's file
  * dialog. A document is painted into a PDF laid out on the printer's own
@@ -63,6 +65,8 @@ private:
     void beginPrinterDocument(Document& doc);
     void beginPdfFileDocument(Document& doc);
     void finish(Document& doc);
+    /** The begun document's painter; throws when none is begun. */
+    PagePainter& page();
 
     Output m_output = Output::Printer;
     QString m_pdfPath;

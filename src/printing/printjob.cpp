@@ -2,6 +2,7 @@
 #include "printjob.h"
 
 #include "layouts.h"
+#include "opendocument.h"
 #include "platform.h"
 
 #include <cmath>
@@ -67,7 +68,6 @@ void calibraImpressora(Platform& platform, const QString& printer, QPointF offse
 
 namespace {
 
-constexpr double TwipsPerMm = 1440 / 25.4;
 // Where the zero of each scale lies, in millimetres from the paper's left
 // (X) and top (Y) edges; the scales run 20 mm either side, and lie so that
 // neither comes near the other nor the text.
@@ -84,7 +84,7 @@ QString assinado(int n) {
 } // namespace
 
 void imprimeCalibracao(Platform& platform) {
-    PrinterGeometry geometry = platform.outputGeometry();
+    const PrinterGeometry geometry = platform.outputGeometry();
     // The calibration sheet measures the printer itself: no offset, plain A4.
     const PaperGeometry paper = geometry.a4;
     const QString name = geometry.printer;
@@ -92,63 +92,59 @@ void imprimeCalibracao(Platform& platform) {
     platform.setPaperSize(PaperSizeA4);
     platform.setPaper(paper);
     platform.print();
+    OpenDocument document(platform);
     // Millimetres from the paper's corner to twips from the printable corner.
-    const QPointF origin = paper.printable.topLeft() * 20.0;
+    const QPointF origin = paper.printable.topLeft() * TwipsPerPoint;
     auto at = [&](double xMm, double yMm) {
         return QPointF(xMm * TwipsPerMm, yMm * TwipsPerMm) - origin;
     };
     constexpr double Thin = 0.1 * TwipsPerMm;
-    try {
-        // Scale X: ticks at ScaleZeroMm + n mm from the left edge, labelled n.
+    // Scale X: ticks at ScaleZeroMm + n mm from the left edge, labelled n.
+    platform.paintLine(QLineF(at(ScaleZeroMm - 20, ScaleXAtMm), at(ScaleZeroMm + 20, ScaleXAtMm)),
+                       Thin);
+    platform.paintLine(QLineF(at(ScaleYAtMm, ScaleZeroMm - 20), at(ScaleYAtMm, ScaleZeroMm + 20)),
+                       Thin);
+    for (int half = -40; half <= 40; ++half) {
+        const double mm = half / 2.0;
+        const double length = half % 10 == 0 ? 5 : half % 2 == 0 ? 3 : 1.5;
         platform.paintLine(
-            QLineF(at(ScaleZeroMm - 20, ScaleXAtMm), at(ScaleZeroMm + 20, ScaleXAtMm)), Thin);
+            QLineF(at(ScaleZeroMm + mm, ScaleXAtMm), at(ScaleZeroMm + mm, ScaleXAtMm - length)),
+            Thin);
         platform.paintLine(
-            QLineF(at(ScaleYAtMm, ScaleZeroMm - 20), at(ScaleYAtMm, ScaleZeroMm + 20)), Thin);
-        for (int half = -40; half <= 40; ++half) {
-            const double mm = half / 2.0;
-            const double length = half % 10 == 0 ? 5 : half % 2 == 0 ? 3 : 1.5;
-            platform.paintLine(
-                QLineF(at(ScaleZeroMm + mm, ScaleXAtMm), at(ScaleZeroMm + mm, ScaleXAtMm - length)),
-                Thin);
-            platform.paintLine(
-                QLineF(at(ScaleYAtMm, ScaleZeroMm + mm), at(ScaleYAtMm + length, ScaleZeroMm + mm)),
-                Thin);
-            if (half % 10 == 0) {
-                const QString label = assinado(half / 2);
-                // Every 10 mm under X, so that the labels keep apart; every 5 beside Y.
-                if (half % 20 == 0)
-                    platform.paintText(at(ScaleZeroMm + mm - 0.8 * label.size(), ScaleXAtMm - 6.5),
-                                       label, 8);
-                platform.paintText(at(ScaleYAtMm + 6.5, ScaleZeroMm + mm + 1.2), label, 8);
-            }
+            QLineF(at(ScaleYAtMm, ScaleZeroMm + mm), at(ScaleYAtMm + length, ScaleZeroMm + mm)),
+            Thin);
+        if (half % 10 == 0) {
+            const QString label = assinado(half / 2);
+            // Every 10 mm under X, so that the labels keep apart; every 5 beside Y.
+            if (half % 20 == 0)
+                platform.paintText(at(ScaleZeroMm + mm - 0.8 * label.size(), ScaleXAtMm - 6.5),
+                                   label, 8);
+            platform.paintText(at(ScaleYAtMm + 6.5, ScaleZeroMm + mm + 1.2), label, 8);
         }
-        platform.paintText(at(ScaleZeroMm - 24, ScaleXAtMm + 1), QStringLiteral("X"), 14);
-        platform.paintText(at(ScaleYAtMm - 1.5, ScaleZeroMm - 22), QStringLiteral("Y"), 14);
-        const QStringList lines = {
-            QStringLiteral("Folha de calibração de %1").arg(name),
-            QString(),
-            QStringLiteral("1. Encoste o zero de uma régua na borda esquerda do papel, ao longo da "
-                           "escala X."),
-            QStringLiteral("   O traço da escala X que fica sob a marca de 35 mm da régua é o "
-                           "ajuste X (em mm)."),
-            QStringLiteral("2. Encoste o zero da régua na borda de cima do papel, ao longo da "
-                           "escala Y."),
-            QStringLiteral("   O traço da escala Y que fica sob a marca de 35 mm da régua é o "
-                           "ajuste Y (em mm)."),
-            QStringLiteral("3. Digite os dois números em \u201cCalibrar impressora...\u201d, na "
-                           "janela Folha, ou:"),
-            QStringLiteral("   quillon --set-offset %1 X Y").arg(name),
-            QString(),
-            QStringLiteral("Uma impressora exata dá 0 e 0. Meio traço é meio milímetro; use "
-                           "vírgula: 1,5."),
-        };
-        for (int i = 0; i < lines.size(); ++i)
-            platform.paintText(at(20, 90 + 7 * i), lines.at(i), 11);
-    } catch (const RuntimeError&) {
-        platform.killDoc(); // nothing half-drawn reaches the printer
-        throw;
     }
-    platform.endDoc();
+    platform.paintText(at(ScaleZeroMm - 24, ScaleXAtMm + 1), QStringLiteral("X"), 14);
+    platform.paintText(at(ScaleYAtMm - 1.5, ScaleZeroMm - 22), QStringLiteral("Y"), 14);
+    const QStringList lines = {
+        QStringLiteral("Folha de calibração de %1").arg(name),
+        QString(),
+        QStringLiteral("1. Encoste o zero de uma régua na borda esquerda do papel, ao longo da "
+                       "escala X."),
+        QStringLiteral("   O traço da escala X que fica sob a marca de 35 mm da régua é o "
+                       "ajuste X (em mm)."),
+        QStringLiteral("2. Encoste o zero da régua na borda de cima do papel, ao longo da "
+                       "escala Y."),
+        QStringLiteral("   O traço da escala Y que fica sob a marca de 35 mm da régua é o "
+                       "ajuste Y (em mm)."),
+        QStringLiteral("3. Digite os dois números em \u201cCalibrar impressora...\u201d, na "
+                       "janela Folha, ou:"),
+        QStringLiteral("   quillon --set-offset %1 X Y").arg(name),
+        QString(),
+        QStringLiteral("Uma impressora exata dá 0 e 0. Meio traço é meio milímetro; use "
+                       "vírgula: 1,5."),
+    };
+    for (int i = 0; i < lines.size(); ++i)
+        platform.paintText(at(20, 90 + 7 * i), lines.at(i), 11);
+    document.end();
 }
 
 } // namespace quillon

@@ -11,11 +11,19 @@
 namespace quillon {
 
 namespace {
-constexpr double TwipsPerPoint = 20.0;
-constexpr double TwipsPerMm = 1440.0 / 25.4;
 // Below half a twip a tile is inside: the printable area comes from
 // hundredths of a millimetre, the tiles from whole twips.
 constexpr double OverflowTolerance = 0.5;
+} // namespace
+
+namespace {
+
+// Tiles are painted column by column: tile i is in row i % Linhas, column
+// i / Linhas. Its number counts rows from the top, left to right, from 1.
+int numeroDeLeitura(const Tamanho& tamanho, int i) {
+    return (i % tamanho.Linhas) * tamanho.Colunas + i / tamanho.Linhas + 1;
+}
+
 } // namespace
 
 bool semBordas(const Tamanho& tamanho) {
@@ -143,8 +151,7 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     sheet.tiles = tileRects(tamanho);
     for (int i = 0; i < sheet.tiles.size(); ++i) {
         sheet.tiles[i].translate(offset);
-        // Painting goes column by column: tile i is in row i % Linhas, column i / Linhas.
-        sheet.numbers.append((i % tamanho.Linhas) * tamanho.Colunas + i / tamanho.Linhas + 1);
+        sheet.numbers.append(numeroDeLeitura(tamanho, i));
     }
     sheet.printed = options.printed.size() == sheet.tiles.size()
                         ? options.printed
@@ -181,7 +188,7 @@ QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho) {
     }
     QVector<bool> printed(count, false);
     for (int i = 0; i < count; ++i)
-        printed[i] = byNumber[(i % tamanho.Linhas) * tamanho.Colunas + i / tamanho.Linhas + 1];
+        printed[i] = byNumber[numeroDeLeitura(tamanho, i)];
     return printed;
 }
 
@@ -196,7 +203,7 @@ Sheet folhaVazia(const PrinterGeometry& printer) {
 }
 
 QSizeF papelA4() {
-    return QSizeF(210 / 25.4 * 72, 297 / 25.4 * 72);
+    return QSizeF(210 * PointsPerMm, 297 * PointsPerMm);
 }
 
 QPointF paginaNoPapel(const Sheet& sheet) {

@@ -10,7 +10,7 @@ namespace quillon {
 namespace {
 // Proportions that differ by more than this are called stretched.
 constexpr double StretchTolerance = 0.10;
-constexpr double TwipsPerCm = 567.0;
+constexpr double TwipsPerCm = 10 * TwipsPerMm;
 } // namespace
 
 QString proporcao(double width, double height) {
@@ -59,19 +59,30 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
                           .arg(proporcao(picture.width(), picture.height()),
                                proporcao(t->Largura, t->Altura));
     }
-    if (!sheet.offsetMm.isNull()) {
-        auto mm = [&](double v) {
-            return (v > 0   ? QStringLiteral("+")
-                    : v < 0 ? QStringLiteral("-")
-                            : QString()) +
-                   pt.toString(std::abs(v), 'f', 1);
-        };
+    if (!sheet.offsetMm.isNull())
         linhas << QStringLiteral("Ajuste da impressora: X %1 mm, Y %2 mm")
-                      .arg(mm(sheet.offsetMm.x()), mm(sheet.offsetMm.y()));
-    }
+                      .arg(milimetrosComSinal(sheet.offsetMm.x()),
+                           milimetrosComSinal(sheet.offsetMm.y()));
     if (sheet.monochrome)
         linhas << QStringLiteral("A impressora está em preto e branco");
     return linhas;
+}
+
+QString milimetrosComSinal(double mm) {
+    const QString number =
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(std::abs(mm), 'f', 1);
+    return mm > 0 ? QLatin1Char('+') + number : mm < 0 ? QLatin1Char('-') + number : number;
+}
+
+std::optional<double> leMilimetros(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.replace(QChar(0x2212), QLatin1Char('-')); // the calibration sheet prints a true minus
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 QString trabalhoEnviado(const QString& job, int copies) {

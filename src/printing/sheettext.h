@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quillon {
 
 /**
@@ -19,6 +21,15 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture);
 
 /** "a:b" in small whole numbers, as proportions are spoken of ("4:3", "9:4"). */
 QString proporcao(double width, double height);
+
+/** "+1,5", "-0,5", "0,0": millimetres with their sign, as offsets are shown. */
+QString milimetrosComSinal(double mm);
+
+/**
+ * Reads millimetres as a user types them: a decimal comma or point, and
+ * the minus sign the calibration sheet prints; nullopt for anything else.
+ */
+std::optional<double> leMilimetros(const QString& text);
 
 /** What a print did: "Trabalho quillon-a-12 enviado: 2 cópias". */
 QString trabalhoEnviado(const QString& job, int copies);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tileplacement.h"
 
+#include "opendocument.h"
 #include "platform.h"
 #include "sheet.h"
 
@@ -8,7 +9,7 @@ namespace quillon {
 
 namespace {
 // A tenth of a millimetre: thin, yet visible on any printer.
-constexpr double CutMarkWidth = 0.1 * 1440 / 25.4;
+constexpr double CutMarkWidth = 0.1 * TwipsPerMm;
 } // namespace
 
 void walkTiles(const Tamanho& tamanho, TileWalker& walker,
@@ -42,36 +43,6 @@ QVector<QRect> tileRects(const Tamanho& tamanho) {
     });
     return rects;
 }
-
-namespace {
-
-// Throws the open document away if the walk is left by an error, so that no
-// half-painted sheet reaches the printer.
-class OpenDocument {
-public:
-    explicit OpenDocument(Platform& platform) : m_platform(platform) {}
-    ~OpenDocument() {
-        if (m_open) {
-            try {
-                m_platform.killDoc();
-            } catch (const RuntimeError&) {
-                // The error that is unwinding is the one the user must see.
-            }
-        }
-    }
-    void end() {
-        m_platform.endDoc();
-        m_open = false;
-    }
-    OpenDocument(const OpenDocument&) = delete;
-    OpenDocument& operator=(const OpenDocument&) = delete;
-
-private:
-    Platform& m_platform;
-    bool m_open = true;
-};
-
-} // namespace
 
 void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
                   const std::function<Picture()>& picture) {

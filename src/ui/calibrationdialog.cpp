@@ -2,6 +2,7 @@
 #include "calibrationdialog.h"
 
 #include "printjob.h"
+#include "sheettext.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <optional>
 
 namespace quillon {
 
@@ -20,15 +20,6 @@ namespace {
 
 QString numero(double mm) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(mm, 'f', 1);
-}
-
-// "1,5", "-0.5": a decimal comma, or a point.
-std::optional<double> leNumero(QString text) {
-    text = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    text.replace(QChar(0x2212), QLatin1Char('-')); // the sheet prints a true minus
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 } // namespace
@@ -70,8 +61,8 @@ CalibrationDialog::CalibrationDialog(const QString& printer, QPointF current, QW
 }
 
 void CalibrationDialog::accept() {
-    const auto x = leNumero(m_x->text());
-    const auto y = leNumero(m_y->text());
+    const auto x = leMilimetros(m_x->text());
+    const auto y = leMilimetros(m_y->text());
     if (!x || !y) {
         m_error->setText(QStringLiteral("Digite números, como 1,5 ou -0,5."));
         return;

@@ -180,8 +180,7 @@ void MainWindow::cboTam_Click() {
     m_state.Tipo = tamanho->codigo;
     switch (previewClasses[tamanho->codigo - 1]) {
     case PreviewClass::None:
-        m_trabalho.clear();
-        atualizaFolha();
+        mudouFolha();
         return;
     case PreviewClass::Square:
         AjustaQuadrado();
@@ -194,8 +193,7 @@ void MainWindow::cboTam_Click() {
         break;
     }
     ui->cmdPrint->setEnabled(true);
-    m_trabalho.clear();
-    atualizaFolha();
+    mudouFolha();
 }
 
 void MainWindow::AjustaQuadrado() {
@@ -226,12 +224,9 @@ bool MainWindow::carregaImagem() {
 
 void MainWindow::mostraImagem(const Picture& picture) {
     m_picture = picture;
-    for (SheetView* view : {ui->sheetView, m_folha ? m_folha->view() : nullptr}) {
-        if (view)
-            view->setPicture(picture.preview());
-    }
-    m_trabalho.clear();
-    atualizaFolha();
+    for (SheetView* view : vistas())
+        view->setPicture(picture.preview());
+    mudouFolha();
     // Scaled once here, so that repainting the small preview stays cheap.
     const QImage image = picture.preview();
     const QSize screen(PreviewScreenSide, PreviewScreenSide);
@@ -299,9 +294,7 @@ void MainWindow::MudaPrint() {
             m_platform.setCurrentPrinter(i);
             if (another) {
                 m_geometry.reset();
-                m_geometryAsked = false;
-                m_trabalho.clear();
-                atualizaFolha();
+                mudouFolha();
             }
             return;
         }
@@ -329,27 +322,38 @@ void MainWindow::cmdPrint_Click() {
 // The sheet as it will print, for the layout, picture and printer of the
 // moment, with a few lines about it; never a dialog.
 void MainWindow::atualizaFolha() {
-    if (!m_geometryAsked) {
-        m_geometryAsked = true;
+    if (!m_geometry) {
         try {
             m_geometry = m_platform.outputGeometry();
         } catch (const RuntimeError&) {
             // A printer that cannot be asked now is reported by the print
             // job itself, with its reason; until then the view shows a page
             // that is printable to its edges.
-            m_geometry.reset();
+            m_geometry = wholePageA4();
         }
     }
-    const PrinterGeometry geometry = m_geometry ? *m_geometry : wholePageA4();
+    const PrinterGeometry& geometry = *m_geometry;
     const Tamanho* tamanho =
         ui->cboTam->currentIndex() >= 0 ? tamanhoPorCodigo(m_state.Tipo) : nullptr;
     const Sheet sheet = tamanho ? montaFolha(*tamanho, geometry, m_opcoes) : folhaVazia(geometry);
-    for (SheetView* view : {ui->sheetView, m_folha ? m_folha->view() : nullptr}) {
-        if (view)
-            view->setSheet(sheet);
-    }
+    for (SheetView* view : vistas())
+        view->setSheet(sheet);
     ui->lblFolha->setText(linhasDaFolha(sheet, m_picture.size()).join(QLatin1Char('\n')) +
                           (m_trabalho.isEmpty() ? QString() : QStringLiteral("\n") + m_trabalho));
+}
+
+// Something the sheet depends on changed: what the last print did is no
+// longer news.
+void MainWindow::mudouFolha() {
+    m_trabalho.clear();
+    atualizaFolha();
+}
+
+QList<SheetView*> MainWindow::vistas() const {
+    QList<SheetView*> views{ui->sheetView};
+    if (m_folha)
+        views << m_folha->view();
+    return views;
 }
 
 void MainWindow::sheetView_Click() {
@@ -385,20 +389,17 @@ void MainWindow::folhaQuadro_Click() {
     if (m_opcoes.printed.size() != tamanho->tiles())
         m_opcoes.printed = QVector<bool>(tamanho->tiles(), true);
     m_opcoes.printed[m_quadroClicado] = !m_opcoes.printed[m_quadroClicado];
-    m_trabalho.clear();
-    atualizaFolha();
+    mudouFolha();
 }
 
 void MainWindow::cmdTodos_Click() {
     m_opcoes.printed.clear();
-    m_trabalho.clear();
-    atualizaFolha();
+    mudouFolha();
 }
 
 void MainWindow::chkMarcas_Click() {
     m_opcoes.cutMarks = m_marcas;
-    m_trabalho.clear();
-    atualizaFolha();
+    mudouFolha();
 }
 
 void MainWindow::cmdCalibrar_Click() {
@@ -429,16 +430,13 @@ void MainWindow::calibracao_Print() {
 void MainWindow::calibracao_Accept() {
     calibraImpressora(m_platform, m_platform.currentPrinterName(), m_ajuste);
     m_geometry.reset();
-    m_geometryAsked = false;
-    m_trabalho.clear();
-    atualizaFolha();
+    mudouFolha();
 }
 
 void MainWindow::txtCopias_Change() {
     if (m_trabalho.isEmpty())
         return;
-    m_trabalho.clear();
-    atualizaFolha();
+    mudouFolha();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

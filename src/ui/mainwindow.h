@@ -17,6 +17,7 @@ namespace quillon {
 
 class Platform;
 class RuntimeError;
+class SheetView;
 class SheetWindow;
 
 /**
@@ -65,6 +66,8 @@ private:
     void AjustaPaisagem();
     bool carregaImagem();
     void atualizaFolha();
+    void mudouFolha();
+    QList<SheetView*> vistas() const;
     void sheetView_Click();
     void txtCopias_Change();
     void folhaQuadro_Click();
@@ -82,8 +85,9 @@ private:
     QString m_fileName;     // the Open dialog's file name, kept from one use to the next
     QString m_dropped;      // a file given from outside, waiting to be loaded
     QStringList m_printers; // the printer list as last asked, which typing is matched against
-    std::optional<PrinterGeometry> m_geometry; // the current printer's, asked once per choice
-    bool m_geometryAsked = false;
+    // The current printer's papers, asked once per choice of printer (a page
+    // printable to its edges when it cannot be asked); empty until then.
+    std::optional<PrinterGeometry> m_geometry;
     QString m_trabalho;             // what the last print did, shown until the next change
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
     SheetOptions m_opcoes;          // the tiles chosen for this layout, cut marks

@@ -81,7 +81,7 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
     if (!sheet.marks.isEmpty()) {
         // Twips from the printable corner to pixels; at least a pixel wide.
         const QTransform marksToPixels =
-            QTransform::fromScale(1 / 20.0, 1 / 20.0) *
+            QTransform::fromScale(1 / TwipsPerPoint, 1 / TwipsPerPoint) *
             QTransform::fromTranslate(sheet.paper.printable.left(), sheet.paper.printable.top()) *
             toPixels;
         painter.setPen(QPen(Qt::black, 0));
