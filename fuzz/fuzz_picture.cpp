@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const quillon::Picture picture = quillon::pictureFromData(bytes, QStringLiteral("fuzz"));
         if (picture.isNull() || picture.preview().isNull())
             std::abort(); // a load that "succeeded" without a picture
-        quillon::decodePicture(picture, QSize(64, 48));
+        picture.image(QSize(64, 48));
     } catch (const quillon::RuntimeError&) {
     }
     return 0;

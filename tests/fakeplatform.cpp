@@ -12,9 +12,9 @@ void FakePlatform::record(const QString& operation, const QString& text) {
     calls << text;
 }
 
-void FakePlatform::setCurrentPrinter(int index) {
-    record(QStringLiteral("SetPrinter"), QStringLiteral("SetPrinter %1").arg(index));
-    current = index;
+void FakePlatform::setCurrentPrinter(const QString& name) {
+    record(QStringLiteral("SetPrinter"), QStringLiteral("SetPrinter %1").arg(name));
+    current = name;
 }
 
 PrinterGeometry geometryWithMargins(const QString& printer, double left, double top, double right,
@@ -35,6 +35,9 @@ PrinterGeometry geometryWithMargins(const QString& printer, double left, double 
 PrinterGeometry FakePlatform::printerGeometry(const QString& printer) {
     record(QStringLiteral("Geometry"), QString());
     calls.removeLast();
+    if (!printers.isEmpty() && !printers.contains(printer))
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("%1: a impressora não existe mais.").arg(printer));
     return geometries.contains(printer) ? geometries.value(printer)
                                         : geometryWithMargins(printer, 18, 36, 18, 36, true);
 }
@@ -74,6 +77,10 @@ void FakePlatform::setPaperSize(qint16 paperSize) {
 }
 
 void FakePlatform::print() {
+    if (!printers.isEmpty() && !printers.contains(currentPrinterName()))
+        throw RuntimeError(
+            ErrorCode::PrinterError,
+            QStringLiteral("%1: a impressora não existe mais.").arg(currentPrinterName()));
     record(QStringLiteral("Print"), QStringLiteral("Print"));
 }
 

@@ -11,14 +11,16 @@ namespace quillon::test {
 /**
  * Stands in for what cannot run here: a paper printer and a person in front
  * of the Open dialog. It records every printer operation as a line of text
- * and can be told to fail at the n-th operation of a kind.
+ * and can be told to fail at the n-th operation of a kind. Like the
+ * spooler, it refuses a document for a printer that is no longer in
+ * `printers`.
  */
 class FakePlatform : public Platform {
 public:
     QStringList calls;
 
     QStringList printers; ///< the installed printers, duplicates allowed
-    int current = 0;      ///< index of the current printer in `printers`
+    QString current;      ///< the current printer's name; the first printer when empty
 
     QString failOn;    ///< operation name ("Copies", "PaintPicture", ...) that fails
     int failAfter = 0; ///< how many of that operation succeed first
@@ -40,8 +42,10 @@ public:
         ++namesAsked;
         return printers;
     }
-    QString currentPrinterName() override { return printers.value(current); }
-    void setCurrentPrinter(int index) override;
+    QString currentPrinterName() override {
+        return current.isEmpty() ? printers.value(0) : current;
+    }
+    void setCurrentPrinter(const QString& name) override;
 
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;

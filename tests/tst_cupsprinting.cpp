@@ -42,9 +42,10 @@ int pages(const QString& pdf) {
 
 void printOn(QtPlatform& platform, const QString& copies, quint8 tipo = 1) {
     PrintState state;
-    state.Tipo = tipo;
     const Picture picture = Picture::fromImage(quadrants());
-    imprime(platform, state, copies, [&] { return picture; }, QLocale::c());
+    imprime(
+        platform, state, copies, folhaDaSaida(platform, *tamanhoPorCodigo(tipo)),
+        [&] { return picture; }, QLocale::c());
 }
 
 } // namespace
@@ -68,7 +69,7 @@ private slots:
 
     void twoCopiesLandWhereTheyBelong() {
         QtPlatform platform;
-        platform.setCurrentPrinter(int(platform.printerNames().indexOf("quillon-b")));
+        platform.setCurrentPrinter("quillon-b");
         QFile::remove(outputOf("quillon-b"));
         printOn(platform, QStringLiteral("2"));
         QVERIFY(waitForJobs());
@@ -104,8 +105,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("deleted") << QStringList{"lpadmin", "-x", "quillon-falha"} << "não existe";
         QTest::newRow("disabled") << QStringList{"cupsdisable", "quillon-falha"} << "parada";
-        QTest::newRow("rejecting") << QStringList{"cupsreject", "quillon-falha"}
-                                   << "não está aceitando";
+        QTest::newRow("rejecting")
+            << QStringList{"cupsreject", "quillon-falha"} << "não está aceitando";
     }
     void printerFaults() {
         QFETCH(QStringList, fault);
@@ -116,7 +117,7 @@ private slots:
                       "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"}),
                  0);
         QtPlatform platform;
-        platform.setCurrentPrinter(int(platform.printerNames().indexOf("quillon-falha")));
+        platform.setCurrentPrinter("quillon-falha");
         QCOMPARE(run(fault.first(), fault.mid(1)), 0);
         try {
             printOn(platform, QStringLiteral("1"));
@@ -138,11 +139,11 @@ private slots:
         QVERIFY(quadrants().save(picture));
         QFile::remove(outputOf("quillon-a"));
         QString err;
-        QCOMPARE(run(quillonExe(),
-                     {"--print", picture, "--layout", "8x8", "--copies", "3", "--printer",
-                      "quillon-a"},
-                     nullptr, &err),
-                 0);
+        QCOMPARE(
+            run(quillonExe(),
+                {"--print", picture, "--layout", "8x8", "--copies", "3", "--printer", "quillon-a"},
+                nullptr, &err),
+            0);
         QVERIFY(waitForJobs());
         QCOMPARE(pages(outputOf("quillon-a")), 3);
 

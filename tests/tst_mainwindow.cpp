@@ -36,7 +36,7 @@ struct Window {
     explicit Window(QStringList printers = {"quillon-a"}, int current = 0,
                     const QList<PrinterGeometry>& geometries = {}) {
         platform.printers = printers;
-        platform.current = current;
+        platform.current = printers.value(current);
         for (const PrinterGeometry& g : geometries)
             platform.geometries[g.printer] = g;
         w = std::make_unique<MainWindow>(platform);
@@ -93,10 +93,9 @@ private slots:
 
     void startUp() {
         Window win({"quillon-a", "quillon-b"}, 1);
-        QCOMPARE(win.w->windowTitle(),
-                 QStringLiteral("Quillon - Ver. 1.3.2_Varnel  -  www.quillon.example"));
+        QCOMPARE(win.w->windowTitle(), QStringLiteral("Quillon - Ver. 1.3.2_Varnel"));
         QCOMPARE(win.w->size(), QSize(780, 463));
-        QCOMPARE(win.w->state().Tipo, 1);
+        QCOMPARE(win.w->currentSheet().tipo(), 1);
         QCOMPARE(win.w->state().Copias, 1);
         QCOMPARE(win.cboTam()->count(), 12);
         QCOMPARE(win.cboTam()->itemText(8), QStringLiteral("Cart\u00e3o"));
@@ -107,7 +106,7 @@ private slots:
         QCOMPARE(win.txtCopias()->text(), QStringLiteral("1"));
         QCOMPARE(win.cboEscolhe()->count(), 2);
         QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-b"));
-        QCOMPARE(win.platform.current, 1);
+        QCOMPARE(win.platform.current, QStringLiteral("quillon-b"));
         QVERIFY(!win.cmdPrint()->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), win.cmdCarregaIMG());
         QCOMPARE(win.get<QLabel>("Label1")->text(), QStringLiteral("N\u00ba de c\u00f3pias:"));
@@ -156,7 +155,7 @@ private slots:
         QFETCH(bool, enabled);
         Window win;
         win.chooseLayout(name);
-        QCOMPARE(int(win.w->state().Tipo), code);
+        QCOMPARE(int(win.w->currentSheet().tipo()), code);
         QCOMPARE(win.img1()->geometry(), preview);
         QCOMPARE(win.get<QWidget>("Shape1")->geometry(), preview);
         QCOMPARE(win.cmdPrint()->isEnabled(), enabled);
@@ -167,7 +166,7 @@ private slots:
         win.chooseLayout(QStringLiteral("Cart\u00e3o"));
         win.chooseLayout(QStringLiteral("3x4.7"));
         QCOMPARE(win.img1()->geometry(), Landscape);
-        QCOMPARE(int(win.w->state().Tipo), 3);
+        QCOMPARE(int(win.w->currentSheet().tipo()), 3);
         win.chooseLayout(QStringLiteral("3x4"));
         win.chooseLayout(QStringLiteral("3x3"));
         QCOMPARE(win.img1()->geometry(), Square);
@@ -231,21 +230,21 @@ private slots:
         QCOMPARE(win.cboEscolhe()->count(), 3);
         win.cboEscolhe()->setCurrentIndex(2);
         emit win.cboEscolhe()->activated(2);
-        QCOMPARE(win.platform.current, 0); // the first of that name
+        QCOMPARE(win.platform.current, QStringLiteral("laser"));
     }
 
     // Beside the sheet, in a few lines: the tiles, the paper, the tiles the
     // printer cuts, a stretched picture, black and white, the last job.
     void linesBesideTheSheet() {
-        Window win({"tanque", "escritorio"}, 0);
-        win.platform.geometries["tanque"] =
-            test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true);
         PrinterGeometry office =
             test::geometryWithMargins("escritorio", 11.34, 11.34, 11.34, 11.34, false);
         office.defaultMonochrome = true;
-        win.platform.geometries["escritorio"] = office;
+        Window win({"tanque", "escritorio"}, 0,
+                   {test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true), office});
         auto* linhas = win.get<QLabel>("lblFolha");
-        QCOMPARE(linhas->text(), QStringLiteral("Papel: A4")); // before any layout
+        // Before any layout: the sheet that Imprimir would print.
+        QCOMPARE(linhas->text(), QStringLiteral("Nenhum tamanho escolhido: Imprimir usa 3x3\n"
+                                                "35 quadros de 3,0 x 3,0 cm\nPapel: A4"));
         win.chooseLayout(QStringLiteral("2x2 Sem Bordas"));
         QCOMPARE(linhas->text(),
                  QStringLiteral("140 quadros de 2,0 x 2,0 cm\nPapel: A4 sem bordas"));
@@ -254,7 +253,9 @@ private slots:
         QCOMPARE(linhas->text(),
                  QStringLiteral(
                      "140 quadros de 2,0 x 2,0 cm\n"
-                     "Papel: A4 (a impressora não tem A4 sem bordas)\n"
+                     "Papel: A4\n"
+                     "Aviso: a impressora escritorio não tem A4 sem bordas: a folha sai em A4 "
+                     "comum\n"
                      "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm\n"
                      "Foto 3:2 esticada em quadro 1:1\n"
                      "A impressora está em preto e branco"));
@@ -417,17 +418,17 @@ private slots:
         edit->clear();
         win.platform.calls.clear();
         QTest::keyClicks(edit, QStringLiteral("jato"));
-        QCOMPARE(win.platform.callsOf("SetPrinter"), QStringList{"SetPrinter 0"}); // at "jato"
+        QCOMPARE(win.platform.callsOf("SetPrinter"), QStringList{"SetPrinter jato"}); // at "jato"
         QTest::keyClicks(edit, QStringLiteral("2"));
-        QCOMPARE(win.platform.current, 1);
+        QCOMPARE(win.platform.current, QStringLiteral("jato2"));
         // Typing is matched against the list as last asked, not the spooler.
         QCOMPARE(win.platform.namesAsked, 1);
         QTest::keyClicks(edit, QStringLiteral("x"));
-        QCOMPARE(win.platform.current, 1);
+        QCOMPARE(win.platform.current, QStringLiteral("jato2"));
         edit->setText(QStringLiteral("JATO"));
-        QCOMPARE(win.platform.current, 1);
+        QCOMPARE(win.platform.current, QStringLiteral("jato2"));
         edit->setText(QStringLiteral("jato "));
-        QCOMPARE(win.platform.current, 1);
+        QCOMPARE(win.platform.current, QStringLiteral("jato2"));
     }
 
     void enterPrintsOnlyWhenEnabled() {

@@ -2,9 +2,9 @@
 // The page painted by the real painting code into an image, checked at chosen
 // pixels: enough to catch a wrong offset, stretch or mirror.
 #include "fixtures.h"
+#include "imageplatform.h"
 #include "layouts.h"
 #include "printjob.h"
-#include "qtplatform.h"
 #include "tileplacement.h"
 
 #include <QTest>
@@ -31,13 +31,12 @@ private slots:
         QFETCH(int, code);
         const Tamanho& t = *tamanhoPorCodigo(code);
         QImage page(1191, 1684, QImage::Format_RGB32);
-        QtPlatform platform;
-        platform.setImageOutput(&page, Dpi);
+        ImagePlatform platform(&page, Dpi);
         PrintState state;
-        state.Tipo = quint8(code);
         // Not the tile's proportions: the picture must be stretched, not cropped.
         const Picture picture = Picture::fromImage(quadrants(QSize(300, 200)));
-        imprime(platform, state, QStringLiteral("1"), [&] { return picture; }, QLocale::c());
+        imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, t),
+                [&] { return picture; });
 
         const auto rects = tileRects(t);
         for (const QRect& r : {rects.first(), rects[rects.size() / 2], rects.last()}) {
@@ -58,11 +57,11 @@ private slots:
     void exactEdges() {
         // 3x3's first tile spans x 567..2268, y 567..2268: 56.7..226.8 pixels.
         QImage page(1191, 1684, QImage::Format_RGB32);
-        QtPlatform platform;
-        platform.setImageOutput(&page, Dpi);
+        ImagePlatform platform(&page, Dpi);
         PrintState state;
         const Picture picture = Picture::fromImage(quadrants());
-        imprime(platform, state, QStringLiteral("1"), [&] { return picture; }, QLocale::c());
+        imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, *tamanhoPorCodigo(1)),
+                [&] { return picture; });
         QVERIFY(near(page.pixelColor(55, 100), Qt::white, 10));
         QVERIFY(near(page.pixelColor(58, 100), TopRight, 10));
         QVERIFY(near(page.pixelColor(225, 100), TopLeft, 10));

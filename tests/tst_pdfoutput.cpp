@@ -157,9 +157,9 @@ private slots:
             << QStringList{"--layout", "3X3", "PICTURE"} << 2 << "tamanho desconhecido";
         QTest::newRow("no layout") << QStringList{"PICTURE"} << 2 << "falta --layout";
         QTest::newRow("unknown option")
-            << QStringList{"--tamanho", "3x3", "PICTURE"} << 2 << "opção desconhecida: tamanho";
+            << QStringList{"--tamanho", "3x3", "PICTURE"} << 2 << "opção desconhecida: --tamanho";
         QTest::newRow("value missing")
-            << QStringList{"PICTURE", "--layout"} << 2 << "falta o valor de uma opção";
+            << QStringList{"PICTURE", "--layout"} << 2 << "falta o valor de --layout";
         QTest::newRow("tile past the last")
             << QStringList{"--layout", "8x8", "--tiles", "1-7", "PICTURE"} << 2 << "--tiles";
         QTest::newRow("reversed tiles")

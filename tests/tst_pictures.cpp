@@ -259,7 +259,7 @@ private slots:
             // Within what lossy coding moves a saturated colour; the raw
             // values lie 30 to 90 levels away.
             QVERIFY2(near(got, want, 10), qPrintable(got.name() + " != " + want.name()));
-            QVERIFY(near(decodePicture(p, QSize(150, 100)).pixelColor(at / 2), want, 10));
+            QVERIFY(near(p.image(QSize(150, 100)).pixelColor(at / 2), want, 10));
         }
     }
 
@@ -384,7 +384,7 @@ private slots:
         const Picture p = loadPictureFile(path);
         QCOMPARE(p.size(), QSize(12000, 9000));
         QVERIFY(p.preview().width() <= KeptLongSide && p.preview().height() < 9000);
-        QCOMPARE(decodePicture(p, QSize(100, 100)).size(), QSize(100, 100));
+        QCOMPARE(p.image(QSize(100, 100)).size(), QSize(100, 100));
     }
 
     void emptyNameIsTheEmptyPicture() { QCOMPARE(loadPictureFile(QString()).handle(), 0); }
@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(p.size(), QSize(200, 300));
         // Turned clockwise, the stored bottom-left corner comes to the top left.
         QVERIFY(near(p.preview().pixelColor(10, 10), BottomLeft));
-        QVERIFY(near(decodePicture(p, QSize(100, 150)).pixelColor(5, 5), BottomLeft));
+        QVERIFY(near(p.image(QSize(100, 150)).pixelColor(5, 5), BottomLeft));
     }
 };
 

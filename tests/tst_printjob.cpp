@@ -14,12 +14,18 @@ class TestPrintJob : public QObject {
     std::function<Picture()> current() const {
         return [this] { return picture; };
     }
+    // The print button's job for layout `tipo` on the platform's current output.
+    void job(Platform& platform, PrintState& state, const QString& copies, quint8 tipo = 1,
+             const SheetOptions& options = {}, const QLocale& locale = QLocale::c()) const {
+        imprime(platform, state, copies, folhaDaSaida(platform, *tamanhoPorCodigo(tipo), options),
+                current(), locale);
+    }
 
 private slots:
     void threeCopiesOfThreeByThree() {
         FakePlatform platform;
         PrintState state;
-        imprime(platform, state, QStringLiteral("3"), current(), QLocale::c());
+        job(platform, state, QStringLiteral("3"));
         QCOMPARE(state.Copias, 3);
         QCOMPARE(platform.calls.size(), 3 + 35 + 1);
         QCOMPARE(platform.calls.mid(0, 3), (QStringList{"Copies 3", "PaperSize 9", "Print"}));
@@ -34,15 +40,12 @@ private slots:
     void borderlessAndTwins() {
         FakePlatform platform;
         PrintState state;
-        state.Tipo = 12;
-        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        job(platform, state, QStringLiteral("1"), 12);
         QCOMPARE(platform.callsOf("PaintPicture").size(), 140);
 
         FakePlatform eight, eightSb;
-        state.Tipo = 11;
-        imprime(eight, state, QStringLiteral("1"), current(), QLocale::c());
-        state.Tipo = 13;
-        imprime(eightSb, state, QStringLiteral("1"), current(), QLocale::c());
+        job(eight, state, QStringLiteral("1"), 11);
+        job(eightSb, state, QStringLiteral("1"), 13);
         QCOMPARE(eight.calls, eightSb.calls);
     }
 
@@ -66,8 +69,8 @@ private slots:
         platform.geometries[QStringLiteral("p")] =
             test::geometryWithMargins(QStringLiteral("p"), 8, 9, 10, 11, printerHasBorderless);
         PrintState state;
-        state.Tipo = tipo;
-        const Sheet sheet = imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        const Sheet sheet = folhaDaSaida(platform, *tamanhoPorCodigo(tipo));
+        imprime(platform, state, QStringLiteral("1"), sheet, current(), QLocale::c());
         QCOMPARE(platform.papers.size(), 1);
         QCOMPARE(platform.papers.first().borderless, borderless);
         QCOMPARE(platform.papers.first().media, sheet.paper.media);
@@ -89,7 +92,7 @@ private slots:
         SheetOptions options;
         options.printed = leQuadros(QStringLiteral("1,35"), *tamanhoPorCodigo(1));
         options.cutMarks = true;
-        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c(), options);
+        job(platform, state, QStringLiteral("1"), 1, options);
         const QString h = QString::number(picture.handle());
         QCOMPARE(platform.callsOf("PaintPicture"),
                  (QStringList{"PaintPicture " + h + " 2268 567 -1701 1701",
@@ -106,7 +109,7 @@ private slots:
         FakePlatform none;
         options.printed = QVector<bool>(35, false);
         try {
-            imprime(none, state, QStringLiteral("1"), current(), QLocale::c(), options);
+            job(none, state, QStringLiteral("1"), 1, options);
             QFAIL("a sheet with no tile was printed");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::InvalidPropertyValue);
@@ -123,7 +126,7 @@ private slots:
         g.offsetMm = QPointF(2, -1); // 113 and -57 twips
         platform.geometries["p"] = g;
         PrintState state;
-        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
+        job(platform, state, QStringLiteral("1"));
         const QString h = QString::number(picture.handle());
         QCOMPARE(platform.calls[3], "PaintPicture " + h + " 2381 510 -1701 1701");
     }
@@ -176,8 +179,8 @@ private slots:
     void twoClicksTwoDocuments() {
         FakePlatform platform;
         PrintState state;
-        imprime(platform, state, QStringLiteral("1"), current(), QLocale::c());
-        imprime(platform, state, QStringLiteral("2"), current(), QLocale::c());
+        job(platform, state, QStringLiteral("1"));
+        job(platform, state, QStringLiteral("2"));
         QCOMPARE(platform.callsOf("Print").size(), 2);
         QCOMPARE(platform.callsOf("EndDoc").size(), 2);
         QCOMPARE(platform.calls[39], "Copies 2");
@@ -236,7 +239,7 @@ private slots:
         PrintState state;
         state.Copias = 9;
         try {
-            imprime(platform, state, text, current(), QLocale(locale));
+            job(platform, state, text, 1, {}, QLocale(locale));
             QCOMPARE(int(state.Copias), copies);
             QCOMPARE(platform.calls.first(), QStringLiteral("Copies %1").arg(copies));
         } catch (const RuntimeError& e) {
@@ -250,8 +253,8 @@ private slots:
         FakePlatform platform;
         PrintState state;
         try {
-            imprime(
-                platform, state, QStringLiteral("1"), [] { return Picture(); }, QLocale::c());
+            imprime(platform, state, QStringLiteral("1"),
+                    folhaDaSaida(platform, *tamanhoPorCodigo(1)), [] { return Picture(); });
             QFAIL("printed without a picture");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::NoPicture);
@@ -283,8 +286,7 @@ private slots:
         platform.failOn = failOn;
         platform.failAfter = failAfter;
         PrintState state;
-        QVERIFY_THROWS_EXCEPTION(
-            RuntimeError, imprime(platform, state, QStringLiteral("1"), current(), QLocale::c()));
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, job(platform, state, QStringLiteral("1")));
         QCOMPARE(platform.calls, expected);
     }
 
@@ -292,8 +294,7 @@ private slots:
         FakePlatform platform;
         platform.failOn = QStringLiteral("EndDoc");
         PrintState state;
-        QVERIFY_THROWS_EXCEPTION(
-            RuntimeError, imprime(platform, state, QStringLiteral("1"), current(), QLocale::c()));
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, job(platform, state, QStringLiteral("1")));
         QCOMPARE(platform.calls.last(), "KillDoc");
         QVERIFY(platform.callsOf("EndDoc").isEmpty());
     }

@@ -100,12 +100,13 @@ private slots:
 
     void manyJobsLeaveNothingBehind() {
         QtPlatform platform;
-        platform.setCurrentPrinter(int(platform.printerNames().indexOf(Queue)));
+        platform.setCurrentPrinter(Queue);
         const Picture picture = platform.loadPicture(m_picture);
         auto job = [&](const QString& copies) {
             PrintState state;
             imprime(
-                platform, state, copies, [&] { return picture; }, QLocale::c());
+                platform, state, copies, folhaDaSaida(platform, *tamanhoPorCodigo(1)),
+                [&] { return picture; }, QLocale::c());
         };
         job(QStringLiteral("1")); // the first job opens what stays open for good (plugins, fonts)
         const int fds = openDescriptors();

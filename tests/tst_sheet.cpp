@@ -76,7 +76,7 @@ private slots:
         QVERIFY2(qAbs(sheet.maxOverflowMm() - worstMm) < 0.02,
                  qPrintable(QString::number(sheet.maxOverflowMm())));
         QCOMPARE(avisoCorte(sheet).isEmpty(), clipped == 0);
-        QCOMPARE(sheet.borderlessMissing, semBordas(*t) && !borderless);
+        QCOMPARE(sheet.borderlessMissing, t->semBordas && !borderless);
     }
 
     // The generic driver cuts the right column and the bottom rows of

@@ -30,13 +30,12 @@ struct Printed {
 
 Printed printTo(const QString& queue, quint8 tipo) {
     QtPlatform platform;
-    platform.setCurrentPrinter(int(platform.printerNames().indexOf(queue)));
+    platform.setCurrentPrinter(queue);
     PrintState state;
-    state.Tipo = tipo;
     // Larger than any tile at any printer's resolution here.
     const Picture picture = Picture::fromImage(quadrants(QSize(3000, 2000)));
-    imprime(
-        platform, state, QStringLiteral("1"), [&] { return picture; }, QLocale::c());
+    imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, *tamanhoPorCodigo(tipo)),
+            [&] { return picture; });
     const int job = platform.lastJobId();
     Printed printed;
     printed.state = waitForJob(job);
@@ -188,7 +187,8 @@ private slots:
         QTest::newRow("office printer cuts the borderless layout")
             << "quillon-canon"
             << "2x2 Sem Bordas"
-            << "Aviso: 14 quadros passam da área de impressão de quillon-canon, até 3,4 mm.\n";
+            << "Aviso: a impressora quillon-canon não tem A4 sem bordas: a folha sai em A4 comum.\n"
+               "Aviso: 14 quadros passam da área de impressão de quillon-canon, até 3,4 mm.\n";
         QTest::newRow("borderless paper fits it") << "quillon-epson"
                                                   << "2x2 Sem Bordas"
                                                   << "";

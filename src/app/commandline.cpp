@@ -2,26 +2,25 @@
 #include "commandline.h"
 
 #include "layouts.h"
-#include "pictureloader.h"
 #include "printjob.h"
 #include "qtplatform.h"
 #include "sheet.h"
 #include "sheetdrawing.h"
 #include "sheettext.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPainter>
 #include <QSaveFile>
 
 #include <cmath>
+#include <optional>
 
 namespace quillon {
 
 namespace {
 
-const char* const usageText = R"(Uso:
+const char* const helpText = R"(Uso:
   quillon [IMAGEM]
   quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [QUADROS]
   quillon --pdf SAIDA.pdf IMAGEM --layout NOME [QUADROS]
@@ -32,8 +31,9 @@ const char* const usageText = R"(Uso:
   quillon --set-offset IMPRESSORA DX DY
 
 Imprime uma imagem repetida em todos os quadros de uma folha A4, espelhada
-da esquerda para a direita. QUADROS: [--tiles LISTA] [--cut-marks]. Sem opções, abre a janela (com IMAGEM carregada,
-se for dada).
+da esquerda para a direita. QUADROS: [--tiles LISTA] [--cut-marks]. Sem opções,
+abre a janela (com IMAGEM carregada, se for dada). As opções vão em qualquer
+ordem, como "--opção valor" ou "--opção=valor".
 
 Opções:
   --print IMAGEM     imprime IMAGEM na impressora escolhida (ou na padrão)
@@ -57,56 +57,258 @@ Opções:
   -h, --help         mostra esta ajuda
   -v, --version      mostra a versão
 
-Quadros que a impressora não consegue imprimir inteiros são avisados numa
-linha "Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
+Quadros que a impressora não consegue imprimir inteiros, e um tamanho sem
+bordas numa impressora sem A4 sem bordas, são avisados numa linha
+"Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
 
 Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 2 se a linha de comando está errada.
 )";
 
-const QStringList commandOptions = {QStringLiteral("print"),
-                                    QStringLiteral("pdf"),
-                                    QStringLiteral("preview"),
-                                    QStringLiteral("set-offset"),
-                                    QStringLiteral("print-calibration"),
-                                    QStringLiteral("list-layouts"),
-                                    QStringLiteral("list-printers"),
-                                    QStringLiteral("help"),
-                                    QStringLiteral("h"),
-                                    QStringLiteral("version"),
-                                    QStringLiteral("v")};
-
-LaunchRequest usageError(QTextStream& err, const QString& why) {
-    err << "quillon: " << why << "\n\n" << usageText;
-    err.flush();
-    return {false, {}, 2};
-}
-
-LaunchRequest runtimeError(QTextStream& err, const RuntimeError& error) {
-    err << error.message() << '\n';
-    err.flush();
-    return {false, {}, 1};
-}
-
-void selectPrinter(QtPlatform& platform, const QString& name) {
-    const QStringList names = platform.printerNames();
-    const auto index = names.indexOf(name);
-    if (index < 0)
-        throw RuntimeError(ErrorCode::PrinterError,
-                           QStringLiteral("%1: a impressora não existe.").arg(name));
-    platform.setCurrentPrinter(int(index));
-}
-
-constexpr int DefaultPreviewWidth = 1240; // A4 at 150 dpi
 constexpr int MinPreviewWidth = 100;
 constexpr int MaxPreviewWidth = 10000;
 
+// The options, and whether each takes a value.
+struct OptionSpec {
+    const char* name;
+    bool value;
+};
+// clang-format off
+constexpr OptionSpec optionSpecs[] = {
+    {"print", true},   {"pdf", true},     {"preview", true},  {"width", true},
+    {"tiles", true},   {"cut-marks", false}, {"print-calibration", false},
+    {"set-offset", false}, {"layout", true}, {"copies", true}, {"printer", true},
+    {"list-layouts", false}, {"list-printers", false}, {"help", false}, {"version", false},
+};
+// clang-format on
+
+const OptionSpec* findOption(const QString& name) {
+    for (const auto& o : optionSpecs)
+        if (name == QLatin1String(o.name))
+            return &o;
+    return nullptr;
+}
+
+// The options as given: each name with its value, in order.
+struct Given {
+    QHash<QString, QString> values;
+    QStringList order;
+    QStringList positional;
+    QStringList offset; // --set-offset's three values
+    bool has(const char* name) const { return values.contains(QLatin1String(name)); }
+    QString value(const char* name) const { return values.value(QLatin1String(name)); }
+};
+
+std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
+    Given given;
+    bool optionsEnd = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (optionsEnd || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            given.positional << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            optionsEnd = true;
+            continue;
+        }
+        QString name;
+        std::optional<QString> inlineValue;
+        if (a == QLatin1String("-h"))
+            name = QStringLiteral("help");
+        else if (a == QLatin1String("-v"))
+            name = QStringLiteral("version");
+        else if (a.startsWith(QLatin1String("--"))) {
+            name = a.mid(2).section(QLatin1Char('='), 0, 0);
+            if (a.contains(QLatin1Char('=')))
+                inlineValue = a.section(QLatin1Char('='), 1);
+        } else {
+            return UsageError{QStringLiteral("opção desconhecida: %1").arg(a)};
+        }
+        const OptionSpec* spec = findOption(name);
+        if (!spec)
+            return UsageError{QStringLiteral("opção desconhecida: --%1").arg(name)};
+        if (name == QLatin1String("set-offset")) {
+            // Its values may be negative, "-1,5": taken as they come, not as options.
+            if (inlineValue || i + 3 >= arguments.size())
+                return UsageError{QStringLiteral("use: quillon --set-offset IMPRESSORA DX DY")};
+            given.offset = arguments.mid(i + 1, 3);
+            i += 3;
+            given.values.insert(name, QString());
+            given.order << name;
+            continue;
+        }
+        QString value;
+        if (spec->value) {
+            if (inlineValue)
+                value = *inlineValue;
+            else if (i + 1 < arguments.size())
+                value = arguments.at(++i);
+            else
+                return UsageError{QStringLiteral("falta o valor de --%1").arg(name)};
+        } else if (inlineValue) {
+            return UsageError{QStringLiteral("--%1 não leva valor").arg(name)};
+        }
+        given.values.insert(name, value);
+        given.order << name;
+    }
+    return given;
+}
+
+} // namespace
+
+QString usageText() {
+    return QString::fromUtf8(helpText);
+}
+
+void writeUsageError(QTextStream& err, const UsageError& error) {
+    err << "quillon: " << error.why << "\nUse quillon --help.\n";
+    err.flush();
+}
+
+std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& arguments) {
+    auto read = readOptions(arguments);
+    if (auto* error = std::get_if<UsageError>(&read))
+        return *error;
+    const Given& g = std::get<Given>(read);
+    CommandLine c;
+    if (g.has("help")) {
+        c.mode = CommandLine::Mode::Help;
+        return c;
+    }
+    if (g.has("version")) {
+        c.mode = CommandLine::Mode::Version;
+        return c;
+    }
+
+    using Mode = CommandLine::Mode;
+    const std::pair<const char*, Mode> modes[] = {
+        {"print", Mode::Print},
+        {"pdf", Mode::Pdf},
+        {"preview", Mode::Preview},
+        {"print-calibration", Mode::Calibration},
+        {"set-offset", Mode::SetOffset},
+        {"list-layouts", Mode::ListLayouts},
+        {"list-printers", Mode::ListPrinters},
+    };
+    int chosen = 0;
+    for (const auto& [name, mode] : modes)
+        if (g.has(name)) {
+            c.mode = mode;
+            ++chosen;
+        }
+    if (chosen > 1)
+        return UsageError{QStringLiteral("escolha só uma de --print, --pdf, --preview, "
+                                         "--print-calibration, --set-offset, --list-layouts e "
+                                         "--list-printers.")};
+    // Each option with the modes it goes with.
+    const bool sheet = c.mode == Mode::Print || c.mode == Mode::Pdf || c.mode == Mode::Preview;
+    if ((g.has("tiles") || g.has("cut-marks") || g.has("layout")) && !sheet)
+        return UsageError{
+            QStringLiteral("--layout, --tiles e --cut-marks vão com --print, --pdf ou --preview.")};
+    if (g.has("copies") && c.mode != Mode::Print)
+        return UsageError{QStringLiteral("--copies vai com --print.")};
+    if (g.has("printer") && c.mode != Mode::Print && c.mode != Mode::Preview &&
+        c.mode != Mode::Calibration)
+        return UsageError{
+            QStringLiteral("--printer vai com --print, --preview ou --print-calibration.")};
+    if (g.has("width") && c.mode != Mode::Preview)
+        return UsageError{QStringLiteral("--width vai com --preview.")};
+
+    c.printer = g.value("printer");
+    switch (c.mode) {
+    case Mode::Window:
+        if (g.positional.size() > 1)
+            return UsageError{QStringLiteral("dê no máximo uma imagem para abrir.")};
+        c.picture = g.positional.value(0);
+        return c;
+    case Mode::SetOffset: {
+        if (!g.positional.isEmpty())
+            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        c.printer = g.offset.at(0);
+        const auto dx = leMilimetros(g.offset.at(1));
+        const auto dy = leMilimetros(g.offset.at(2));
+        if (!dx || !dy)
+            return UsageError{
+                QStringLiteral("--set-offset: DX e DY devem ser números em mm (ex.: 1,5 -0,5).")};
+        c.offsetX = *dx;
+        c.offsetY = *dy;
+        return c;
+    }
+    case Mode::Calibration:
+    case Mode::ListLayouts:
+    case Mode::ListPrinters:
+        if (!g.positional.isEmpty())
+            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        return c;
+    case Mode::Print:
+        if (!g.positional.isEmpty())
+            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        c.picture = g.value("print");
+        if (g.has("copies"))
+            c.copies = g.value("copies");
+        break;
+    case Mode::Pdf:
+    case Mode::Preview: {
+        const char* name = c.mode == Mode::Pdf ? "--pdf" : "--preview";
+        if (g.positional.size() != 1)
+            return UsageError{QStringLiteral("%1 pede uma imagem.").arg(QLatin1String(name))};
+        c.picture = g.positional.first();
+        c.output = g.value(c.mode == Mode::Pdf ? "pdf" : "preview");
+        if (g.has("width")) {
+            bool ok = false;
+            c.width = g.value("width").toInt(&ok);
+            if (!ok || c.width < MinPreviewWidth || c.width > MaxPreviewWidth)
+                return UsageError{QStringLiteral("--width deve ser um número de %1 a %2.")
+                                      .arg(MinPreviewWidth)
+                                      .arg(MaxPreviewWidth)};
+        }
+        break;
+    }
+    case Mode::Help:
+    case Mode::Version:
+        return c;
+    }
+    if (!g.has("layout"))
+        return UsageError{QStringLiteral("falta --layout.")};
+    c.layout = g.value("layout");
+    const Tamanho* tamanho = tamanhoPorNome(c.layout);
+    if (!tamanho)
+        return UsageError{
+            QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
+                .arg(c.layout)};
+    c.cutMarks = g.has("cut-marks");
+    if (g.has("tiles")) {
+        c.tiles = g.value("tiles");
+        if (leQuadros(c.tiles, *tamanho).isEmpty())
+            return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
+                                             "de 1 a %2 (ex.: 1-7,15).")
+                                  .arg(c.tiles)
+                                  .arg(tamanho->tiles())};
+    }
+    return c;
+}
+
+namespace {
+
+int runtimeError(QTextStream& err, const RuntimeError& error) {
+    err << error.message() << '\n';
+    err.flush();
+    return 1;
+}
+
+// A printer named on the command line must be installed now.
+void selectPrinter(QtPlatform& platform, const QString& name) {
+    if (!platform.printerNames().contains(name))
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("%1: a impressora não existe.").arg(name));
+    platform.setCurrentPrinter(name);
+}
+
 // Printed (or drawn) all the same: the positions are the layout's, and the user decides.
 void warn(QTextStream& err, const Sheet& sheet) {
-    const QString aviso = avisoCorte(sheet);
-    if (aviso.isEmpty())
-        return;
-    err << "Aviso: " << aviso << ".\n";
+    for (const QString& aviso : avisos(sheet))
+        err << aviso << ".\n";
     err.flush();
 }
 
@@ -114,10 +316,8 @@ void warn(QTextStream& err, const Sheet& sheet) {
 // printable to its edges, as a file's.
 PrinterGeometry previewGeometry(QtPlatform& platform) {
     const QString printer = platform.currentPrinterName();
-    if (printer.isEmpty()) {
-        platform.printerNames(); // says so if the spooler does not answer
+    if (printer.isEmpty())
         return wholePageA4();
-    }
     return platform.printerGeometry(printer);
 }
 
@@ -132,31 +332,12 @@ void writePreview(const QString& path, const Sheet& sheet, const Picture& pictur
     const QRectF paper(QPointF(0, 0), QSizeF(size));
     QPainter painter(&image);
     const QSize tile = tilePixels(sheet, paper);
-    const QImage picturePixels = decodePicture(picture, tile);
-    drawSheet(painter, paper, sheet, tileImage(picturePixels, tile));
+    drawSheet(painter, paper, sheet, tileImage(picture.image(tile), tile));
     painter.end();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("%1: %2").arg(path, file.errorString()));
-}
-
-LaunchRequest runSetOffset(const QStringList& arguments, qsizetype at, QtPlatform& platform,
-                           QTextStream& err) {
-    if (arguments.size() != at + 4 || at != 1)
-        return usageError(err, QStringLiteral("use: quillon --set-offset IMPRESSORA DX DY"));
-    const QString printer = arguments.at(at + 1);
-    const auto dx = leMilimetros(arguments.at(at + 2));
-    const auto dy = leMilimetros(arguments.at(at + 3));
-    if (!dx || !dy)
-        return usageError(err, QStringLiteral("--set-offset: DX e DY devem ser números em mm "
-                                              "(ex.: 1,5 -0,5)."));
-    try {
-        calibraImpressora(platform, printer, QPointF(*dx, *dy));
-    } catch (const RuntimeError& error) {
-        return runtimeError(err, error);
-    }
-    return {};
 }
 
 QString mm(double points) {
@@ -193,185 +374,80 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
     }
 }
 
-} // namespace
-
-bool wantsCommandLine(const QStringList& arguments) {
-    for (const QString& a : arguments.mid(1)) {
-        if (!a.startsWith(QLatin1Char('-')))
-            continue;
-        QString option = a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1);
-        option = option.section(QLatin1Char('='), 0, 0);
-        if (commandOptions.contains(option))
-            return true;
+void runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTextStream& err) {
+    using Mode = CommandLine::Mode;
+    const Tamanho& tamanho = *tamanhoPorNome(c.layout);
+    SheetOptions options;
+    options.cutMarks = c.cutMarks;
+    if (!c.tiles.isEmpty())
+        options.printed = leQuadros(c.tiles, tamanho);
+    if (c.mode == Mode::Pdf)
+        platform.setPdfOutput(c.output);
+    else if (!c.printer.isEmpty())
+        selectPrinter(platform, c.printer);
+    const Picture picture = platform.loadPicture(c.picture);
+    if (c.mode == Mode::Preview) {
+        const Sheet sheet = montaFolha(tamanho, previewGeometry(platform), options);
+        writePreview(c.output, sheet, picture, c.width);
+        warn(err, sheet);
+        return;
     }
-    return false;
+    const Sheet sheet = folhaDaSaida(platform, tamanho, options);
+    PrintState state;
+    imprime(platform, state, c.copies, sheet, [&] { return picture; });
+    warn(err, sheet);
+    if (c.mode == Mode::Print)
+        out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
 }
 
-LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform, QTextStream& out,
-                             QTextStream& err) {
-    // Read apart from the parser: its offsets may be negative, "-1,5",
-    // which the parser would take for options.
-    const qsizetype setOffset = arguments.indexOf(QStringLiteral("--set-offset"));
-    if (setOffset >= 0)
-        return runSetOffset(arguments, setOffset, platform, err);
+} // namespace
 
-    QCommandLineParser parser;
-    const QCommandLineOption printOpt(QStringLiteral("print"), {}, QStringLiteral("IMAGEM"));
-    const QCommandLineOption pdfOpt(QStringLiteral("pdf"), {}, QStringLiteral("SAIDA"));
-    const QCommandLineOption previewOpt(QStringLiteral("preview"), {}, QStringLiteral("SAIDA"));
-    const QCommandLineOption widthOpt(QStringLiteral("width"), {}, QStringLiteral("PX"));
-    const QCommandLineOption tilesOpt(QStringLiteral("tiles"), {}, QStringLiteral("LISTA"));
-    const QCommandLineOption cutMarksOpt(QStringLiteral("cut-marks"));
-    const QCommandLineOption calibrationOpt(QStringLiteral("print-calibration"));
-    const QCommandLineOption layoutOpt(QStringLiteral("layout"), {}, QStringLiteral("NOME"));
-    const QCommandLineOption copiesOpt(QStringLiteral("copies"), {}, QStringLiteral("TEXTO"));
-    const QCommandLineOption printerOpt(QStringLiteral("printer"), {}, QStringLiteral("NOME"));
-    const QCommandLineOption listLayoutsOpt(QStringLiteral("list-layouts"));
-    const QCommandLineOption listPrintersOpt(QStringLiteral("list-printers"));
-    const QCommandLineOption helpOpt(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption versionOpt(
-        QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({printOpt, pdfOpt, previewOpt, widthOpt, tilesOpt, cutMarksOpt,
-                       calibrationOpt, layoutOpt, copiesOpt, printerOpt, listLayoutsOpt,
-                       listPrintersOpt, helpOpt, versionOpt});
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    if (!parser.parse(arguments)) {
-        // The parser's own words are English; the user reads Portuguese.
-        const QStringList unknown = parser.unknownOptionNames();
-        return usageError(err, unknown.isEmpty()
-                                   ? QStringLiteral("falta o valor de uma opção.")
-                                   : QStringLiteral("opção desconhecida: %1").arg(unknown.first()));
-    }
-
-    const QStringList positional = parser.positionalArguments();
-    if (parser.isSet(helpOpt)) {
-        out << usageText;
-        return {};
-    }
-    if (parser.isSet(versionOpt)) {
-        out << "quillon " << QCoreApplication::applicationVersion() << '\n';
-        return {};
-    }
-    const int modes = int(parser.isSet(printOpt)) + int(parser.isSet(pdfOpt)) +
-                      int(parser.isSet(previewOpt)) + int(parser.isSet(listLayoutsOpt)) +
-                      int(parser.isSet(listPrintersOpt)) + int(parser.isSet(calibrationOpt));
-    if (modes > 1)
-        return usageError(err, QStringLiteral("escolha só uma de --print, --pdf, --preview, "
-                                              "--print-calibration, --list-layouts e "
-                                              "--list-printers."));
-    const bool sheetMode =
-        parser.isSet(printOpt) || parser.isSet(pdfOpt) || parser.isSet(previewOpt);
-    if (!sheetMode && (parser.isSet(tilesOpt) || parser.isSet(cutMarksOpt)))
-        return usageError(err, QStringLiteral("--tiles e --cut-marks vão com --print, --pdf ou "
-                                              "--preview."));
-    if (parser.isSet(calibrationOpt)) {
-        if (!positional.isEmpty() || parser.isSet(layoutOpt) || parser.isSet(copiesOpt))
-            return usageError(err, QStringLiteral("--print-calibration só aceita --printer."));
-        try {
-            if (parser.isSet(printerOpt))
-                selectPrinter(platform, parser.value(printerOpt));
+int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTextStream& err) {
+    using Mode = CommandLine::Mode;
+    try {
+        switch (c.mode) {
+        case Mode::Help:
+            out << usageText();
+            break;
+        case Mode::Version:
+            out << "quillon " << QCoreApplication::applicationVersion() << '\n';
+            break;
+        case Mode::ListLayouts:
+            for (const auto& t : Tamanhos)
+                out << t.nome().toString() << '\n';
+            break;
+        case Mode::ListPrinters:
+            listPrinters(platform, out);
+            break;
+        case Mode::SetOffset: {
+            const QPointF offset(c.offsetX, c.offsetY);
+            calibraImpressora(platform, c.printer, offset);
+            out << (offset.isNull() ? QStringLiteral("Ajuste de %1 removido.").arg(c.printer)
+                                    : QStringLiteral("Ajuste de %1 guardado: X %2 mm, Y %3 mm.")
+                                          .arg(c.printer, milimetrosComSinal(c.offsetX),
+                                               milimetrosComSinal(c.offsetY)))
+                << '\n';
+            break;
+        }
+        case Mode::Calibration:
+            if (!c.printer.isEmpty())
+                selectPrinter(platform, c.printer);
             imprimeCalibracao(platform);
             out << trabalhoEnviado(platform.lastJob(), 1) << '\n';
-        } catch (const RuntimeError& error) {
-            return runtimeError(err, error);
+            break;
+        case Mode::Print:
+        case Mode::Pdf:
+        case Mode::Preview:
+            runSheet(c, platform, out, err);
+            break;
+        case Mode::Window:
+            break;
         }
-        return {};
-    }
-    if (parser.isSet(widthOpt) && !parser.isSet(previewOpt))
-        return usageError(err, QStringLiteral("--width vai com --preview."));
-    if (modes == 0) {
-        if (parser.isSet(layoutOpt) || parser.isSet(copiesOpt) || parser.isSet(printerOpt))
-            return usageError(err, QStringLiteral("--layout, --copies e --printer vão com --print, "
-                                                  "--pdf ou --preview."));
-        if (positional.size() > 1)
-            return usageError(err, QStringLiteral("dê no máximo uma imagem para abrir."));
-        return {true, positional.value(0), 0};
-    }
-
-    if (parser.isSet(listLayoutsOpt)) {
-        for (const auto& t : Tamanhos)
-            out << t.nome().toString() << '\n';
-        return {};
-    }
-    if (parser.isSet(listPrintersOpt)) {
-        try {
-            listPrinters(platform, out);
-        } catch (const RuntimeError& error) {
-            return runtimeError(err, error);
-        }
-        return {};
-    }
-
-    QString picturePath;
-    int width = DefaultPreviewWidth;
-    if (parser.isSet(printOpt)) {
-        if (!positional.isEmpty())
-            return usageError(err, QStringLiteral("argumento a mais: %1").arg(positional.first()));
-        picturePath = parser.value(printOpt);
-    } else if (parser.isSet(previewOpt)) {
-        if (parser.isSet(copiesOpt))
-            return usageError(err, QStringLiteral("--copies não vale com --preview."));
-        if (positional.size() != 1)
-            return usageError(err, QStringLiteral("--preview pede uma imagem."));
-        picturePath = positional.first();
-        if (parser.isSet(widthOpt)) {
-            bool ok = false;
-            width = parser.value(widthOpt).toInt(&ok);
-            if (!ok || width < MinPreviewWidth || width > MaxPreviewWidth)
-                return usageError(err, QStringLiteral("--width deve ser um número de %1 a %2.")
-                                           .arg(MinPreviewWidth)
-                                           .arg(MaxPreviewWidth));
-        }
-    } else {
-        if (parser.isSet(copiesOpt) || parser.isSet(printerOpt))
-            return usageError(err, QStringLiteral("--copies e --printer não valem com --pdf."));
-        if (positional.size() != 1)
-            return usageError(err, QStringLiteral("--pdf pede uma imagem."));
-        picturePath = positional.first();
-    }
-    if (!parser.isSet(layoutOpt))
-        return usageError(err, QStringLiteral("falta --layout."));
-    const Tamanho* tamanho = tamanhoPorNome(parser.value(layoutOpt));
-    if (!tamanho)
-        return usageError(err, QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja "
-                                              "--list-layouts).")
-                                   .arg(parser.value(layoutOpt)));
-    SheetOptions options;
-    options.cutMarks = parser.isSet(cutMarksOpt);
-    if (parser.isSet(tilesOpt)) {
-        options.printed = leQuadros(parser.value(tilesOpt), *tamanho);
-        if (options.printed.isEmpty())
-            return usageError(err, QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de "
-                                                  "quadros de 1 a %2 (ex.: 1-7,15).")
-                                       .arg(parser.value(tilesOpt))
-                                       .arg(tamanho->tiles()));
-    }
-
-    try {
-        if (parser.isSet(pdfOpt))
-            platform.setPdfOutput(parser.value(pdfOpt));
-        else if (parser.isSet(printerOpt))
-            selectPrinter(platform, parser.value(printerOpt));
-        const Picture picture = platform.loadPicture(picturePath);
-        if (parser.isSet(previewOpt)) {
-            const Sheet sheet = montaFolha(*tamanho, previewGeometry(platform), options);
-            writePreview(parser.value(previewOpt), sheet, picture, width);
-            warn(err, sheet);
-            return {};
-        }
-        PrintState state;
-        state.Tipo = tamanho->codigo;
-        const QString copies =
-            parser.isSet(copiesOpt) ? parser.value(copiesOpt) : QStringLiteral("1");
-        const Sheet sheet = imprime(
-            platform, state, copies, [&] { return picture; }, QLocale(), options);
-        warn(err, sheet);
-        if (parser.isSet(printOpt))
-            out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
     } catch (const RuntimeError& error) {
         return runtimeError(err, error);
     }
-    return {};
+    out.flush();
+    return 0;
 }
 
 } // namespace quillon

@@ -1,31 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-#include <optional>
+#include <variant>
 
 namespace quillon {
 
 class QtPlatform;
 
-/** What main() does with its arguments. */
-struct LaunchRequest {
-    bool openWindow = false;
-    QString picture; ///< a picture to load into the window, if any
-    int exitCode = 0;
+/** What the arguments ask for, read before anything else is started. */
+struct CommandLine {
+    enum class Mode {
+        Window,
+        Print,
+        Pdf,
+        Preview,
+        Calibration,
+        SetOffset,
+        ListLayouts,
+        ListPrinters,
+        Help,
+        Version
+    };
+    Mode mode = Mode::Window;
+    QString picture; ///< the picture to print, draw, or load into the window
+    QString output;  ///< --pdf's or --preview's file
+    QString layout;
+    QString copies = QStringLiteral("1");
+    QString printer; ///< empty: the current printer
+    QString tiles;   ///< empty: every tile
+    bool cutMarks = false;
+    int width = 1240; ///< --preview's width in pixels
+    double offsetX = 0, offsetY = 0;
+
+    /** Whether it runs without the window (and so also where no display is). */
+    bool withoutWindow() const { return mode != Mode::Window; }
 };
 
-/** Whether the arguments ask for work without the window (print, PDF, lists, help). */
-bool wantsCommandLine(const QStringList& arguments);
+/** Why the arguments cannot be run: one short line, said before "Use quillon --help." */
+struct UsageError {
+    QString why;
+};
 
 /**
- * Runs the command line: prints, writes a PDF or lists, or says that the
- * window is to open. Errors go to `err` as "Erro N: descrição"; exit code 1
- * for a run-time error, 2 for a usage error.
+ * Reads the arguments (the program's name first): options in any order,
+ * "--option value" or "--option=value". Needs no application object and no
+ * display, so that a wrong command line is said the same way everywhere.
  */
-LaunchRequest runCommandLine(const QStringList& arguments, QtPlatform& platform, QTextStream& out,
-                             QTextStream& err);
+std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& arguments);
+
+/** Writes a usage error: at most three lines, ending with where help is. */
+void writeUsageError(QTextStream& err, const UsageError& error);
+/** The help text of --help. */
+QString usageText();
+
+/**
+ * Runs what the arguments asked for besides the window: prints, writes a
+ * PDF or a drawing, lists or stores a calibration. Errors go to `err` as
+ * "Erro N: descrição"; returns the exit code: 0, or 1 for a run-time error.
+ */
+int runCommandLine(const CommandLine& command, QtPlatform& platform, QTextStream& out,
+                   QTextStream& err);
 
 } // namespace quillon

@@ -11,8 +11,27 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    // Read before anything needs a display: a wrong command line is said
+    // the same way with one or without.
+    const auto parsed = quillon::parseCommandLine(arguments);
+    if (const auto* error = std::get_if<quillon::UsageError>(&parsed)) {
+        quillon::writeUsageError(err, *error);
+        return 2;
+    }
+    const quillon::CommandLine& command = std::get<quillon::CommandLine>(parsed);
+    using Mode = quillon::CommandLine::Mode;
+    if (command.mode == Mode::Help) {
+        out << quillon::usageText();
+        return 0;
+    }
+    if (command.mode == Mode::Version) {
+        out << "quillon " << QUILLON_VERSION << '\n';
+        return 0;
+    }
     // The command line also runs where no display is, as in a print script.
-    if (quillon::wantsCommandLine(arguments) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+    if (command.withoutWindow() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -21,11 +40,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
 
     quillon::QtPlatform platform;
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const auto request = quillon::runCommandLine(app.arguments(), platform, out, err);
-    if (!request.openWindow)
-        return request.exitCode;
+    if (command.withoutWindow())
+        return quillon::runCommandLine(command, platform, out, err);
     quillon::instalaTraducoes();
-    return quillon::runWindow(platform, request.picture);
+    return quillon::runWindow(platform, command.picture);
 }

@@ -5,6 +5,11 @@
 
 namespace quillon {
 
+QTransform PaperGeometry::twipsToPage() const {
+    return QTransform::fromScale(1 / TwipsPerPoint, 1 / TwipsPerPoint) *
+           QTransform::fromTranslate(printable.left(), printable.top());
+}
+
 PrinterGeometry wholePageA4() {
     PrinterGeometry g;
     g.a4.size = QPageSize(QPageSize::A4).size(QPageSize::Point);

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
 
@@ -23,6 +24,13 @@ struct PaperGeometry {
      */
     QString media;
     int dpi = 600; ///< the resolution a picture is embedded at on this paper
+
+    /**
+     * From the twips a sheet is laid out in (from the printable area's
+     * top-left corner) to points from the page's top-left corner: the one
+     * conversion every painter and view of a sheet uses.
+     */
+    QTransform twipsToPage() const;
 };
 
 /** What a printer offers for an A4 sheet. */

@@ -16,15 +16,32 @@ Picture Picture::fromImage(const QImage& image) {
     if (image.isNull())
         return {};
     Picture p;
-    p.m_data = std::make_shared<const Data>(Data{nextHandle(), {}, {}, image.size(), image});
+    p.m_data = std::make_shared<const Data>(Data{nextHandle(), {}, {}, image.size(), image, {}});
     return p;
 }
 
-Picture Picture::fromEncoded(QByteArray encoded, QByteArray format, QSize size, QImage preview) {
+Picture Picture::fromEncoded(QByteArray encoded, QByteArray format, QSize size, QImage preview,
+                             Decoder decode) {
     Picture p;
-    p.m_data = std::make_shared<const Data>(
-        Data{nextHandle(), std::move(encoded), std::move(format), size, std::move(preview)});
+    p.m_data =
+        std::make_shared<const Data>(Data{nextHandle(), std::move(encoded), std::move(format), size,
+                                          std::move(preview), std::move(decode)});
     return p;
+}
+
+QImage Picture::image(QSize wanted) const {
+    if (!m_data)
+        return {};
+    const QSize target = wanted.boundedTo(m_data->size).expandedTo(QSize(1, 1));
+    const QImage& kept = m_data->preview;
+    // Most tiles need no more than the kept image: the file is not decoded again.
+    const bool keptSuffices = kept.width() >= target.width() && kept.height() >= target.height();
+    if (!m_data->decode || keptSuffices) {
+        if (kept.size() == target)
+            return kept;
+        return kept.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return m_data->decode(target);
 }
 
 } // namespace quillon

@@ -5,24 +5,33 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
 #include <memory>
 
 namespace quillon {
 
 /**
- * A loaded picture, cheap to copy. A picture read from a file keeps the
- * file's encoded bytes and a reduced decoded image; the printer
- * decodes the bytes again at the size the page needs, so a 50-megapixel photo
- * is never held decoded in full. A picture made in code holds its image.
- * The default picture is empty: its handle is 0.
+ * A loaded picture, cheap to copy and safe to share between threads. A
+ * picture read from a file keeps the file's encoded bytes, a reduced decoded
+ * image and the way to decode the bytes again, so that a printer gets the
+ * picture at the size its page needs and a 50-megapixel photo is never held
+ * decoded in full. A picture made in code holds its image. The default
+ * picture is empty: its handle is 0.
  */
 class Picture {
 public:
+    /** Decodes the picture's bytes at a given size, upright and in sRGB. */
+    using Decoder = std::function<QImage(QSize wanted)>;
+
     Picture() = default;
 
     static Picture fromImage(const QImage& image);
-    /** size is the picture's size as shown, after its EXIF orientation. */
-    static Picture fromEncoded(QByteArray encoded, QByteArray format, QSize size, QImage preview);
+    /**
+     * size is the picture's size as shown, after its orientation; preview
+     * the kept decoded image; decode decodes `encoded` again at any size.
+     */
+    static Picture fromEncoded(QByteArray encoded, QByteArray format, QSize size, QImage preview,
+                               Decoder decode);
 
     bool isNull() const { return !m_data; }
     /** 0 for the empty picture, otherwise a number unique to this load. */
@@ -37,6 +46,14 @@ public:
     QByteArray encoded() const { return m_data ? m_data->encoded : QByteArray(); }
     QByteArray format() const { return m_data ? m_data->format : QByteArray(); }
 
+    /**
+     * The picture at `wanted` pixels (stretched to it, never enlarged beyond
+     * the picture's own size on either axis): from the kept image when that
+     * is large enough, otherwise decoded again from the file's bytes.
+     * Throws RuntimeError when those bytes no longer decode.
+     */
+    QImage image(QSize wanted) const;
+
 private:
     struct Data {
         qint32 handle;
@@ -44,6 +61,7 @@ private:
         QByteArray format;
         QSize size;
         QImage preview;
+        Decoder decode;
     };
     std::shared_ptr<const Data> m_data;
 };

@@ -36,8 +36,13 @@ public:
     virtual QStringList printerNames() = 0;
     /** The DeviceName of the current printer (at first the system default). */
     virtual QString currentPrinterName() = 0;
-    /** Makes element `index` of the last printerNames() the current printer. */
-    virtual void setCurrentPrinter(int index) = 0;
+    /**
+     * Makes the printer of that name the current printer. Chosen by name,
+     * never by a place in a list that may have changed since it was read:
+     * a printer that has left the spooler since fails the next document
+     * with PrinterError, and nothing is sent.
+     */
+    virtual void setCurrentPrinter(const QString& name) = 0;
 
     /**
      * The A4 papers of the installed printer `printer`, as its driver

@@ -32,18 +32,20 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
     return copias;
 }
 
-Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-              const std::function<Picture()>& picture, const QLocale& locale,
-              const SheetOptions& options) {
+void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
+             const std::function<Picture()>& picture, const QLocale& locale) {
     state.Copias = converteCopias(copiasTexto, locale);
     if (picture().isNull())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de imprimir."));
-    const Tamanho* tamanho = tamanhoPorCodigo(state.Tipo);
-    if (!tamanho)
-        throw RuntimeError(ErrorCode::InvalidCall,
-                           QStringLiteral("Tamanho desconhecido: %1.").arg(state.Tipo));
-    const Sheet sheet = montaFolha(*tamanho, platform.outputGeometry(), options);
+    if (!sheet.tamanho)
+        throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
+    // The sheet shown is the sheet printed: one laid out on another
+    // printer's paper would land elsewhere than the user saw.
+    if (!sheet.printer.isEmpty() && sheet.printer != platform.currentPrinterName())
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("A folha foi montada para %1, não para %2.")
+                               .arg(sheet.printer, platform.currentPrinterName()));
     if (sheet.printedTiles() == 0)
         throw RuntimeError(ErrorCode::InvalidPropertyValue,
                            QStringLiteral("Nenhum quadro está escolhido para imprimir."));
@@ -52,7 +54,10 @@ Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
     platform.setPaper(sheet.paper);
     platform.print();
     ImprimeFolha(sheet, platform, state.walker, picture);
-    return sheet;
+}
+
+Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {
+    return montaFolha(tamanho, platform.outputGeometry(), options);
 }
 
 void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm) {
@@ -94,9 +99,9 @@ void imprimeCalibracao(Platform& platform) {
     platform.print();
     OpenDocument document(platform);
     // Millimetres from the paper's corner to twips from the printable corner.
-    const QPointF origin = paper.printable.topLeft() * TwipsPerPoint;
+    const QTransform fromPage = paper.twipsToPage().inverted();
     auto at = [&](double xMm, double yMm) {
-        return QPointF(xMm * TwipsPerMm, yMm * TwipsPerMm) - origin;
+        return fromPage.map(QPointF(xMm * PointsPerMm, yMm * PointsPerMm));
     };
     constexpr double Thin = 0.1 * TwipsPerMm;
     // Scale X: ticks at ScaleZeroMm + n mm from the left edge, labelled n.

@@ -18,7 +18,6 @@ class Picture;
 /** What the window keeps for its print jobs. */
 struct PrintState {
     std::int16_t Copias = 1; ///< copies of the last job whose copies text was accepted
-    std::uint8_t Tipo = 1;   ///< the chosen layout's code
     TileWalker walker;
 };
 
@@ -32,16 +31,19 @@ struct PrintState {
 std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocale());
 
 /**
- * The print job of the print button: converts the copies text, lays the
- * layout `state.Tipo` out on the current printer's paper, sets the copies
- * and that A4 paper, begins the document and paints every tile the options
- * choose, and their cut marks. Printing without a picture, or with every
- * tile switched off, is refused before anything reaches the printer.
- * Returns the sheet as printed, for the warnings of tiles the printer cuts.
+ * The print job of the print button: converts the copies text, sets the
+ * copies and the sheet's paper on the current printer, begins the document
+ * and paints every tile the sheet prints, and its cut marks. The sheet is
+ * the one the user sees, laid out on the current printer's paper (or a
+ * file's page). Printing without a picture, with every tile switched off,
+ * or a sheet laid out for another printer than the current one, is refused
+ * before anything reaches the printer.
  */
-Sheet imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-              const std::function<Picture()>& picture, const QLocale& locale = QLocale(),
-              const SheetOptions& options = {});
+void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
+             const std::function<Picture()>& picture, const QLocale& locale = QLocale());
+
+/** The layout on the current output's paper (the current printer's, or a file's page). */
+Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
 
 /** The largest calibration offset on either axis, in millimetres. */
 inline constexpr double MaxOffsetMm = 20;

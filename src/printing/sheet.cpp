@@ -26,12 +26,8 @@ int numeroDeLeitura(const Tamanho& tamanho, int i) {
 
 } // namespace
 
-bool semBordas(const Tamanho& tamanho) {
-    return tamanho.codigo == 12 || tamanho.codigo == 13;
-}
-
 PaperGeometry escolhePapel(const Tamanho& tamanho, const PrinterGeometry& printer) {
-    if (printer.a4Borderless && (semBordas(tamanho) || printer.defaultBorderless))
+    if (printer.a4Borderless && (tamanho.semBordas || printer.defaultBorderless))
         return *printer.a4Borderless;
     return printer.a4;
 }
@@ -39,13 +35,6 @@ PaperGeometry escolhePapel(const Tamanho& tamanho, const PrinterGeometry& printe
 QRectF Sheet::printableTwips() const {
     return QRectF(0, 0, paper.printable.width() * TwipsPerPoint,
                   paper.printable.height() * TwipsPerPoint);
-}
-
-QRectF Sheet::tileOnPage(int i) const {
-    const QRect& t = tiles.at(i);
-    return QRectF(paper.printable.left() + t.x() / TwipsPerPoint,
-                  paper.printable.top() + t.y() / TwipsPerPoint, t.width() / TwipsPerPoint,
-                  t.height() / TwipsPerPoint);
 }
 
 bool Sheet::clipped(int i) const {
@@ -142,7 +131,9 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     sheet.tamanho = &tamanho;
     sheet.printer = printer.printer;
     sheet.paper = escolhePapel(tamanho, printer);
-    sheet.borderlessMissing = semBordas(tamanho) && !sheet.paper.borderless;
+    // A page printable to its edges (a file's) lacks nothing.
+    sheet.borderlessMissing = tamanho.semBordas && !sheet.paper.borderless &&
+                              sheet.paper.printable != QRectF(QPointF(0, 0), sheet.paper.size);
     sheet.monochrome = printer.defaultMonochrome;
     sheet.offsetMm = printer.offsetMm;
     // The calibration moves every tile alike, to the nearest twip (1/57 mm).
@@ -192,16 +183,6 @@ QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho) {
     return printed;
 }
 
-Sheet folhaVazia(const PrinterGeometry& printer) {
-    Sheet sheet;
-    sheet.printer = printer.printer;
-    sheet.offsetMm = printer.offsetMm;
-    sheet.paper =
-        printer.defaultBorderless && printer.a4Borderless ? *printer.a4Borderless : printer.a4;
-    sheet.monochrome = printer.defaultMonochrome;
-    return sheet;
-}
-
 QSizeF papelA4() {
     return QSizeF(210 * PointsPerMm, 297 * PointsPerMm);
 }
@@ -225,6 +206,23 @@ QString avisoCorte(const Sheet& sheet) {
                : QStringLiteral("%1 quadros passam da área de impressão %2, até %3 mm")
                      .arg(n)
                      .arg(onde, mm);
+}
+
+QString avisoSemBordas(const Sheet& sheet) {
+    if (!sheet.borderlessMissing)
+        return {};
+    const QString quem = sheet.printer.isEmpty()
+                             ? QStringLiteral("a página")
+                             : QStringLiteral("a impressora %1").arg(sheet.printer);
+    return QStringLiteral("%1 não tem A4 sem bordas: a folha sai em A4 comum").arg(quem);
+}
+
+QStringList avisos(const Sheet& sheet) {
+    QStringList linhas;
+    for (const QString& aviso : {avisoSemBordas(sheet), avisoCorte(sheet)})
+        if (!aviso.isEmpty())
+            linhas << QStringLiteral("Aviso: ") + aviso;
+    return linhas;
 }
 
 } // namespace quillon

@@ -13,9 +13,6 @@
 
 namespace quillon {
 
-/** Whether a layout is meant for paper printed edge to edge ("sem bordas"). */
-bool semBordas(const Tamanho& tamanho);
-
 /**
  * The paper a layout prints on with a printer: its borderless A4 for a
  * borderless layout, or for any layout when the queue's own default paper is
@@ -59,7 +56,7 @@ struct Sheet {
     /** The printable area in twips, from its own top-left corner. */
     QRectF printableTwips() const;
     /** Tile `i` in points from the page's top-left corner. */
-    QRectF tileOnPage(int i) const;
+    QRectF tileOnPage(int i) const { return paper.twipsToPage().mapRect(QRectF(tiles.at(i))); }
     /** Whether the printer cuts part of tile `i`. */
     bool clipped(int i) const;
     /** How many tiles print, and how many of them the printer cuts. */
@@ -80,9 +77,6 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
  */
 QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho);
 
-/** The printer's paper with no layout on it yet: its own default A4. */
-Sheet folhaVazia(const PrinterGeometry& printer);
-
 /** The A4 sheet of paper, in points. */
 QSizeF papelA4();
 /**
@@ -98,5 +92,15 @@ QPointF paginaNoPapel(const Sheet& sheet);
  * every tile fits.
  */
 QString avisoCorte(const Sheet& sheet);
+
+/**
+ * The warning for a borderless layout on a printer without borderless A4
+ * ("a impressora P não tem A4 sem bordas: a folha sai em A4 comum"); empty
+ * otherwise.
+ */
+QString avisoSemBordas(const Sheet& sheet);
+
+/** Every warning about a sheet, as "Aviso: ..." lines: what the window and the command line say. */
+QStringList avisos(const Sheet& sheet);
 
 } // namespace quillon

@@ -43,14 +43,9 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
         if (!sheet.marks.isEmpty())
             linhas << QStringLiteral("Com marcas de corte");
     }
-    QString papel = sheet.paper.borderless ? QStringLiteral("Papel: A4 sem bordas")
-                                           : QStringLiteral("Papel: A4");
-    if (sheet.borderlessMissing)
-        papel += QStringLiteral(" (a impressora não tem A4 sem bordas)");
-    linhas << papel;
-    const QString aviso = avisoCorte(sheet);
-    if (!aviso.isEmpty())
-        linhas << QStringLiteral("Aviso: ") + aviso;
+    linhas << (sheet.paper.borderless ? QStringLiteral("Papel: A4 sem bordas")
+                                      : QStringLiteral("Papel: A4"));
+    linhas << avisos(sheet);
     if (t && !picture.isEmpty()) {
         const double foto = double(picture.width()) / picture.height();
         const double quadro = double(t->Largura) / t->Altura;

@@ -96,6 +96,7 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(780, 463);
+    setWindowTitle(QStringLiteral("Quillon - Ver. %1_Varnel").arg(QStringLiteral(QUILLON_VERSION)));
     setWindowIcon(artwork::icon());
     ui->Image2->setPixmap(QPixmap::fromImage(artwork::background()));
     ui->imgLogo->setPixmap(QPixmap::fromImage(artwork::logo()));
@@ -160,7 +161,6 @@ void MainWindow::report(const RuntimeError& error) {
 }
 
 void MainWindow::Form_Load() {
-    m_state.Tipo = 1;
     m_state.Copias = 1;
     // The empty sheet shows from the start, also when the printers cannot be listed.
     const auto sheetFirst = qScopeGuard([this] { atualizaFolha(); });
@@ -174,10 +174,7 @@ void MainWindow::cboTam_Click() {
     const Tamanho* tamanho = tamanhoPorNome(texto);
     if (!tamanho)
         return;
-    // The tiles chosen belong to the layout they were chosen on.
-    if (tamanho->codigo != m_state.Tipo)
-        m_opcoes.printed.clear();
-    m_state.Tipo = tamanho->codigo;
+    m_sheet.choose(*tamanho);
     switch (previewClasses[tamanho->codigo - 1]) {
     case PreviewClass::None:
         mudouFolha();
@@ -194,6 +191,21 @@ void MainWindow::cboTam_Click() {
     }
     ui->cmdPrint->setEnabled(true);
     mudouFolha();
+}
+
+// Enter in the layout box takes what was typed as a choice, as a click on
+// that name in the list would, and prints nothing: the user sees the new
+// sheet first. A text that names no layout gives way to the chosen name.
+void MainWindow::cboTam_Enter() {
+    const QString texto = ui->cboTam->currentText();
+    if (tamanhoPorNome(texto)) {
+        const int item = ui->cboTam->findText(texto, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (item >= 0)
+            ui->cboTam->setCurrentIndex(item);
+        cboTam_Click();
+        return;
+    }
+    ui->cboTam->setEditText(m_sheet.chosen() ? m_sheet.tamanho().nome().toString() : QString());
 }
 
 void MainWindow::AjustaQuadrado() {
@@ -282,23 +294,41 @@ void MainWindow::CarregaImpressoras() {
         ui->cboEscolhe->setEditText(QString());
     }
     ui->cboEscolhe->setEditText(m_platform.currentPrinterName());
+    // A current printer the list lacks (none installed) is said beside the sheet.
+    if (m_sheet.printer().isEmpty())
+        consultaImpressora();
 }
 
 // Matched against the list as last asked: asking the spooler at every
-// keystroke would make typing lag behind a network print server.
+// keystroke would make typing lag behind a network print server. The
+// printer is chosen by its name, whatever has become of the list since.
 void MainWindow::MudaPrint() {
     const QString texto = ui->cboEscolhe->currentText();
-    for (int i = 0; i < m_printers.size(); ++i) {
-        if (m_printers.at(i) == texto) {
-            const bool another = m_platform.currentPrinterName() != texto;
-            m_platform.setCurrentPrinter(i);
-            if (another) {
-                m_geometry.reset();
-                mudouFolha();
-            }
-            return;
-        }
-    }
+    if (!m_printers.contains(texto))
+        return;
+    m_platform.setCurrentPrinter(texto);
+    if (texto == m_sheet.printer())
+        return;
+    consultaImpressora();
+    mudouFolha();
+}
+
+// The current printer's papers, asked again: after a choice of printer, a
+// print, a failure or a calibration.
+void MainWindow::consultaImpressora() {
+    m_sheet.refresh(m_platform);
+}
+
+// The spooler's printers asked again, after a print failed (a printer may
+// have gone, another come); the text of the box stays as the user left it.
+void MainWindow::atualizaImpressoras() {
+    m_printers = m_platform.printerNames();
+    const QSignalBlocker blocker(ui->cboEscolhe);
+    const QString texto = ui->cboEscolhe->currentText();
+    ui->cboEscolhe->clear();
+    ui->cboEscolhe->addItems(m_printers);
+    ui->cboEscolhe->setCurrentIndex(int(m_printers.indexOf(texto)));
+    ui->cboEscolhe->setEditText(texto);
 }
 
 void MainWindow::cboEscolhe_Change() {
@@ -312,33 +342,29 @@ void MainWindow::cboEscolhe_Click() {
 
 void MainWindow::cmdPrint_Click() {
     const BusyCursor busy;
-    imprime(
-        m_platform, m_state, ui->txtCopias->text(), [this] { return m_picture; }, QLocale(),
-        m_opcoes);
+    // Whatever the outcome, the printer is asked again: a failed job may
+    // mean a printer gone from the spooler or one that changed its papers.
+    const auto refresh = qScopeGuard([this] {
+        try {
+            atualizaImpressoras();
+        } catch (const RuntimeError&) {
+            // The job's own error is the one to show.
+        }
+        consultaImpressora();
+        atualizaFolha();
+    });
+    const Sheet sheet = m_sheet.sheet();
+    imprime(m_platform, m_state, ui->txtCopias->text(), sheet, [this] { return m_picture; });
     m_trabalho = trabalhoEnviado(m_platform.lastJob(), m_state.Copias);
-    atualizaFolha();
 }
 
 // The sheet as it will print, for the layout, picture and printer of the
 // moment, with a few lines about it; never a dialog.
 void MainWindow::atualizaFolha() {
-    if (!m_geometry) {
-        try {
-            m_geometry = m_platform.outputGeometry();
-        } catch (const RuntimeError&) {
-            // A printer that cannot be asked now is reported by the print
-            // job itself, with its reason; until then the view shows a page
-            // that is printable to its edges.
-            m_geometry = wholePageA4();
-        }
-    }
-    const PrinterGeometry& geometry = *m_geometry;
-    const Tamanho* tamanho =
-        ui->cboTam->currentIndex() >= 0 ? tamanhoPorCodigo(m_state.Tipo) : nullptr;
-    const Sheet sheet = tamanho ? montaFolha(*tamanho, geometry, m_opcoes) : folhaVazia(geometry);
+    const Sheet sheet = m_sheet.sheet();
     for (SheetView* view : vistas())
         view->setSheet(sheet);
-    ui->lblFolha->setText(linhasDaFolha(sheet, m_picture.size()).join(QLatin1Char('\n')) +
+    ui->lblFolha->setText(m_sheet.lines(m_picture.size()).join(QLatin1Char('\n')) +
                           (m_trabalho.isEmpty() ? QString() : QStringLiteral("\n") + m_trabalho));
 }
 
@@ -361,7 +387,7 @@ void MainWindow::sheetView_Click() {
         m_folha = new SheetWindow(this);
         m_folha->view()->setPicture(m_picture.preview());
         m_folha->view()->setSheet(ui->sheetView->sheet());
-        m_folha->showCutMarks(m_opcoes.cutMarks);
+        m_folha->showCutMarks(m_sheet.options().cutMarks);
         connect(m_folha->view(), &SheetView::tileClicked, this, [this](int index) {
             m_quadroClicado = index;
             on<&MainWindow::folhaQuadro_Click>();
@@ -382,28 +408,22 @@ void MainWindow::sheetView_Click() {
 
 // A click on a tile switches it off or on, for this layout only.
 void MainWindow::folhaQuadro_Click() {
-    const Tamanho* tamanho = tamanhoPorCodigo(m_state.Tipo);
-    if (!tamanho || ui->cboTam->currentIndex() < 0 || m_quadroClicado < 0 ||
-        m_quadroClicado >= tamanho->tiles())
-        return;
-    if (m_opcoes.printed.size() != tamanho->tiles())
-        m_opcoes.printed = QVector<bool>(tamanho->tiles(), true);
-    m_opcoes.printed[m_quadroClicado] = !m_opcoes.printed[m_quadroClicado];
+    m_sheet.toggleTile(m_quadroClicado);
     mudouFolha();
 }
 
 void MainWindow::cmdTodos_Click() {
-    m_opcoes.printed.clear();
+    m_sheet.allTiles();
     mudouFolha();
 }
 
 void MainWindow::chkMarcas_Click() {
-    m_opcoes.cutMarks = m_marcas;
+    m_sheet.setCutMarks(m_marcas);
     mudouFolha();
 }
 
 void MainWindow::cmdCalibrar_Click() {
-    const QString printer = m_platform.currentPrinterName();
+    const QString printer = m_sheet.printer();
     if (printer.isEmpty())
         throw RuntimeError(ErrorCode::PrinterError,
                            QStringLiteral("Nenhuma impressora está instalada."));
@@ -428,8 +448,8 @@ void MainWindow::calibracao_Print() {
 }
 
 void MainWindow::calibracao_Accept() {
-    calibraImpressora(m_platform, m_platform.currentPrinterName(), m_ajuste);
-    m_geometry.reset();
+    calibraImpressora(m_platform, m_sheet.printer(), m_ajuste);
+    consultaImpressora();
     mudouFolha();
 }
 
@@ -439,13 +459,27 @@ void MainWindow::txtCopias_Change() {
     mudouFolha();
 }
 
+// Enter presses the print button, once per press: a key held down repeats
+// and would print sheet after sheet. On the other button it presses that
+// one, and in the layout box it takes the typed name.
+void MainWindow::pressionaEnter() {
+    if (m_enter == ui->cboTam || m_enter == ui->cboTam->lineEdit()) {
+        cboTam_Enter();
+        return;
+    }
+    QPushButton* target = m_enter == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
+    if (target->isEnabled())
+        target->click();
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QPushButton* target = watched == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
-            if (target->isEnabled())
-                target->click();
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat()) {
+                m_enter = watched;
+                on<&MainWindow::pressionaEnter>();
+            }
             return true;
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "currentsheet.h"
 #include "picture.h"
 #include "printjob.h"
 
@@ -32,6 +33,8 @@ public:
     ~MainWindow() override;
 
     const PrintState& state() const { return m_state; }
+    /** What Imprimir prints now: the layout, tiles and printer the views show. */
+    const CurrentSheet& currentSheet() const { return m_sheet; }
     const Picture& picture() const { return m_picture; }
     /** The large sheet window, if it was opened. */
     SheetWindow* sheetWindow() const { return m_folha; }
@@ -52,15 +55,19 @@ private:
 
     void Form_Load();
     void cboTam_Click();
+    void cboTam_Enter();
     void cmdCarregaIMG_Click();
     void img1_Click();
     void cboEscolhe_Change();
     void cboEscolhe_Click();
     void cmdPrint_Click();
+    void pressionaEnter();
     void droppedFile_Load();
 
     void CarregaImpressoras();
     void MudaPrint();
+    void atualizaImpressoras();
+    void consultaImpressora();
     void AjustaQuadrado();
     void AjustaRetrato();
     void AjustaPaisagem();
@@ -85,12 +92,10 @@ private:
     QString m_fileName;     // the Open dialog's file name, kept from one use to the next
     QString m_dropped;      // a file given from outside, waiting to be loaded
     QStringList m_printers; // the printer list as last asked, which typing is matched against
-    // The current printer's papers, asked once per choice of printer (a page
-    // printable to its edges when it cannot be asked); empty until then.
-    std::optional<PrinterGeometry> m_geometry;
-    QString m_trabalho;             // what the last print did, shown until the next change
+    CurrentSheet m_sheet;   // what Imprimir prints, which every view shows
+    QString m_trabalho;     // what the last print did, shown until the next change
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
-    SheetOptions m_opcoes;          // the tiles chosen for this layout, cut marks
+    QObject* m_enter = nullptr;     // the control where Enter was just pressed
     int m_quadroClicado = -1;       // the tile just clicked in the large window
     bool m_marcas = false;          // the cut-marks box just clicked
     QPointF m_ajuste;               // the offset just confirmed in the calibration dialog

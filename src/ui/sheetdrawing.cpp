@@ -80,10 +80,7 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
     }
     if (!sheet.marks.isEmpty()) {
         // Twips from the printable corner to pixels; at least a pixel wide.
-        const QTransform marksToPixels =
-            QTransform::fromScale(1 / TwipsPerPoint, 1 / TwipsPerPoint) *
-            QTransform::fromTranslate(sheet.paper.printable.left(), sheet.paper.printable.top()) *
-            toPixels;
+        const QTransform marksToPixels = sheet.paper.twipsToPage() * toPixels;
         painter.setPen(QPen(Qt::black, 0));
         for (const QLineF& mark : sheet.marks)
             painter.drawLine(marksToPixels.map(mark));

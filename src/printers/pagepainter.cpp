@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pagepainter.h"
 
-#include "pictureloader.h"
 #include "runtimeerror.h"
 #include "twips.h"
 
@@ -30,7 +29,7 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
                        int(std::ceil(std::abs(height1) * m_pictureDpi / TwipsPerInch)));
     // Every tile of a layout has the same size: one decode serves the whole page.
     if (picture.handle() != m_handle || wanted != m_wanted) {
-        m_image = decodePicture(picture, wanted);
+        m_image = picture.image(wanted);
         m_handle = picture.handle();
         m_wanted = wanted;
     }

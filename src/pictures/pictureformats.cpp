@@ -61,15 +61,15 @@ bool isAvif(QByteArrayView d) {
 
 // clang-format off
 const PictureFormat pictureFormats[8] = {
-//   name    label   MIME type     decoder             first bytes
-    {"jpeg", "JPEG", "image/jpeg", Decoder::Jpeg,     isJpeg},
-    {"png",  "PNG",  "image/png",  Decoder::QtReader, isPng},
-    {"bmp",  "BMP",  "image/bmp",  Decoder::QtReader, isBmp},
-    {"gif",  "GIF",  "image/gif",  Decoder::QtReader, isGif},
-    {"tiff", "TIFF", "image/tiff", Decoder::QtReader, isTiff},
-    {"webp", "WebP", "image/webp", Decoder::QtReader, isWebp},
-    {"heic", "HEIC", "image/heic", Decoder::Heif,     isHeic},
-    {"avif", "AVIF", "image/avif", Decoder::Heif,     isAvif},
+//   name    label   MIME type     file names                decoder             first bytes
+    {"jpeg", "JPEG", "image/jpeg", "*.jpg *.jpeg *.jpe",     Decoder::Jpeg,     isJpeg},
+    {"png",  "PNG",  "image/png",  "*.png",                  Decoder::QtReader, isPng},
+    {"bmp",  "BMP",  "image/bmp",  "*.bmp",                  Decoder::QtReader, isBmp},
+    {"gif",  "GIF",  "image/gif",  "*.gif",                  Decoder::QtReader, isGif},
+    {"tiff", "TIFF", "image/tiff", "*.tif *.tiff",           Decoder::QtReader, isTiff},
+    {"webp", "WebP", "image/webp", "*.webp",                 Decoder::QtReader, isWebp},
+    {"heic", "HEIC", "image/heic", "*.heic *.heif",          Decoder::Heif,     isHeic},
+    {"avif", "AVIF", "image/avif", "*.avif",                 Decoder::Heif,     isAvif},
 };
 // clang-format on
 
@@ -85,6 +85,17 @@ QString acceptedFormatLabels() {
     for (const auto& f : pictureFormats)
         labels << QString::fromLatin1(f.label);
     return labels.join(QStringLiteral(", "));
+}
+
+QStringList acceptedFilePatterns() {
+    QStringList lower;
+    for (const auto& f : pictureFormats)
+        lower << QString::fromLatin1(f.patterns).split(QLatin1Char(' '));
+    // Cameras and phones write IMG_0001.JPG: the dialog matches names by case.
+    QStringList upper;
+    for (const QString& p : std::as_const(lower))
+        upper << p.toUpper();
+    return lower + upper;
 }
 
 QStringList acceptedMimeTypes() {

@@ -20,6 +20,7 @@ struct PictureFormat {
     const char* name;     ///< our name, and Qt's reader's name where Qt decodes it
     const char* label;    ///< as the user reads it
     const char* mimeType; ///< as the menu entry declares it
+    const char* patterns; ///< the names such files usually have, for the Open dialog
     Decoder decoder;
     bool (*matches)(QByteArrayView firstBytes);
 };
@@ -34,5 +35,7 @@ const PictureFormat* formatOf(QByteArrayView data);
 QString acceptedFormatLabels();
 /** Every accepted format's MIME type. */
 QStringList acceptedMimeTypes();
+/** "*.jpg", "*.JPG", ...: the names the accepted formats usually have, in both cases. */
+QStringList acceptedFilePatterns();
 
 } // namespace quillon

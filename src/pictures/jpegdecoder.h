@@ -26,8 +26,10 @@ Header readHeader(const QByteArray& data, const QString& fileName);
  * Decodes the picture reduced by libjpeg to the smallest of 1/8, 2/8, ...
  * 8/8 that covers `storedTarget`, then stretched to it. The image is as
  * stored (not yet turned upright) and carries its embedded colour profile.
- * A decode that would hold more than `memoryLimit` bytes, and a file that
- * libjpeg finds damaged or incomplete (any warning), throw InvalidPicture.
+ * A decode that would hold more than `memoryLimit` bytes, and a file from
+ * which libjpeg could not decode every pixel (cut off, damaged), throw
+ * InvalidPicture; damage that loses nothing (stray bytes between markers, a
+ * broken colour profile, which is then ignored) is decoded silently.
  */
 QImage decode(const QByteArray& data, QSize storedTarget, qint64 memoryLimit,
               const QString& fileName);

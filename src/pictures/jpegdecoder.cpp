@@ -11,6 +11,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// The message codes (JWRN_...): jerror.h defines them when read after jpeglib.h.
+#include <jerror.h>
 
 namespace quillon::jpeg {
 
@@ -20,14 +22,34 @@ constexpr int App1 = JPEG_APP0 + 1;
 constexpr int App2 = JPEG_APP0 + 2;
 
 // libjpeg reports a fatal error through error_exit, which must not return:
-// it jumps back to the decode that set the jump point. Warnings (a damaged
-// or cut-off file that libjpeg would fill with grey) are counted here, by
-// this decode alone, whatever the process's logging settings.
+// it jumps back to the decode that set the jump point. Warnings are sorted
+// here, by this decode alone, whatever the process's logging settings: some
+// mean libjpeg had to make up pixels (a cut-off or damaged file, which it
+// fills with grey), others lose nothing.
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool lostData = false;
 };
+
+// The warnings after which the picture is not the one that was taken.
+bool losesData(int code) {
+    switch (code) {
+    case JWRN_JPEG_EOF:          // premature end of the file
+    case JWRN_HIT_MARKER:        // premature end of a data segment
+    case JWRN_MUST_RESYNC:       // damage skipped to the next restart marker
+    case JWRN_HUFF_BAD_CODE:     // a code that decodes to nothing
+    case JWRN_ARITH_BAD_CODE:    // the same for arithmetic coding
+    case JWRN_NOT_SEQUENTIAL:    // a scan that cannot be read
+    case JWRN_BOGUS_PROGRESSION: // coefficients sent out of order
+        return true;
+    default:
+        // Extraneous bytes before a marker, a bad colour-profile marker
+        // (the profile is then ignored), an unknown JFIF revision, ...
+        return false;
+    }
+}
 
 void errorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -36,10 +58,13 @@ void errorExit(j_common_ptr cinfo) {
 }
 
 void emitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0) {
-        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-        if (cinfo->err->num_warnings++ == 0)
-            (*cinfo->err->format_message)(cinfo, err->message);
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    if (losesData(cinfo->err->msg_code) && !err->lostData) {
+        err->lostData = true;
+        (*cinfo->err->format_message)(cinfo, err->message);
     }
 }
 
@@ -155,7 +180,8 @@ struct Decode {
 // a 1/2 decode: the smallest M that covers the target.
 int eighthsFor(const jpeg_decompress_struct& cinfo, QSize storedTarget) {
     for (int m = 1; m < 8; ++m) {
-        const QSize reduced = reducedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), m);
+        const QSize reduced =
+            reducedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), m);
         if (reduced.width() >= storedTarget.width() && reduced.height() >= storedTarget.height())
             return m;
     }
@@ -233,7 +259,7 @@ QImage decode(const QByteArray& data, QSize storedTarget, qint64 memoryLimit,
     if (s->image.isNull())
         throw RuntimeError(ErrorCode::InvalidPicture,
                            QStringLiteral("%1: não há memória para a imagem.").arg(fileName));
-    if (s->d.cinfo.err->num_warnings > 0)
+    if (s->d.err.lostData)
         damaged(fileName, s->d.why());
     QImage image = std::move(s->image);
     if (s->profile.isValid())

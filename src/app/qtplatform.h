@@ -9,13 +9,13 @@
 
 namespace quillon {
 
-class PagePainter;
-
 /**
- * The real platform: the CUPS printers, Qt's image readers and Qt's file
- * dialog. A document is painted into a PDF laid out on the printer's own
- * printable area and handed to the spooler only when it ends, so nothing
- * half-made is ever printed and every refusal of the spooler is reported.
+ * The real platform: the CUPS printers (printers/), the picture loader
+ * (pictures/) and Qt's file dialog. A document is painted into a PDF laid
+ * out on the printer's own printable area and handed to the spooler only
+ * when it ends, so nothing half-made is ever printed and every refusal of
+ * the spooler is reported. Nothing asks the spooler until a printer is
+ * needed.
  */
 class QtPlatform : public Platform {
 public:
@@ -28,8 +28,6 @@ public:
      * ends well; until then an earlier file of that name is left alone.
      */
     void setPdfOutput(const QString& path);
-    /** Documents are painted into `target` (the whole A4 page at `dpi`) instead of a printer. */
-    void setImageOutput(QImage* target, double dpi);
 
     /** The spooler's id of the last job handed over; 0 before any. */
     int lastJobId() const { return m_lastJob; }
@@ -37,7 +35,7 @@ public:
 
     QStringList printerNames() override;
     QString currentPrinterName() override;
-    void setCurrentPrinter(int index) override;
+    void setCurrentPrinter(const QString& name) override;
 
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;
@@ -58,23 +56,20 @@ public:
     bool showOpen(QWidget* parent, QString& fileName) override;
 
 private:
-    enum class Output { Printer, PdfFile, Image };
     struct Document;
 
-    static bool beginPdf(Document& doc, const PaperGeometry& paper);
     void beginPrinterDocument(Document& doc);
     void beginPdfFileDocument(Document& doc);
     void finish(Document& doc);
     /** The begun document's painter; throws when none is begun. */
-    PagePainter& page();
+    class PagePainter& page();
+    /** The current printer, the spooler's default until one is chosen. */
+    QString current();
 
-    Output m_output = Output::Printer;
+    bool m_toPdf = false;
     QString m_pdfPath;
-    QImage* m_image = nullptr;
-    double m_imageDpi = 0;
 
-    QStringList m_names;
-    QString m_current;
+    std::optional<QString> m_current; // asked of the spooler when first needed
     qint16 m_copies = 1;
     Settings m_settings;
     int m_lastJob = 0;

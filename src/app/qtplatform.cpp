@@ -2,20 +2,16 @@
 #include "qtplatform.h"
 
 #include "cupsspooler.h"
-#include "pagepainter.h"
+#include "pdfdocument.h"
+#include "pictureformats.h"
 #include "pictureloader.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-
-#include <optional>
 
 namespace quillon {
 
@@ -41,80 +37,46 @@ struct QtPlatform::Document {
     // The PDF's file: a QSaveFile for a file of the user's, which replaces
     // the old one only when the document ends well.
     std::unique_ptr<QFileDevice> out;
-    std::unique_ptr<QPdfWriter> writer;
-    QPainter painter;
-    std::optional<PagePainter> tiles;
+    PdfDocument pdf;
+    QString printer;     // a printer job's printer, as chosen when it began
     PaperGeometry paper; // a printer job's paper, for the spooler
-
-    ~Document() {
-        if (painter.isActive())
-            painter.end();
-    }
 };
 
-// Starts painting a one-page PDF of the paper's size into doc.out, with the
-// origin at the top-left corner of the paper's printable area; one device
-// unit is one twip.
-bool QtPlatform::beginPdf(Document& doc, const PaperGeometry& paper) {
-    doc.writer = std::make_unique<QPdfWriter>(doc.out.get());
-    QPdfWriter& writer = *doc.writer;
-    writer.setTitle(DocumentTitle);
-    writer.setCreator(DocumentTitle);
-    // One device unit is one twip, so the tiles land exactly where their twips say.
-    writer.setResolution(TwipsPerInch);
-    // The driver's own page size: a page that differs from the paper is
-    // moved by the spooler. (Qt's PDF writer rounds it to whole points.)
-    const QPageSize size(paper.size, QPageSize::Point, QString(), QPageSize::ExactMatch);
-    if (!writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF())))
-        return false;
-    if (!doc.painter.begin(&writer))
-        return false;
-    // Qt keeps page margins in whole points, so the origin is moved here
-    // instead, to the twip: 8.39 pt would otherwise become 8.
-    doc.painter.translate(paper.printable.topLeft() * (writer.resolution() / 72.0));
-    doc.tiles.emplace(doc.painter, writer.resolution(), paper.dpi);
-    return true;
-}
-
-QtPlatform::QtPlatform() {
-    const auto dests = cups::destinations();
-    m_names = dests.names;
-    // With no default set, the first printer is the one a user would expect.
-    m_current = !dests.defaultName.isEmpty() ? dests.defaultName : m_names.value(0);
-}
+QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() {
     killDoc();
 }
 
 void QtPlatform::setPdfOutput(const QString& path) {
-    m_output = Output::PdfFile;
+    m_toPdf = true;
     m_pdfPath = path;
-}
-
-void QtPlatform::setImageOutput(QImage* target, double dpi) {
-    m_output = Output::Image;
-    m_image = target;
-    m_imageDpi = dpi;
 }
 
 QStringList QtPlatform::printerNames() {
     const auto dests = cups::destinations();
     if (!dests.error.isEmpty())
         spoolerDown(dests.error);
-    m_names = dests.names;
-    return m_names;
+    return dests.names;
+}
+
+QString QtPlatform::current() {
+    if (!m_current) {
+        const auto dests = cups::destinations();
+        if (!dests.error.isEmpty())
+            spoolerDown(dests.error);
+        // With no default set, the first printer is the one a user would expect.
+        m_current = !dests.defaultName.isEmpty() ? dests.defaultName : dests.names.value(0);
+    }
+    return *m_current;
 }
 
 QString QtPlatform::currentPrinterName() {
-    return m_current;
+    return current();
 }
 
-void QtPlatform::setCurrentPrinter(int index) {
-    if (index < 0 || index >= m_names.size())
-        throw RuntimeError(ErrorCode::InvalidCall,
-                           QStringLiteral("Não há impressora na posição %1.").arg(index));
-    m_current = m_names.at(index);
+void QtPlatform::setCurrentPrinter(const QString& name) {
+    m_current = name;
 }
 
 PrinterGeometry QtPlatform::printerGeometry(const QString& printer) {
@@ -128,24 +90,12 @@ void QtPlatform::setPrinterOffset(const QString& printer, QPointF offsetMm) {
 }
 
 PrinterGeometry QtPlatform::outputGeometry() {
-    switch (m_output) {
-    case Output::Printer:
-        break;
-    case Output::PdfFile:
+    if (m_toPdf)
         return wholePageA4();
-    case Output::Image: {
-        PrinterGeometry g = wholePageA4();
-        g.a4.dpi = int(m_imageDpi);
-        return g;
-    }
-    }
-    if (m_current.isEmpty()) {
-        const auto dests = cups::destinations();
-        if (!dests.error.isEmpty())
-            spoolerDown(dests.error);
+    const QString printer = current();
+    if (printer.isEmpty())
         printerError(QStringLiteral("Nenhuma impressora está instalada."));
-    }
-    return printerGeometry(m_current);
+    return printerGeometry(printer);
 }
 
 void QtPlatform::setPaper(const PaperGeometry& paper) {
@@ -166,8 +116,11 @@ void QtPlatform::setPaperSize(qint16 paperSize) {
 }
 
 void QtPlatform::beginPrinterDocument(Document& doc) {
-    const PaperGeometry paper = m_paper ? *m_paper : outputGeometry().a4;
-    cups::checkAcceptsJobs(m_current);
+    doc.printer = current();
+    if (doc.printer.isEmpty())
+        printerError(QStringLiteral("Nenhuma impressora está instalada."));
+    const PaperGeometry paper = m_paper ? *m_paper : printerGeometry(doc.printer).a4;
+    cups::checkAcceptsJobs(doc.printer);
     doc.paper = paper;
     doc.folder =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
@@ -175,9 +128,9 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
         printerError(QStringLiteral("Não foi possível criar a pasta temporária do trabalho: %1")
                          .arg(doc.folder->errorString()));
     doc.out = std::make_unique<QFile>(doc.folder->filePath(QStringLiteral("job.pdf")));
-    if (!doc.out->open(QIODevice::WriteOnly) || !beginPdf(doc, paper))
+    if (!doc.out->open(QIODevice::WriteOnly) || !doc.pdf.begin(doc.out.get(), paper))
         printerError(
-            QStringLiteral("Não foi possível começar o documento para %1.").arg(m_current));
+            QStringLiteral("Não foi possível começar o documento para %1.").arg(doc.printer));
 }
 
 void QtPlatform::beginPdfFileDocument(Document& doc) {
@@ -193,7 +146,7 @@ void QtPlatform::beginPdfFileDocument(Document& doc) {
     // The drawing area is the whole page.
     PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
     page.dpi = FilePictureDpi;
-    if (!beginPdf(doc, page))
+    if (!doc.pdf.begin(doc.out.get(), page))
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível gravar %1.").arg(m_pdfPath));
 }
@@ -203,28 +156,17 @@ void QtPlatform::print() {
     auto doc = std::make_unique<Document>();
     // A paper is chosen for one document; the next one chooses again.
     const auto forget = qScopeGuard([this] { m_paper.reset(); });
-    switch (m_output) {
-    case Output::Printer:
-        beginPrinterDocument(*doc);
-        break;
-    case Output::PdfFile:
+    if (m_toPdf)
         beginPdfFileDocument(*doc);
-        break;
-    case Output::Image:
-        m_image->fill(Qt::white);
-        doc->painter.begin(m_image);
-        doc->tiles.emplace(doc->painter, m_imageDpi, m_imageDpi);
-        if (m_paper)
-            doc->painter.translate(m_paper->printable.topLeft() * TwipsPerPoint);
-        break;
-    }
+    else
+        beginPrinterDocument(*doc);
     m_doc = std::move(doc);
 }
 
 PagePainter& QtPlatform::page() {
     if (!m_doc)
         printerError(QStringLiteral("Nenhum documento foi começado."));
-    return *m_doc->tiles;
+    return m_doc->pdf.page();
 }
 
 void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
@@ -241,27 +183,21 @@ void QtPlatform::paintText(const QPointF& at, const QString& text, double points
 }
 
 void QtPlatform::finish(Document& doc) {
-    if (!doc.painter.end())
+    if (!doc.pdf.end())
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível terminar o documento."));
-    switch (m_output) {
-    case Output::Printer:
-        if (!doc.out->flush())
-            printerError(QStringLiteral("Não foi possível gravar o documento: %1")
-                             .arg(doc.out->errorString()));
-        doc.out->close();
-        m_lastJob =
-            cups::submit(m_current, doc.out->fileName(), DocumentTitle, doc.paper, m_copies);
-        m_lastJobName = QStringLiteral("%1-%2").arg(m_current).arg(m_lastJob);
-        break;
-    case Output::PdfFile:
+    if (m_toPdf) {
         if (!static_cast<QSaveFile&>(*doc.out).commit())
             throw RuntimeError(ErrorCode::PathFileAccess,
                                QStringLiteral("%1: %2").arg(m_pdfPath, doc.out->errorString()));
-        break;
-    case Output::Image:
-        break;
+        return;
     }
+    if (!doc.out->flush())
+        printerError(
+            QStringLiteral("Não foi possível gravar o documento: %1").arg(doc.out->errorString()));
+    doc.out->close();
+    m_lastJob = cups::submit(doc.printer, doc.out->fileName(), DocumentTitle, doc.paper, m_copies);
+    m_lastJobName = QStringLiteral("%1-%2").arg(doc.printer).arg(m_lastJob);
 }
 
 void QtPlatform::endDoc() {
@@ -282,7 +218,11 @@ Picture QtPlatform::loadPicture(const QString& fileName) {
 
 bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {
     const QString folder = fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), folder);
+    // The pictures first, so that the folder shows what can be loaded;
+    // every file second, for a picture with a name of its own.
+    const QString filters = QStringLiteral("Imagens (%1);;Todos os arquivos (*)")
+                                .arg(acceptedFilePatterns().join(QLatin1Char(' ')));
+    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), folder, filters);
     if (chosen.isEmpty())
         return false;
     fileName = chosen;

@@ -29,10 +29,4 @@ Picture loadPictureFile(const QString& fileName);
 /** The same for a file's bytes already read; `fileName` only names it in errors. */
 Picture pictureFromData(const QByteArray& data, const QString& fileName);
 
-/**
- * The picture decoded at `wanted` pixels (stretched to it, never enlarged
- * beyond the picture's own size on either axis), upright and in sRGB.
- */
-QImage decodePicture(const Picture& picture, QSize wanted);
-
 } // namespace quillon

@@ -232,22 +232,11 @@ Picture pictureFromData(const QByteArray& data, const QString& fileName) {
         invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
     const Probe p = probe(data, fileName);
     QImage kept = decode(data, p, keptSize(p.oriented, p.format->decoder), fileName);
-    return Picture::fromEncoded(data, p.format->name, p.oriented, std::move(kept));
-}
-
-QImage decodePicture(const Picture& picture, QSize wanted) {
-    const QSize target = wanted.boundedTo(picture.size()).expandedTo(QSize(1, 1));
-    const QImage preview = picture.preview();
-    // Most tiles need no more than the kept image: the file is not decoded again.
-    const bool previewSuffices =
-        preview.width() >= target.width() && preview.height() >= target.height();
-    if (picture.encoded().isEmpty() || previewSuffices) {
-        if (preview.size() == target)
-            return preview;
-        return preview.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    const QString name = QStringLiteral("A imagem");
-    return decode(picture.encoded(), probe(picture.encoded(), name), target, name);
+    // The bytes are shared with the picture, not copied.
+    auto again = [data, p](QSize target) {
+        return decode(data, p, target, QStringLiteral("A imagem"));
+    };
+    return Picture::fromEncoded(data, p.format->name, p.oriented, std::move(kept), again);
 }
 
 } // namespace quillon

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "sheet.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace quillon {
+
+class Platform;
+
+/**
+ * What the window is about to print: the layout, the tiles and cut marks
+ * chosen for it, and the chosen printer's papers as last asked. It makes the
+ * one Sheet that the miniature, "Folha", the print job and the warnings
+ * read, so that what is shown is what prints.
+ */
+class CurrentSheet {
+public:
+    /** The layout code: 1 ("3x3") until a layout is chosen, as Imprimir prints then. */
+    std::uint8_t tipo() const { return m_tipo; }
+    /** Whether the user has chosen a layout yet. */
+    bool chosen() const { return m_chosen; }
+    const Tamanho& tamanho() const;
+    /** Chooses a layout; the tiles switched off belong to the layout they were chosen on. */
+    void choose(const Tamanho& tamanho);
+
+    /** Switches tile `index` (painting order) off or on. */
+    void toggleTile(int index);
+    /** Every tile prints again. */
+    void allTiles();
+    void setCutMarks(bool on);
+    const SheetOptions& options() const { return m_options; }
+
+    /** The printer whose papers the sheet is laid on; empty for none. */
+    const QString& printer() const { return m_printer; }
+    /**
+     * Asks the platform again for its current printer and that printer's
+     * papers (after a choice of printer, a print, a failure or a
+     * calibration). A printer that cannot be asked leaves a page printable
+     * to its edges and the reason, shown among the sheet's lines; the print
+     * job then reports it with its number. Never throws.
+     */
+    void refresh(Platform& platform);
+
+    /** The sheet as it will print. */
+    Sheet sheet() const;
+    /**
+     * The lines shown beside the sheet: what is printed, on which paper,
+     * the warnings, and why the printer could not be asked, if it could not.
+     * `picture` is the loaded picture's size; empty when there is none.
+     */
+    QStringList lines(QSize picture) const;
+
+private:
+    std::uint8_t m_tipo = 1;
+    bool m_chosen = false;
+    SheetOptions m_options;
+    QString m_printer;
+    std::optional<PrinterGeometry> m_geometry;
+    QString m_problem; // why the printer's papers could not be had
+};
+
+} // namespace quillon

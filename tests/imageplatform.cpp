@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imageplatform.h"
+
+namespace quillon::test {
+
+PrinterGeometry ImagePlatform::outputGeometry() {
+    PrinterGeometry g = wholePageA4();
+    g.a4.dpi = int(m_dpi);
+    return g;
+}
+
+void ImagePlatform::setPaper(const PaperGeometry& paper) {
+    FakePlatform::setPaper(paper);
+    m_paper = paper;
+}
+
+void ImagePlatform::print() {
+    FakePlatform::print();
+    const PaperGeometry paper = m_paper ? *m_paper : outputGeometry().a4;
+    m_image->fill(Qt::white);
+    m_painter.begin(m_image);
+    m_painter.setTransform(paper.twipsToPage() * QTransform::fromScale(m_dpi / 72, m_dpi / 72));
+    m_page.emplace(m_painter, TwipsPerInch, m_dpi);
+}
+
+void ImagePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
+                                 qint32 height1) {
+    FakePlatform::paintPicture(picture, x1, y1, width1, height1);
+    m_page->paint(picture, x1, y1, width1, height1);
+}
+
+void ImagePlatform::paintLine(const QLineF& line, double width) {
+    FakePlatform::paintLine(line, width);
+    m_page->line(line, width);
+}
+
+void ImagePlatform::endDoc() {
+    FakePlatform::endDoc();
+    m_page.reset();
+    m_painter.end();
+}
+
+} // namespace quillon::test
