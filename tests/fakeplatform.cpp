@@ -82,6 +82,7 @@ void FakePlatform::print() {
             ErrorCode::PrinterError,
             QStringLiteral("%1: a impressora não existe mais.").arg(currentPrinterName()));
     record(QStringLiteral("Print"), QStringLiteral("Print"));
+    printedOn << currentPrinterName();
 }
 
 void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,

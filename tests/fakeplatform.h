@@ -36,7 +36,8 @@ public:
     QStringList openAnswers; ///< what the next Open dialogs answer; an empty text cancels
     int openCount = 0;
 
-    int namesAsked = 0; ///< how often the printer list was asked for
+    int namesAsked = 0;    ///< how often the printer list was asked for
+    QStringList printedOn; ///< the printer each document was begun for, in order
 
     QStringList printerNames() override {
         ++namesAsked;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layouts.h"
+#include "layouttable.h"
 #include "tileplacement.h"
 
 #include <QSet>
@@ -91,6 +92,29 @@ private slots:
         walkTiles(t, walker, [](auto, auto) {});
         QCOMPARE(walker.PosX, 11638);
         QCOMPARE(walker.PosY, 297 + 14 * 1134);
+    }
+
+    // Every layout's tiles where the table puts them: the first, the ones
+    // that show the row gap, the column gap and the adjusted column, and the
+    // last, against values worked out by hand.
+    void everyLayoutsTiles_data() {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(test::expectedLayouts)); ++i)
+            QTest::newRow(qPrintable(QString::fromUtf16(test::expectedLayouts[i].name))) << i;
+    }
+    void everyLayoutsTiles() {
+        QFETCH(int, row);
+        const test::ExpectedLayout& e = test::expectedLayouts[row];
+        const Tamanho* t = tamanhoPorNome(QStringView(e.name));
+        QVERIFY(t);
+        const QVector<QRect> rects = tileRects(*t);
+        QCOMPARE(rects.size(), e.tiles);
+        QCOMPARE(rects.at(0), e.first);
+        QCOMPARE(rects.at(1), e.secondInColumn);
+        QCOMPARE(rects.at(e.perColumn), e.secondColumn);
+        QCOMPARE(rects.last(), e.last);
+        if (e.adjustedIndex >= 0)
+            QCOMPARE(rects.at(e.adjustedIndex), e.adjusted);
     }
 
     void eightByEightTwins() {

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -108,6 +110,8 @@ private slots:
         QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-b"));
         QCOMPARE(win.platform.current, QStringLiteral("quillon-b"));
         QVERIFY(!win.cmdPrint()->isEnabled());
+        // No layout chosen yet: the miniature shows the "3x3" that Imprimir prints.
+        QCOMPARE(win.get<SheetView>("sheetView")->sheet().tiles.size(), 35);
         QTRY_COMPARE(QApplication::focusWidget(), win.cmdCarregaIMG());
         QCOMPARE(win.get<QLabel>("Label1")->text(), QStringLiteral("N\u00ba de c\u00f3pias:"));
         QCOMPARE(win.cmdPrint()->font().pointSizeF(), 13.5);
@@ -387,9 +391,14 @@ private slots:
         // A wrong number keeps the dialog open, saying why.
         const bool refused = confirm && stored.isEmpty();
         QCOMPARE(dialog->isVisible(), refused);
-        if (refused)
+        if (refused) {
             QVERIFY(!dialog->findChild<QLabel*>("lblErro")->text().isEmpty());
-        else if (!stored.isEmpty())
+            // Every wrapped line shows: the dialog grew for the error.
+            for (const char* name : {"lblErro", "lblInstrucoes"}) {
+                auto* label = dialog->findChild<QLabel*>(name);
+                QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+            }
+        } else if (!stored.isEmpty())
             QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Ajuste da impressora: X +"));
     }
 
@@ -397,19 +406,28 @@ private slots:
     void openDialogIsPortuguese() {
         QVERIFY(instalaTraducoes());
         QtPlatform platform;
-        QStringList buttons;
+        QStringList buttons, filters;
         QTimer::singleShot(200, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (!dialog)
                 return;
             for (auto* b : dialog->findChildren<QPushButton*>())
                 buttons << b->text();
+            if (auto* files = qobject_cast<QFileDialog*>(dialog))
+                filters = files->nameFilters();
             static_cast<QDialog*>(dialog)->reject();
         });
         QString file;
         QVERIFY(!platform.showOpen(nullptr, file));
         QVERIFY2(buttons.contains(QStringLiteral("&Abrir")) && buttons.contains("Cancelar"),
                  qPrintable(buttons.join(", ")));
+        // The pictures first, in either case, then every file.
+        QCOMPARE(filters.size(), 2);
+        QVERIFY2(filters.first().startsWith(QStringLiteral("Imagens (*.jpg *.jpeg")),
+                 qPrintable(filters.first()));
+        for (const char* name : {"*.png", "*.heic", "*.avif", "*.webp", "*.JPG", "*.HEIC"})
+            QVERIFY2(filters.first().contains(QLatin1String(name)), name);
+        QCOMPARE(filters.last(), QStringLiteral("Todos os arquivos (*)"));
     }
 
     void typedPrinterName() {
@@ -429,6 +447,75 @@ private slots:
         QCOMPARE(win.platform.current, QStringLiteral("jato2"));
         edit->setText(QStringLiteral("jato "));
         QCOMPARE(win.platform.current, QStringLiteral("jato2"));
+    }
+
+    // The printer shown is the printer printed on, whatever the spooler's
+    // list has become since the window read it: a queue added ahead of it,
+    // or the chosen one gone (a network printer switched off).
+    void printerListChangesUnderneath() {
+        Window win({"quillon-a", "quillon-hp"}, 0);
+        win.w->openFile(m_picture);
+        win.platform.printers = QStringList{"aaa-nova", "quillon-a", "quillon-hp"};
+        win.cboEscolhe()->setCurrentIndex(1);
+        emit win.cboEscolhe()->activated(1);
+        QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-hp"));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.printedOn, QStringList{"quillon-hp"});
+        // After a print the list is asked again: the new queue can be chosen.
+        QCOMPARE(win.cboEscolhe()->count(), 3);
+
+        win.platform.printers = QStringList{"aaa-nova", "quillon-a"};
+        win.platform.calls.clear();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("erro"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Erro 482: Erro de impressora"));
+        QVERIFY2(box->informativeText().contains(QStringLiteral("não existe mais")),
+                 qPrintable(box->informativeText()));
+        win.takeError();
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+        QCOMPARE(win.platform.printedOn, QStringList{"quillon-hp"});
+        QCOMPARE(win.cboEscolhe()->count(), 2);
+        QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-hp"));
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(QStringLiteral("não existe mais")));
+    }
+
+    // Enter in the layout box takes the typed name as a choice and prints
+    // nothing; a name the table lacks gives way to the chosen one. Anywhere
+    // else Enter prints, once a press: a held key's repeats print nothing.
+    void enterInTheLayoutBox() {
+        Window win;
+        win.w->openFile(m_picture); // the print button is enabled
+        QLineEdit* edit = win.cboTam()->lineEdit();
+        auto type = [&](const QString& text) {
+            edit->clear();
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+        type(QStringLiteral("5x5"));
+        QCOMPARE(int(win.w->currentSheet().tipo()), 5);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("5x5"));
+        QCOMPARE(win.get<SheetView>("sheetView")->sheet().tiles.size(), 15);
+        type(QStringLiteral("8x8_SB")); // not in the list, but a layout all the same
+        QCOMPARE(int(win.w->currentSheet().tipo()), 13);
+        type(QStringLiteral("9x9"));
+        QCOMPARE(int(win.w->currentSheet().tipo()), 13);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8_SB"));
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(win.txtCopias(), &repeat);
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+        QTest::keyClick(win.txtCopias(), Qt::Key_Return);
+        QCOMPARE(win.platform.callsOf("Print").size(), 1);
+        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 6); // 8x8_SB
+
+        Window fresh; // no layout chosen yet: a wrong name leaves the box empty
+        fresh.cboTam()->lineEdit()->setText(QStringLiteral("nada"));
+        QTest::keyClick(fresh.cboTam()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(fresh.cboTam()->currentText(), QString());
+        QVERIFY(!fresh.w->currentSheet().chosen());
     }
 
     void enterPrintsOnlyWhenEnabled() {

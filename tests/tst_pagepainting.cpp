@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "imageplatform.h"
 #include "layouts.h"
+#include "layouttable.h"
 #include "printjob.h"
 #include "tileplacement.h"
 
@@ -23,13 +24,14 @@ class TestPagePainting : public QObject {
     Q_OBJECT
 private slots:
     void everyLayout_data() {
-        QTest::addColumn<int>("code");
-        for (const auto& t : Tamanhos)
-            QTest::newRow(qPrintable(t.nome().toString())) << int(t.codigo);
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(expectedLayouts)); ++i)
+            QTest::newRow(qPrintable(QString::fromUtf16(expectedLayouts[i].name))) << i;
     }
     void everyLayout() {
-        QFETCH(int, code);
-        const Tamanho& t = *tamanhoPorCodigo(code);
+        QFETCH(int, row);
+        const ExpectedLayout& e = expectedLayouts[row];
+        const Tamanho& t = *tamanhoPorNome(QStringView(e.name));
         QImage page(1191, 1684, QImage::Format_RGB32);
         ImagePlatform platform(&page, Dpi);
         PrintState state;
@@ -38,8 +40,8 @@ private slots:
         imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, t),
                 [&] { return picture; });
 
-        const auto rects = tileRects(t);
-        for (const QRect& r : {rects.first(), rects[rects.size() / 2], rects.last()}) {
+        // Where the table puts the tiles, worked out by hand.
+        for (const QRect& r : {e.first, e.secondInColumn, e.secondColumn, e.last}) {
             const double qx = r.width() / 4.0, qy = r.height() / 4.0;
             const double l = r.left(), top = r.top(), rt = r.left() + r.width(),
                          b = r.top() + r.height();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
 #include <QRadialGradient>
 #include <QRegularExpression>
 #include <QSet>
@@ -177,6 +178,48 @@ private slots:
         QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err), exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A wrong command line is said in two lines, with or without a display,
+    // before anything is started.
+    void usageErrorsWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("misspelt option")
+            << QStringList{"--layuot", "3x3"} << "quillon: opção desconhecida: --layuot";
+        QTest::newRow("value missing") << QStringList{"--pdf"} << "quillon: falta o valor de --pdf";
+        QTest::newRow("flag given a value")
+            << QStringList{"--cut-marks=sim"} << "quillon: --cut-marks não leva valor";
+        QTest::newRow("two pictures for the window")
+            << QStringList{"a.png", "b.png"} << "quillon: dê no máximo uma imagem para abrir.";
+    }
+    void usageErrorsWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, first);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+        process.setProcessEnvironment(env);
+        process.start(quillonExe(), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 first + QStringLiteral("\nUse quillon --help.\n"));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
+    // Options in any order, "--option=value" as well as "--option value".
+    void optionsInAnyOrder() {
+        const QString pdf = m_dir.filePath(QStringLiteral("ordem.pdf"));
+        QString err;
+        QCOMPARE(run(quillonExe(), {"--layout=8x8", m_picture, "--cut-marks", "--pdf=" + pdf},
+                     nullptr, &err),
+                 0);
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, 6); // 8x8's tiles
     }
 
     // Only the chosen tiles, counted in reading order, and cut marks 1 mm

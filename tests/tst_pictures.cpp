@@ -33,17 +33,82 @@ QByteArray encode(const QImage& image, const char* format) {
     return data;
 }
 
-// A JPEG whose EXIF block says "turn 90 degrees clockwise to show", as a
-// phone held upright writes it.
-QByteArray jpegTurnedClockwise(const QImage& image) {
+// A JPEG with an EXIF block holding only the orientation tag, written in
+// either byte order: Motorola ("MM", as many cameras write it) or Intel
+// ("II", as many Android phones do).
+QByteArray jpegWithOrientation(const QImage& image, int orientation, bool bigEndian) {
+    auto u16 = [&](int v) {
+        const char high = char(v >> 8), low = char(v & 0xFF);
+        return bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+    };
+    auto u32 = [&](quint32 v) {
+        return bigEndian ? u16(int(v >> 16)) + u16(int(v & 0xFFFF))
+                         : u16(int(v & 0xFFFF)) + u16(int(v >> 16));
+    };
+    const QByteArray tiff = (bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4)) + u32(8) +
+                            u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) +
+                            u32(0);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
     const QByteArray jpeg = encode(image, "jpeg");
-    const char exif[] = "\xFF\xE1\x00\x22"
-                        "Exif\0\0"
-                        "MM\0*\0\0\0\x08"
-                        "\0\x01"
-                        "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
-                        "\0\0\0\0";
-    return jpeg.left(2) + QByteArray(exif, sizeof exif - 1) + jpeg.mid(2);
+    return jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
+}
+
+// An ICC_PROFILE segment that says it is the first of two, with no second:
+// an incomplete profile, as some editors leave it.
+QByteArray withIncompleteProfile(const QByteArray& jpeg, const QByteArray& icc) {
+    const QByteArray body =
+        QByteArray("ICC_PROFILE\0", 12) + char(1) + char(2) + icc.left(icc.size() / 2);
+    const int length = int(body.size()) + 2;
+    return jpeg.left(2) + "\xFF\xE2" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
+}
+
+// Three stray bytes before the start-of-scan marker: libjpeg warns, and
+// skips them; every pixel is still there.
+QByteArray withStrayBytes(const QByteArray& jpeg) {
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    return jpeg.left(sos) + QByteArray("\x01\x02\x03", 3) + jpeg.mid(sos);
+}
+
+// Bytes of the compressed pixels overwritten: libjpeg has to make some up.
+QByteArray withDamagedScan(const QByteArray& jpeg) {
+    QByteArray damaged = jpeg;
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    const qsizetype from = sos + (jpeg.size() - sos) / 3;
+    for (qsizetype i = from; i < from + 40; ++i)
+        damaged[i] = char(0xFF);
+    damaged[from + 40] = char(0xD9);
+    return damaged;
+}
+
+// A file of our own making, as these tests need one: a PNG of width x height
+// RGB pixels of one colour, written by Python's zlib a row at a time.
+bool writeFlatPng(const QString& path, int width, int height) {
+    const QString script = QStringLiteral(R"(
+import struct, sys, zlib
+w, h, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+def chunk(kind, data):
+    c = struct.pack(">I", len(data)) + kind + data
+    return c + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+z = zlib.compressobj(9)
+row = b"\x00" + b"\x40\x80\xc0" * w
+idat = b"".join(z.compress(row) for _ in range(h)) + z.flush()
+with open(path, "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+)");
+    return run(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(width),
+                                           QString::number(height), path}) == 0;
+}
+
+// A HEIC whose header (its 'ispe' box) declares another size than it holds.
+QByteArray heifDeclaring(QByteArray heif, quint32 width, quint32 height) {
+    const qsizetype ispe = heif.indexOf("ispe");
+    for (int k = 0; k < 4; ++k) {
+        heif[ispe + 8 + k] = char(width >> (24 - 8 * k));
+        heif[ispe + 12 + k] = char(height >> (24 - 8 * k));
+    }
+    return heif;
 }
 
 // A PNG header declaring 20000 x 20000 pixels, with no pixels behind it.
@@ -195,6 +260,20 @@ private slots:
         QTest::newRow("PNG named .jpg") << write("renomeada.jpg", encode(q, "png")) << 0;
         QTest::newRow("blanks and accents")
             << write(QStringLiteral("minha foto \u00e0 m\u00e3o.png"), encode(q, "png")) << 0;
+        // Damage that loses nothing loads; damage that loses pixels does not.
+        QTest::newRow("JPEG with stray bytes before a marker")
+            << write("sobra.jpg", withStrayBytes(encode(q, "jpeg"))) << 0;
+        QTest::newRow("JPEG with an incomplete colour profile")
+            << write("perfil-pela-metade.jpg",
+                     withIncompleteProfile(encode(q, "jpeg"), adobeRgb().iccProfile()))
+            << 0;
+        QTest::newRow("JPEG with damaged pixels")
+            << write("danificada.jpg", withDamagedScan(encode(q, "jpeg"))) << 481;
+        // Adobe's CMYK JPEGs store their inks inverted; ImageMagick writes them so.
+        const QString cmyk = m_dir.filePath(QStringLiteral("cmyk.jpg"));
+        run(QStringLiteral("convert"), {write(QStringLiteral("para-cmyk.png"), encode(q, "png")),
+                                        "-colorspace", "CMYK", cmyk});
+        QTest::newRow("CMYK JPEG") << cmyk << 0;
         QTest::newRow("text file") << write("notas.jpg", "nada de imagem aqui") << 481;
         QTest::newRow("empty file") << write("vazia.png", {}) << 481;
         QTest::newRow("JPEG cut in half")
@@ -216,7 +295,12 @@ private slots:
             const Picture p = loadPictureFile(path);
             QCOMPARE(error, 0);
             QCOMPARE(p.size(), QSize(300, 200));
-            QVERIFY(near(p.preview().pixelColor(10, 10), TopLeft));
+            for (const auto& [at, colour] : {std::pair{QPoint(10, 10), TopLeft},
+                                             {QPoint(290, 10), TopRight},
+                                             {QPoint(10, 190), BottomLeft},
+                                             {QPoint(290, 190), BottomRight}})
+                QVERIFY2(near(p.preview().pixelColor(at), colour, 60),
+                         qPrintable(p.preview().pixelColor(at).name()));
         } catch (const RuntimeError& e) {
             QCOMPARE(e.number(), error);
         }
@@ -389,12 +473,65 @@ private slots:
 
     void emptyNameIsTheEmptyPicture() { QCOMPARE(loadPictureFile(QString()).handle(), 0); }
 
-    void phonePhotoStandsUpright() {
-        const Picture p = loadPictureFile(write("celular.jpg", jpegTurnedClockwise(quadrants())));
-        QCOMPARE(p.size(), QSize(200, 300));
-        // Turned clockwise, the stored bottom-left corner comes to the top left.
-        QVERIFY(near(p.preview().pixelColor(10, 10), BottomLeft));
-        QVERIFY(near(p.image(QSize(100, 150)).pixelColor(5, 5), BottomLeft));
+    // Every EXIF orientation in both byte orders, turned upright: the four
+    // corners of the stored quadrants land where the orientation says.
+    void exifOrientations_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QList<QColor>>(
+            "corners"); // upright top-left, top-right, bottom-left, bottom-right
+        const QColor R = TopLeft, B = TopRight, G = BottomLeft, Y = BottomRight;
+        const QList<QList<QColor>> upright = {
+            {R, B, G, Y}, // 1 as stored
+            {B, R, Y, G}, // 2 mirrored left to right
+            {Y, G, B, R}, // 3 turned half round
+            {G, Y, R, B}, // 4 flipped top to bottom
+            {R, G, B, Y}, // 5 mirrored across the main diagonal
+            {G, R, Y, B}, // 6 turned a quarter clockwise
+            {Y, B, G, R}, // 7 mirrored across the other diagonal
+            {B, Y, R, G}, // 8 turned a quarter anticlockwise
+        };
+        for (int o = 1; o <= 8; ++o)
+            for (const bool big : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(o).arg(big ? "MM" : "II")))
+                    << o << big << upright.at(o - 1);
+    }
+    void exifOrientations() {
+        QFETCH(int, orientation);
+        QFETCH(bool, bigEndian);
+        QFETCH(QList<QColor>, corners);
+        const Picture p = pictureFromData(jpegWithOrientation(quadrants(), orientation, bigEndian),
+                                          QStringLiteral("exif.jpg"));
+        const QSize shown = orientation >= 5 ? QSize(200, 300) : QSize(300, 200);
+        QCOMPARE(p.size(), shown);
+        const QImage image = p.preview();
+        const int r = image.width() - 6, b = image.height() - 6;
+        const QList<QColor> got = {image.pixelColor(5, 5), image.pixelColor(r, 5),
+                                   image.pixelColor(5, b), image.pixelColor(r, b)};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(got.at(i), corners.at(i)),
+                     qPrintable(QStringLiteral("corner %1: %2").arg(i).arg(got.at(i).name())));
+    }
+
+    // The memory budget lets in what fits: a PNG of 12500 x 12500 pixels
+    // (625 MB decoded, just under 600 MiB) loads; a HEIC that declares 48
+    // megapixels (libheif would hold some 700 MB at once) is refused from
+    // its header.
+    void memoryBudget() {
+        const QString png = m_dir.filePath(QStringLiteral("quase-no-limite.png"));
+        QVERIFY(writeFlatPng(png, 12500, 12500));
+        const Picture p = loadPictureFile(png);
+        QCOMPARE(p.size(), QSize(12500, 12500));
+        QVERIFY(near(p.preview().pixelColor(100, 100), QColor(0x40, 0x80, 0xC0), 4));
+
+        const QByteArray heic = heifDeclaring(encodeHeif(quadrants(), false), 8000, 6000);
+        try {
+            pictureFromData(heic, QStringLiteral("grande.heic"));
+            QFAIL("a HEIC beyond the memory budget was opened");
+        } catch (const RuntimeError& e) {
+            QVERIFY2(e.detail().contains(QStringLiteral("(8000 x 6000 pixels) é grande demais")),
+                     qPrintable(e.detail()));
+        }
     }
 };
 

@@ -2,6 +2,9 @@
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "printjob.h"
+#include "settings.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -174,6 +177,23 @@ private slots:
             QCOMPARE(e.number(), error);
             QVERIFY(platform.callsOf("Offset").isEmpty());
         }
+    }
+
+    // Each printer keeps its own calibration in the user's settings file,
+    // whatever its name holds (slashes, blanks, accents).
+    void offsetsArePerPrinter() {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        Settings settings;
+        const QString a = QStringLiteral("quillon-a"), b = QStringLiteral("Sala 2/Jato \u00e7");
+        settings.setPrinterOffset(a, QPointF(1.5, -0.5));
+        settings.setPrinterOffset(b, QPointF(-3, 2.25));
+        QCOMPARE(Settings().printerOffset(a), QPointF(1.5, -0.5));
+        QCOMPARE(Settings().printerOffset(b), QPointF(-3, 2.25));
+        QCOMPARE(Settings().printerOffset(QStringLiteral("quillon-c")), QPointF());
+        settings.setPrinterOffset(a, QPointF());
+        QCOMPARE(Settings().printerOffset(a), QPointF());
+        QCOMPARE(Settings().printerOffset(b), QPointF(-3, 2.25));
     }
 
     void twoClicksTwoDocuments() {

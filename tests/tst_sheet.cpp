@@ -118,6 +118,32 @@ private slots:
         QCOMPARE(montaFolha(t, calibrated).clippedTiles(), 5); // the top row
     }
 
+    // A negative calibration can move the left column past the printable
+    // area's left edge: that is said like any other cut. 3x3 starts 10 mm
+    // in; moved 12 mm left, its first column runs 2 mm (113 twips) past the
+    // ink tank's edge.
+    void tilesLeftOfThePrintableArea() {
+        PrinterGeometry calibrated = inkTank();
+        calibrated.offsetMm = QPointF(-12, 0);
+        const Sheet sheet = montaFolha(*tamanhoPorNome(u"3x3"), calibrated);
+        QCOMPARE(sheet.clippedTiles(), 7);
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(sheet.clipped(i));
+        QVERIFY2(qAbs(sheet.maxOverflowMm() - 113 / TwipsPerMm) < 0.01,
+                 qPrintable(QString::number(sheet.maxOverflowMm())));
+    }
+
+    // A tile switched off is never cut: on the generic driver 3x3 loses 11
+    // tiles at its right and bottom; with the last one switched off, 10.
+    void switchedOffTilesAreNotCut() {
+        SheetOptions options;
+        options.printed = leQuadros(QStringLiteral("1-34"), *tamanhoPorNome(u"3x3"));
+        const Sheet sheet = montaFolha(*tamanhoPorNome(u"3x3"), generic(), options);
+        QVERIFY(sheet.clipped(34));
+        QCOMPARE(sheet.clippedTiles(), 10);
+        QVERIFY(avisoCorte(sheet).startsWith(QStringLiteral("10 quadros")));
+    }
+
     void tileLists_data() {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("list");
@@ -190,6 +216,27 @@ private slots:
         // 14 rows, the fourth column 2 twips over the third: one edge more).
         QTest::newRow("2x2 Sem Bordas") << "2x2 Sem Bordas" << inkTank() << "" << 2 * 12 + 2 * 15;
     }
+    // Where tiles stand closer than a mark with its clearance at both ends,
+    // the mark is shortened: "3x3 [48]" has 235 twips between columns, so a
+    // mark there runs 235 - 2 x 1 mm = 121.6 twips, not 3 mm.
+    void cutMarksShortenedBetweenCloseTiles() {
+        SheetOptions options;
+        options.cutMarks = true;
+        const Sheet sheet =
+            montaFolha(*tamanhoPorNome(u"3x3 [48]"), officeSetToBorderless(), options);
+        int between = 0;
+        for (const QLineF& m : sheet.marks) {
+            // Horizontal marks in the gap between the first two columns (x 1851 to 2086).
+            if (m.y1() != m.y2() || std::min(m.x1(), m.x2()) < 1851 ||
+                std::max(m.x1(), m.x2()) > 2086)
+                continue;
+            ++between;
+            QVERIFY2(qAbs(m.length() - (235 - 2 * TwipsPerMm)) < 0.1,
+                     qPrintable(QString::number(m.length())));
+        }
+        QCOMPARE(between, 2 * 8 * 2); // from each side, at each tile's top and bottom, in 8 rows
+    }
+
     void cutMarks() {
         QFETCH(QString, layout);
         QFETCH(PrinterGeometry, printer);

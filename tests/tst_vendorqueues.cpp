@@ -250,6 +250,11 @@ private slots:
                 nullptr, &err),
             0);
         QCOMPARE(err.contains(QStringLiteral("Aviso: 14 quadros")), cut);
+        // The same words as the window's for a borderless layout on plain A4.
+        QCOMPARE(err.contains(QStringLiteral("Aviso: a impressora %1 não tem A4 sem bordas: a "
+                                             "folha sai em A4 comum.\n")
+                                  .arg(queue)),
+                 cut);
         const QImage image(png);
         QCOMPARE(image.size(), QSize(1240, 1754));
         const double k = 1240 / (210 / 25.4 * 72); // pixels a point
@@ -332,8 +337,10 @@ private slots:
                 *out = QString::fromUtf8(process.readAllStandardOutput());
             return process.exitCode();
         };
-        QCOMPARE(quillon(QStringList{"--set-offset"} + values), exitCode);
         QString out;
+        QCOMPARE(quillon(QStringList{"--set-offset"} + values, &out), exitCode);
+        if (exitCode == 0) // what was stored is said
+            QCOMPARE(out, QStringLiteral("Ajuste de quillon-b guardado: X +1,5 mm, Y -0,5 mm.\n"));
         QCOMPARE(quillon({QStringLiteral("--list-printers")}, &out), 0);
         const QString line = out.split('\n').filter(QStringLiteral("  quillon-b ")).value(0);
         if (listed.isEmpty())
@@ -341,7 +348,8 @@ private slots:
         else
             QVERIFY2(line.endsWith(listed), qPrintable(line));
         if (exitCode == 0) { // "0 0" removes it
-            QCOMPARE(quillon({"--set-offset", "quillon-b", "0", "0"}), 0);
+            QCOMPARE(quillon({"--set-offset", "quillon-b", "0", "0"}, &out), 0);
+            QCOMPARE(out, QStringLiteral("Ajuste de quillon-b removido.\n"));
             QCOMPARE(quillon({QStringLiteral("--list-printers")}, &out), 0);
             QVERIFY(!out.contains(QStringLiteral("ajuste")));
         }

@@ -104,22 +104,24 @@ QImage decode(const QByteArray& data, const QString& fileName) {
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                             nullptr),
           fileName);
-    const Image image(raw);
+    Image image(raw);
     int stride = 0;
-    const uint8_t* pixels =
-        heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    // Writable, so that attaching the colour profile below does not copy them.
+    uint8_t* pixels = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0)
         throw RuntimeError(ErrorCode::InvalidPicture,
                            QStringLiteral("%1: a imagem não pôde ser decodificada.").arg(fileName));
-    // A deep copy: the decoder's planes go with `image`.
-    QImage result = QImage(pixels, width, height, stride,
-                           alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888)
-                        .copy();
+    // The decoder's pixels themselves, not a copy: a full-size copy would
+    // double what a large photo holds at once. The image frees them.
+    QImage result(
+        pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+        [](void* info) { heif_image_release(static_cast<heif_image*>(info)); }, image.get());
     if (result.isNull())
         throw RuntimeError(ErrorCode::InvalidPicture,
                            QStringLiteral("%1: não há memória para a imagem.").arg(fileName));
+    image.release();
     const QColorSpace space = colorSpaceOf(p.handle.get());
     if (space.isValid())
         result.setColorSpace(space);

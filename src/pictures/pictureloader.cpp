@@ -24,13 +24,16 @@ namespace {
 constexpr qint64 MaxFileBytes = 512ll * 1024 * 1024;
 // The most memory one picture's decode may hold at once: its pixels, or a
 // progressive JPEG's coefficients. 600 MiB opens a 150-megapixel TIFF or
-// PNG, and a progressive JPEG of 200 megapixels (colour sampled 4:2:0, as
-// cameras write it); baseline JPEGs of any size are decoded reduced, a few
-// rows at a time.
+// PNG, a progressive JPEG of 200 megapixels (colour sampled 4:2:0, as
+// cameras write it) and a 41-megapixel HEIC; baseline JPEGs of any size are
+// decoded reduced, a few rows at a time.
 constexpr qint64 MaxDecodeBytes = 600ll * 1024 * 1024;
 constexpr int MaxDecodeMiB = int(MaxDecodeBytes / (1024 * 1024));
-// libheif holds the decoded planes (YUV) and the RGB image at once.
-constexpr int HeifBytesPerPixel = 5;
+// libheif decodes only at full size, and holds its decoder's pictures, the
+// decoded planes and the RGB image at once: measured at 12 to 14 bytes a
+// pixel at the peak (a 48-megapixel HEIC peaked at 706 MB), so 15 keeps
+// every accepted HEIC or AVIF (up to 41 megapixels) within the budget.
+constexpr int HeifBytesPerPixel = 15;
 constexpr int QtBytesPerPixel = 4;
 
 // What a picture's header says, read before any decode is risked.

@@ -33,6 +33,9 @@ CalibrationDialog::CalibrationDialog(const QString& printer, QPointF current, QW
                        "explica e digite os dois números (em milímetros, de -20 a 20).")
             .arg(printer));
     intro->setWordWrap(true);
+    intro->setObjectName(QStringLiteral("lblInstrucoes"));
+    // Wide enough to read in a few lines; the dialog grows with its words.
+    intro->setMinimumWidth(380);
     auto* print = new QPushButton(QStringLiteral("Imprimir folha de calibração"));
     print->setObjectName(QStringLiteral("cmdImprimirCalibracao"));
     print->setAutoDefault(false);
@@ -55,20 +58,29 @@ CalibrationDialog::CalibrationDialog(const QString& printer, QPointF current, QW
     layout->addLayout(form);
     layout->addWidget(m_error);
     layout->addWidget(buttons);
+    // A layout that fits its contents: wrapped words are never cut off.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     connect(print, &QPushButton::clicked, this, &CalibrationDialog::printSheet);
     connect(buttons, &QDialogButtonBox::accepted, this, &CalibrationDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CalibrationDialog::reject);
+}
+
+void CalibrationDialog::showError(const QString& text) {
+    m_error->setText(text);
+    // A taller dialog for the wrapped words, now rather than at the next resize.
+    layout()->activate();
+    adjustSize();
 }
 
 void CalibrationDialog::accept() {
     const auto x = leMilimetros(m_x->text());
     const auto y = leMilimetros(m_y->text());
     if (!x || !y) {
-        m_error->setText(QStringLiteral("Digite números, como 1,5 ou -0,5."));
+        showError(QStringLiteral("Digite números, como 1,5 ou -0,5."));
         return;
     }
     if (std::abs(*x) > MaxOffsetMm || std::abs(*y) > MaxOffsetMm) {
-        m_error->setText(QStringLiteral("Cada número deve ficar entre -20 e 20 mm."));
+        showError(QStringLiteral("Cada número deve ficar entre -20 e 20 mm."));
         return;
     }
     m_offset = QPointF(*x, *y);

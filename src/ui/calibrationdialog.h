@@ -27,6 +27,8 @@ signals:
     void printSheet();
 
 private:
+    void showError(const QString& text);
+
     QLineEdit* m_x;
     QLineEdit* m_y;
     QLabel* m_error;
