@@ -7,6 +7,8 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
     libcups2-dev libjpeg62-turbo-dev libheif-dev
+    # faces: dlib's detector and its 68-point landmark model
+    libdlib-dev libdlib-data
     # Qt's own Portuguese words for the standard dialogs
     qt6-translations-l10n
     # the window's font
@@ -17,6 +19,8 @@ packages=(
     printer-driver-escpr printer-driver-hpcups openprinting-ppds
     # fixtures: colour profiles, HEIC/AVIF encoder
     colord-data libheif-examples
+    # a face photo with a free licence (the public-domain astronaut portrait)
+    python3-skimage
     # screenshots under a real X server, fuzzing, the benchmark's references
     xvfb xauth xdotool clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
     # packaging checks

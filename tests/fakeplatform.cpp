@@ -86,13 +86,20 @@ void FakePlatform::print() {
 }
 
 void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                                qint32 height1) {
-    record(QStringLiteral("PaintPicture"), QStringLiteral("PaintPicture %1 %2 %3 %4 %5")
-                                               .arg(picture.handle())
-                                               .arg(double(x1))
-                                               .arg(double(y1))
-                                               .arg(width1)
-                                               .arg(height1));
+                                qint32 height1, const QRectF& source) {
+    QString text = QStringLiteral("PaintPicture %1 %2 %3 %4 %5")
+                       .arg(picture.handle())
+                       .arg(double(x1))
+                       .arg(double(y1))
+                       .arg(width1)
+                       .arg(height1);
+    if (!source.isEmpty())
+        text += QStringLiteral(" de %1 %2 %3 %4")
+                    .arg(source.x())
+                    .arg(source.y())
+                    .arg(source.width())
+                    .arg(source.height());
+    record(QStringLiteral("PaintPicture"), text);
 }
 
 void FakePlatform::endDoc() {

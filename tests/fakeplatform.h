@@ -57,13 +57,28 @@ public:
     void setPaper(const PaperGeometry& paper) override { papers << paper; }
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                      qint32 height1) override;
+                      qint32 height1, const QRectF& source) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;
     void killDoc() override;
     QString lastJob() override {
         return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString();
+    }
+
+    /** The face the detector finds; none unless a test sets one. */
+    std::optional<Face> face;
+    int facesSearched = 0;
+    std::optional<Face> findFace(const Picture&) override {
+        ++facesSearched;
+        return face;
+    }
+    QHash<QString, QVariant> preferences; ///< the user's choices, as if kept between runs
+    QVariant preference(const QString& key, const QVariant& fallback) override {
+        return preferences.value(key, fallback);
+    }
+    void setPreference(const QString& key, const QVariant& value) override {
+        preferences[key] = value;
     }
 
     Picture loadPicture(const QString& fileName) override;

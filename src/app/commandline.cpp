@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 
+#include "frame.h"
+
 #include "layouts.h"
 #include "printjob.h"
 #include "qtplatform.h"
@@ -22,16 +24,17 @@ namespace {
 
 const char* const helpText = R"(Uso:
   quillon [IMAGEM]
-  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [QUADROS]
-  quillon --pdf SAIDA.pdf IMAGEM --layout NOME [QUADROS]
-  quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX] [QUADROS]
+  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [FOLHA]
+  quillon --pdf SAIDA.pdf IMAGEM --layout NOME [FOLHA]
+  quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX] [FOLHA]
   quillon --list-layouts
   quillon --list-printers
   quillon --print-calibration [--printer NOME]
   quillon --set-offset IMPRESSORA DX DY
 
 Imprime uma imagem repetida em todos os quadros de uma folha A4, espelhada
-da esquerda para a direita. QUADROS: [--tiles LISTA] [--cut-marks]. Sem opções,
+da esquerda para a direita. FOLHA: [--tiles LISTA] [--cut-marks] [--frame
+ENQUADRAMENTO] [--no-mirror]. Sem opções,
 abre a janela (com IMAGEM carregada, se for dada). As opções vão em qualquer
 ordem, como "--opção valor" ou "--opção=valor".
 
@@ -44,6 +47,10 @@ Opções:
   --tiles LISTA      só estes quadros, contados em linhas de cima para baixo e
                      da esquerda para a direita a partir de 1 (ex.: 1-7,15)
   --cut-marks        marcas de corte em volta dos quadros
+  --frame ENQUADRAMENTO  a parte da imagem em cada quadro: stretch (toda,
+                     esticada; o padrão), fill (recorte centrado), face (o
+                     rosto, como em foto 3x4) ou X,Y,W,H (em pixels da imagem)
+  --no-mirror        sem espelhar (adesivos, fotos de documento)
   --print-calibration  imprime a folha de calibração da impressora
   --set-offset IMPRESSORA DX DY
                      guarda o ajuste da impressora em mm (para a direita e
@@ -79,6 +86,7 @@ constexpr OptionSpec optionSpecs[] = {
     {"tiles", true},   {"cut-marks", false}, {"print-calibration", false},
     {"set-offset", false}, {"layout", true}, {"copies", true}, {"printer", true},
     {"list-layouts", false}, {"list-printers", false}, {"help", false}, {"version", false},
+    {"frame", true}, {"no-mirror", false},
 };
 // clang-format on
 
@@ -203,9 +211,11 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
                                          "--list-printers.")};
     // Each option with the modes it goes with.
     const bool sheet = c.mode == Mode::Print || c.mode == Mode::Pdf || c.mode == Mode::Preview;
-    if ((g.has("tiles") || g.has("cut-marks") || g.has("layout")) && !sheet)
-        return UsageError{
-            QStringLiteral("--layout, --tiles e --cut-marks vão com --print, --pdf ou --preview.")};
+    if ((g.has("tiles") || g.has("cut-marks") || g.has("layout") || g.has("frame") ||
+         g.has("no-mirror")) &&
+        !sheet)
+        return UsageError{QStringLiteral("--layout, --tiles, --cut-marks, --frame e --no-mirror "
+                                         "vão com --print, --pdf ou --preview.")};
     if (g.has("copies") && c.mode != Mode::Print)
         return UsageError{QStringLiteral("--copies vai com --print.")};
     if (g.has("printer") && c.mode != Mode::Print && c.mode != Mode::Preview &&
@@ -278,6 +288,15 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
                 .arg(c.layout)};
     c.cutMarks = g.has("cut-marks");
+    c.mirror = !g.has("no-mirror");
+    if (g.has("frame")) {
+        c.frame = g.value("frame");
+        const auto frame = leEnquadramento(c.frame);
+        if (!frame || (frame->mode == Enquadramento::Manual && frame->rect.isEmpty()))
+            return UsageError{QStringLiteral("--frame: \u201c%1\u201d não é stretch, fill, face "
+                                             "nem X,Y,W,H positivos.")
+                                  .arg(c.frame)};
+    }
     if (g.has("tiles")) {
         c.tiles = g.value("tiles");
         if (leQuadros(c.tiles, *tamanho).isEmpty())
@@ -332,7 +351,12 @@ void writePreview(const QString& path, const Sheet& sheet, const Picture& pictur
     const QRectF paper(QPointF(0, 0), QSizeF(size));
     QPainter painter(&image);
     const QSize tile = tilePixels(sheet, paper);
-    drawSheet(painter, paper, sheet, tileImage(picture.image(tile), tile));
+    // Decoded at the size that gives the frame the tile's pixels.
+    const QSizeF frame = sheet.frame.isEmpty() ? QSizeF(picture.size()) : sheet.frame.size();
+    const QSize decoded(int(std::ceil(picture.size().width() * tile.width() / frame.width())),
+                        int(std::ceil(picture.size().height() * tile.height() / frame.height())));
+    drawSheet(painter, paper, sheet,
+              tileImage(picture.image(decoded), picture.size(), sheet, tile));
     painter.end();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
@@ -374,11 +398,42 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
     }
 }
 
-void runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTextStream& err) {
+// The part of the picture every tile shows. A face not found, or a
+// detector that cannot run, falls back to the centred crop, and says so.
+QRectF frameFor(const FrameChoice& choice, const Picture& picture, const Tamanho& tamanho,
+                QtPlatform& platform, QTextStream& err) {
+    const QSizeF size = picture.size();
+    const double aspect = double(tamanho.Largura) / tamanho.Altura;
+    switch (choice.mode) {
+    case Enquadramento::Esticar:
+        return {};
+    case Enquadramento::Preencher:
+        return recorteCentrado(size, aspect);
+    case Enquadramento::Manual:
+        return choice.rect;
+    case Enquadramento::Rosto:
+        break;
+    }
+    try {
+        if (const auto face = platform.findFace(picture))
+            return enquadraRosto(size, *face, aspect);
+        err << "Aviso: nenhum rosto encontrado: recorte centrado.\n";
+    } catch (const RuntimeError& error) {
+        err << "Aviso: rosto não procurado (" << error.detail() << "): recorte centrado.\n";
+    }
+    err.flush();
+    return recorteCentrado(size, aspect);
+}
+
+// Prints, writes or draws the sheet. A frame by numbers that leaves the
+// picture is a usage error, known only once the picture is read.
+std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
+                                   QTextStream& err) {
     using Mode = CommandLine::Mode;
     const Tamanho& tamanho = *tamanhoPorNome(c.layout);
     SheetOptions options;
     options.cutMarks = c.cutMarks;
+    options.mirror = c.mirror;
     if (!c.tiles.isEmpty())
         options.printed = leQuadros(c.tiles, tamanho);
     if (c.mode == Mode::Pdf)
@@ -386,11 +441,19 @@ void runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTex
     else if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
     const Picture picture = platform.loadPicture(c.picture);
+    const FrameChoice choice = *leEnquadramento(c.frame);
+    if (choice.mode == Enquadramento::Manual &&
+        !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
+        return UsageError{QStringLiteral("--frame: %1 sai da imagem, que tem %2 x %3 pixels.")
+                              .arg(c.frame)
+                              .arg(picture.size().width())
+                              .arg(picture.size().height())};
+    options.frame = frameFor(choice, picture, tamanho, platform, err);
     if (c.mode == Mode::Preview) {
         const Sheet sheet = montaFolha(tamanho, previewGeometry(platform), options);
         writePreview(c.output, sheet, picture, c.width);
         warn(err, sheet);
-        return;
+        return std::nullopt;
     }
     const Sheet sheet = folhaDaSaida(platform, tamanho, options);
     PrintState state;
@@ -398,6 +461,7 @@ void runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTex
     warn(err, sheet);
     if (c.mode == Mode::Print)
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
+    return std::nullopt;
 }
 
 } // namespace
@@ -438,7 +502,10 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::Print:
         case Mode::Pdf:
         case Mode::Preview:
-            runSheet(c, platform, out, err);
+            if (const auto usage = runSheet(c, platform, out, err)) {
+                writeUsageError(err, *usage);
+                return 2;
+            }
             break;
         case Mode::Window:
             break;

@@ -33,6 +33,8 @@ struct CommandLine {
     QString printer; ///< empty: the current printer
     QString tiles;   ///< empty: every tile
     bool cutMarks = false;
+    QString frame = QStringLiteral("stretch"); ///< --frame: stretch, fill, face or X,Y,W,H
+    bool mirror = true;
     int width = 1240; ///< --preview's width in pixels
     double offsetX = 0, offsetY = 0;
 
@@ -60,7 +62,8 @@ QString usageText();
 /**
  * Runs what the arguments asked for besides the window: prints, writes a
  * PDF or a drawing, lists or stores a calibration. Errors go to `err` as
- * "Erro N: descrição"; returns the exit code: 0, or 1 for a run-time error.
+ * "Erro N: descrição"; returns the exit code: 0, 1 for a run-time error, or
+ * 2 for a frame that does not fit the picture (known once it is read).
  */
 int runCommandLine(const CommandLine& command, QtPlatform& platform, QTextStream& out,
                    QTextStream& err);

@@ -2,6 +2,7 @@
 #include "qtplatform.h"
 
 #include "cupsspooler.h"
+#include "faces.h"
 #include "pdfdocument.h"
 #include "pictureformats.h"
 #include "pictureloader.h"
@@ -170,8 +171,8 @@ PagePainter& QtPlatform::page() {
 }
 
 void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                              qint32 height1) {
-    page().paint(picture, x1, y1, width1, height1);
+                              qint32 height1, const QRectF& source) {
+    page().paint(picture, x1, y1, width1, height1, source);
 }
 
 void QtPlatform::paintLine(const QLineF& line, double width) {
@@ -210,6 +211,30 @@ void QtPlatform::endDoc() {
 
 void QtPlatform::killDoc() {
     m_doc.reset();
+}
+
+std::optional<Face> QtPlatform::findFace(const Picture& picture) {
+    const QImage kept = picture.preview();
+    auto face = faces::find(kept);
+    if (!face || kept.isNull())
+        return face;
+    // From the kept image's pixels to the picture's own.
+    const double kx = double(picture.size().width()) / kept.width();
+    const double ky = double(picture.size().height()) / kept.height();
+    const QTransform toPicture = QTransform::fromScale(kx, ky);
+    face->box = toPicture.mapRect(face->box);
+    face->leftEye = toPicture.map(face->leftEye);
+    face->rightEye = toPicture.map(face->rightEye);
+    face->chin = toPicture.map(face->chin);
+    return face;
+}
+
+QVariant QtPlatform::preference(const QString& key, const QVariant& fallback) {
+    return m_settings.value(key, fallback);
+}
+
+void QtPlatform::setPreference(const QString& key, const QVariant& value) {
+    m_settings.setValue(key, value);
 }
 
 Picture QtPlatform::loadPicture(const QString& fileName) {

@@ -46,11 +46,15 @@ public:
     void setPaper(const PaperGeometry& paper) override;
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                      qint32 height1) override;
+                      qint32 height1, const QRectF& source) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;
     void killDoc() override;
+
+    std::optional<Face> findFace(const Picture& picture) override;
+    QVariant preference(const QString& key, const QVariant& fallback) override;
+    void setPreference(const QString& key, const QVariant& value) override;
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "face.h"
 #include "papergeometry.h"
 #include "picture.h"
 #include "runtimeerror.h"
@@ -9,6 +10,9 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 class QWidget;
 
@@ -74,12 +78,13 @@ public:
     /** Begins the document and its one page; nothing visible is printed. */
     virtual void print() = 0;
     /**
-     * Paints the whole picture stretched into the rectangle at (x1, y1) of
-     * width1 by height1 twips. A negative width mirrors it left to right, and
-     * x1 is then the right edge.
+     * Paints the picture stretched into the rectangle at (x1, y1) of width1
+     * by height1 twips: the part `source` of it (in pixels of the upright
+     * picture), or the whole picture when `source` is empty. A negative
+     * width mirrors it left to right, and x1 is then the right edge.
      */
     virtual void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                              qint32 height1) = 0;
+                              qint32 height1, const QRectF& source) = 0;
     /** Draws a black straight line `width` twips wide. */
     virtual void paintLine(const QLineF& line, double width) = 0;
     /** Writes black text of `points` size with its baseline's left end at `at`. */
@@ -93,6 +98,19 @@ public:
      * ("quillon-a-12"); empty before any, and for a file.
      */
     virtual QString lastJob() = 0;
+
+    /**
+     * The face in the picture the detector is surest of, among those whose
+     * eyes, nose and chin make a plausible face; nullopt when there is none.
+     * Takes up to a second: safe to call from a thread other than the
+     * window's. Throws RuntimeError when the detector cannot run (its model
+     * is not installed).
+     */
+    virtual std::optional<Face> findFace(const Picture& picture) = 0;
+
+    /** A choice of the user's kept between runs ("espelhar", ...); `fallback` when none is kept. */
+    virtual QVariant preference(const QString& key, const QVariant& fallback) = 0;
+    virtual void setPreference(const QString& key, const QVariant& value) = 0;
 
     /** Reads a picture file; an empty name gives the empty picture. */
     virtual Picture loadPicture(const QString& fileName) = 0;

@@ -25,7 +25,7 @@ cups_dest_t* namedDest(const QString& printer) {
     if (!dest) {
         const ipp_status_t status = cupsLastError();
         if (status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND)
-            fail(printer, QStringLiteral("a impressora não existe."));
+            fail(printer, QStringLiteral("a impressora não existe mais no serviço de impressão."));
         fail(printer,
              QStringLiteral("o serviço de impressão não respondeu (%1).").arg(lastError()));
     }

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QLineF>
+#include <QRectF>
 
 class QPainter;
 
@@ -25,17 +26,22 @@ public:
      */
     PagePainter(QPainter& painter, double deviceDpi, double pictureDpi);
 
-    void paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1);
+    /** The picture's part `source` (all of it when empty) stretched into the tile. */
+    void paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
+               const QRectF& source = QRectF());
     /** A black line, in twips. */
     void line(const QLineF& line, double width);
     /** Black text, its baseline's left end at `at` (twips). */
     void text(const QPointF& at, const QString& text, double points);
 
 private:
+    static QImage framed(const Picture& picture, QSize wanted, const QRectF& source);
+
     QPainter& m_painter;
     double m_pictureDpi;
     qint32 m_handle = 0;
     QSize m_wanted;
+    QRectF m_source;
     QImage m_image;
 };
 

@@ -37,6 +37,20 @@ QPointF Settings::printerOffset(const QString& printer) const {
     return QPointF(x, y);
 }
 
+QVariant Settings::value(const QString& key, const QVariant& fallback) const {
+    return open().value(QStringLiteral("preferencias/") + key, fallback);
+}
+
+void Settings::setValue(const QString& key, const QVariant& value) {
+    QSettings settings = open();
+    settings.setValue(QStringLiteral("preferencias/") + key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw RuntimeError(ErrorCode::PathFileAccess,
+                           QStringLiteral("%1: não foi possível gravar as configurações.")
+                               .arg(settings.fileName()));
+}
+
 void Settings::setPrinterOffset(const QString& printer, QPointF offsetMm) {
     QSettings settings = open();
     if (offsetMm.isNull())

@@ -3,6 +3,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QVariant>
 
 namespace quillon {
 
@@ -17,6 +18,11 @@ public:
     /** Stores the printer's offset; 0, 0 removes it. Throws PathFileAccess when it cannot be
      * written. */
     void setPrinterOffset(const QString& printer, QPointF offsetMm);
+
+    /** One of the user's choices ("espelhar", ...); `fallback` when none is stored. */
+    QVariant value(const QString& key, const QVariant& fallback) const;
+    /** Stores one of the user's choices. Throws PathFileAccess when it cannot be written. */
+    void setValue(const QString& key, const QVariant& value);
 };
 
 } // namespace quillon

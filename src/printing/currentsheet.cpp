@@ -4,6 +4,8 @@
 #include "platform.h"
 #include "sheettext.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 const Tamanho& CurrentSheet::tamanho() const {
@@ -48,11 +50,68 @@ void CurrentSheet::refresh(Platform& platform) {
     }
 }
 
+double CurrentSheet::tileAspect() const {
+    return double(tamanho().Largura) / tamanho().Altura;
+}
+
+void CurrentSheet::setPicture(QSize size) {
+    m_picture = size;
+    m_mode = Enquadramento::Esticar;
+    m_face.reset();
+    m_faceSearched = false;
+    m_faceProblem.clear();
+}
+
+void CurrentSheet::setFrameMode(Enquadramento mode) {
+    // A frame by hand starts from what the tiles show now.
+    if (mode == Enquadramento::Manual && m_mode != Enquadramento::Manual && !m_picture.isEmpty())
+        m_hand = aMaoDe(frame(), m_picture, tileAspect());
+    m_mode = mode;
+}
+
+void CurrentSheet::setFace(std::optional<Face> face, const QString& problem) {
+    m_face = face;
+    m_faceSearched = true;
+    m_faceProblem = problem;
+}
+
+void CurrentSheet::moveFrame(QPointF delta) {
+    setFrameMode(Enquadramento::Manual);
+    // Kept where the frame can really go, so that dragging back starts at once.
+    m_hand.centre = frame().translated(delta).center();
+    m_hand = aMaoDe(enquadraAMao(m_picture, m_hand, tileAspect()), m_picture, tileAspect());
+}
+
+void CurrentSheet::zoomFrame(double factor) {
+    setFrameMode(Enquadramento::Manual);
+    m_hand.zoom = std::clamp(m_hand.zoom * factor, 0.02, 1.0);
+}
+
+QRectF CurrentSheet::frame() const {
+    if (m_picture.isEmpty())
+        return {};
+    const QSizeF picture(m_picture);
+    switch (m_mode) {
+    case Enquadramento::Esticar:
+        return QRectF(QPointF(), picture);
+    case Enquadramento::Preencher:
+        return recorteCentrado(picture, tileAspect());
+    case Enquadramento::Rosto:
+        return m_face ? enquadraRosto(picture, *m_face, tileAspect())
+                      : recorteCentrado(picture, tileAspect());
+    case Enquadramento::Manual:
+        return enquadraAMao(picture, m_hand, tileAspect());
+    }
+    return {};
+}
+
 Sheet CurrentSheet::sheet() const {
     PrinterGeometry geometry = m_geometry ? *m_geometry : wholePageA4();
     if (!m_geometry)
         geometry.printer = m_printer;
-    return montaFolha(tamanho(), geometry, m_options);
+    SheetOptions options = m_options;
+    options.frame = frame();
+    return montaFolha(tamanho(), geometry, options);
 }
 
 QStringList CurrentSheet::lines(QSize picture) const {
@@ -60,7 +119,31 @@ QStringList CurrentSheet::lines(QSize picture) const {
     if (!m_chosen)
         linhas << QStringLiteral("Nenhum tamanho escolhido: Imprimir usa %1")
                       .arg(tamanho().nome().toString());
-    linhas << linhasDaFolha(sheet(), picture);
+    const QRectF shown = frame();
+    linhas << linhasDaFolha(sheet(), m_mode == Enquadramento::Esticar ? picture
+                                                                     : shown.size().toSize());
+    if (!picture.isEmpty()) {
+        switch (m_mode) {
+        case Enquadramento::Esticar:
+            break;
+        case Enquadramento::Preencher:
+            linhas << QStringLiteral("Recorte centrado");
+            break;
+        case Enquadramento::Rosto:
+            linhas << (!m_faceSearched ? QStringLiteral("Procurando o rosto...")
+                       : m_face        ? QStringLiteral("Rosto enquadrado")
+                       : !m_faceProblem.isEmpty()
+                           ? QStringLiteral("Rosto não procurado (%1): recorte centrado")
+                                 .arg(m_faceProblem)
+                           : QStringLiteral("Nenhum rosto encontrado: recorte centrado"));
+            break;
+        case Enquadramento::Manual:
+            linhas << QStringLiteral("Recorte à mão");
+            break;
+        }
+        if (!m_options.mirror)
+            linhas << QStringLiteral("Sem espelhar");
+    }
     if (!m_problem.isEmpty())
         linhas << QStringLiteral("Impressora não consultada: %1").arg(m_problem);
     return linhas;

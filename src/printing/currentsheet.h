@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "frame.h"
 #include "sheet.h"
 
 #include <QSize>
@@ -37,6 +38,25 @@ public:
     void setCutMarks(bool on);
     const SheetOptions& options() const { return m_options; }
 
+    /** A new picture, of `size` upright pixels (empty for none): shown whole, "Esticar". */
+    void setPicture(QSize size);
+    /** How the frame is chosen; "Rosto" waits for setFace() and shows "Preencher" until then. */
+    void setFrameMode(Enquadramento mode);
+    Enquadramento frameMode() const { return m_mode; }
+    /**
+     * What the face detector found in the picture: the surest face, or
+     * none; `problem` says why it could not look (its model missing).
+     */
+    void setFace(std::optional<Face> face, const QString& problem = {});
+    bool faceSearched() const { return m_faceSearched; }
+    /** The frame by hand: moved by `delta` picture pixels, or zoomed (below 1 shows less). */
+    void moveFrame(QPointF delta);
+    void zoomFrame(double factor);
+    /** The part of the picture every tile shows now, in upright picture pixels. */
+    QRectF frame() const;
+    void setMirror(bool on) { m_options.mirror = on; }
+    bool mirror() const { return m_options.mirror; }
+
     /** The printer whose papers the sheet is laid on; empty for none. */
     const QString& printer() const { return m_printer; }
     /**
@@ -64,6 +84,14 @@ private:
     QString m_printer;
     std::optional<PrinterGeometry> m_geometry;
     QString m_problem; // why the printer's papers could not be had
+    double tileAspect() const;
+
+    QSize m_picture; // upright pixels
+    Enquadramento m_mode = Enquadramento::Esticar;
+    std::optional<Face> m_face;
+    bool m_faceSearched = false;
+    QString m_faceProblem;
+    FrameByHand m_hand;
 };
 
 } // namespace quillon

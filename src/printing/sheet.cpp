@@ -158,6 +158,8 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     }
     if (options.cutMarks)
         sheet.marks = marcasDeCorte(sheet);
+    sheet.frame = options.frame;
+    sheet.mirror = options.mirror;
     return sheet;
 }
 

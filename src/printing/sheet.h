@@ -25,6 +25,10 @@ struct SheetOptions {
     /** Which tiles print, in painting order; empty means all of them. */
     QVector<bool> printed;
     bool cutMarks = false;
+    /** The part of the picture every tile shows, in upright picture pixels; empty: all of it. */
+    QRectF frame;
+    /** Every tile mirrored left to right, as transfer prints need. */
+    bool mirror = true;
 };
 
 /**
@@ -52,6 +56,9 @@ struct Sheet {
     QVector<QLineF> marks;
     /** How far each tile runs past the printable area, in twips; 0 when it fits. */
     QVector<double> overflow;
+    /** The part of the picture every tile shows; empty: all of it. */
+    QRectF frame;
+    bool mirror = true; ///< every tile mirrored left to right
 
     /** The printable area in twips, from its own top-left corner. */
     QRectF printableTwips() const;

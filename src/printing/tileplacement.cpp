@@ -53,8 +53,15 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
         if (!sheet.printed.at(index))
             return; // switched off: its place stays empty
         const QRect& tile = sheet.tiles.at(index);
-        platform.paintPicture(picture(), static_cast<float>(tile.x() + tile.width()),
-                              static_cast<float>(tile.y()), -tile.width(), tile.height());
+        // Mirrored, the picture is painted leftwards from the tile's right edge.
+        if (sheet.mirror)
+            platform.paintPicture(picture(), static_cast<float>(tile.x() + tile.width()),
+                                  static_cast<float>(tile.y()), -tile.width(), tile.height(),
+                                  sheet.frame);
+        else
+            platform.paintPicture(picture(), static_cast<float>(tile.x()),
+                                  static_cast<float>(tile.y()), tile.width(), tile.height(),
+                                  sheet.frame);
     });
     for (const QLineF& mark : sheet.marks)
         platform.paintLine(mark, CutMarkWidth);

@@ -6,10 +6,13 @@
 #include "layouts.h"
 #include "platform.h"
 #include "sheettext.h"
+#include "sheetdrawing.h"
 #include "sheetview.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -76,6 +79,8 @@ constexpr ControlFont controlFonts[] = {
     {"Label2",        13.5, false},
     {"Label1",        13.5, false},
     {"lblFolha",      9,    false},
+    {"cboEnquadrar",  9,    false},
+    {"chkEspelhar",   9,    false},
 };
 // clang-format on
 
@@ -134,12 +139,19 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
             &MainWindow::on<&MainWindow::sheetView_Click>);
     connect(ui->txtCopias, &QLineEdit::textChanged, this,
             &MainWindow::on<&MainWindow::txtCopias_Change>);
+    connect(ui->cboEnquadrar, &QComboBox::activated, this,
+            &MainWindow::on<&MainWindow::cboEnquadrar_Click>);
+    connect(ui->chkEspelhar, &QCheckBox::clicked, this,
+            &MainWindow::on<&MainWindow::chkEspelhar_Click>);
 
     on<&MainWindow::Form_Load>();
     ui->cmdCarregaIMG->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+// A face search still running uses the platform: it ends before the window.
+MainWindow::~MainWindow() {
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 template <void (MainWindow::*Handler)()> void MainWindow::on() {
     try {
@@ -162,6 +174,9 @@ void MainWindow::report(const RuntimeError& error) {
 
 void MainWindow::Form_Load() {
     m_state.Copias = 1;
+    // Mirrored unless the user switched it off last time.
+    ui->chkEspelhar->setChecked(m_platform.preference(QStringLiteral("espelhar"), true).toBool());
+    m_sheet.setMirror(ui->chkEspelhar->isChecked());
     // The empty sheet shows from the start, also when the printers cannot be listed.
     const auto sheetFirst = qScopeGuard([this] { atualizaFolha(); });
     CarregaImpressoras();
@@ -234,18 +249,101 @@ bool MainWindow::carregaImagem() {
     return true;
 }
 
+// A new picture is shown whole ("Esticar") until the user frames it.
 void MainWindow::mostraImagem(const Picture& picture) {
     m_picture = picture;
+    m_busca.reset();
+    m_sheet.setPicture(picture.size());
+    ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Esticar));
     for (SheetView* view : vistas())
-        view->setPicture(picture.preview());
+        view->setPicture(picture);
     mudouFolha();
-    // Scaled once here, so that repainting the small preview stays cheap.
-    const QImage image = picture.preview();
-    const QSize screen(PreviewScreenSide, PreviewScreenSide);
+}
+
+// The preview shows what one tile prints: the frame's part of the picture,
+// mirrored when the tiles are. Made again only when that changes.
+void MainWindow::mostraPrevia() {
+    const Sheet sheet = m_sheet.sheet();
+    const QSize size = (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
+    const QString chave = QStringLiteral("%1 %2x%3 %4 %5 %6 %7 %8")
+                              .arg(m_picture.handle())
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(sheet.frame.x())
+                              .arg(sheet.frame.y())
+                              .arg(sheet.frame.width())
+                              .arg(sheet.frame.height())
+                              .arg(sheet.mirror);
+    if (chave == m_previaChave)
+        return;
+    m_previaChave = chave;
+    if (m_picture.isNull()) {
+        ui->img1->setPixmap(QPixmap());
+        return;
+    }
     ui->img1->setPixmap(
-        QPixmap::fromImage(image.width() > screen.width() || image.height() > screen.height()
-                               ? image.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                               : image));
+        QPixmap::fromImage(tileImage(m_picture.preview(), m_picture.size(), sheet, size)));
+}
+
+void MainWindow::cboEnquadrar_Click() {
+    const auto mode = Enquadramento(ui->cboEnquadrar->currentIndex());
+    m_sheet.setFrameMode(mode);
+    if (mode == Enquadramento::Rosto && !m_picture.isNull() && !m_sheet.faceSearched() &&
+        !m_busca)
+        procuraRosto();
+    mudouFolha();
+}
+
+// The detector takes up to a second on a large photo: it runs off the
+// window's thread, and the sheet follows when the face is found.
+void MainWindow::procuraRosto() {
+    m_busca = std::make_unique<QFutureWatcher<Busca>>();
+    connect(m_busca.get(), &QFutureWatcher<Busca>::finished, this,
+            &MainWindow::on<&MainWindow::rostoEncontrado>);
+    m_busca->setFuture(QtConcurrent::run([&platform = m_platform, picture = m_picture] {
+        Busca busca;
+        try {
+            busca.face = platform.findFace(picture);
+        } catch (const RuntimeError& error) {
+            busca.erro = error.detail();
+        }
+        return busca;
+    }));
+}
+
+void MainWindow::rostoEncontrado() {
+    const Busca busca = m_busca->result();
+    m_busca.reset();
+    m_sheet.setFace(busca.face, busca.erro);
+    mudouFolha();
+}
+
+void MainWindow::chkEspelhar_Click() {
+    m_sheet.setMirror(ui->chkEspelhar->isChecked());
+    m_platform.setPreference(QStringLiteral("espelhar"), ui->chkEspelhar->isChecked());
+    mudouFolha();
+}
+
+// The picture dragged in a tile of the large window: the frame moves the
+// other way, by as much of itself as the drag is of the tile; a mirrored
+// tile shows the picture the other way round.
+void MainWindow::folhaArraste_Move() {
+    if (m_picture.isNull())
+        return;
+    const QRectF frame = m_sheet.frame();
+    const double across = m_sheet.mirror() ? 1 : -1;
+    m_sheet.moveFrame(QPointF(across * m_arraste.x() * frame.width(),
+                              -m_arraste.y() * frame.height()));
+    ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Manual));
+    mudouFolha();
+}
+
+void MainWindow::folhaZoom_Change() {
+    if (m_picture.isNull())
+        return;
+    m_sheet.zoomFrame(m_zoom);
+    ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Manual));
+    mudouFolha();
 }
 
 void MainWindow::cmdCarregaIMG_Click() {
@@ -366,6 +464,7 @@ void MainWindow::atualizaFolha() {
         view->setSheet(sheet);
     ui->lblFolha->setText(m_sheet.lines(m_picture.size()).join(QLatin1Char('\n')) +
                           (m_trabalho.isEmpty() ? QString() : QStringLiteral("\n") + m_trabalho));
+    mostraPrevia();
 }
 
 // Something the sheet depends on changed: what the last print did is no
@@ -385,7 +484,7 @@ QList<SheetView*> MainWindow::vistas() const {
 void MainWindow::sheetView_Click() {
     if (!m_folha) {
         m_folha = new SheetWindow(this);
-        m_folha->view()->setPicture(m_picture.preview());
+        m_folha->view()->setPicture(m_picture);
         m_folha->view()->setSheet(ui->sheetView->sheet());
         m_folha->showCutMarks(m_sheet.options().cutMarks);
         connect(m_folha->view(), &SheetView::tileClicked, this, [this](int index) {
@@ -400,6 +499,14 @@ void MainWindow::sheetView_Click() {
         });
         connect(m_folha, &SheetWindow::calibrate, this,
                 &MainWindow::on<&MainWindow::cmdCalibrar_Click>);
+        connect(m_folha->view(), &SheetView::pictureDragged, this, [this](QPointF delta) {
+            m_arraste = delta;
+            on<&MainWindow::folhaArraste_Move>();
+        });
+        connect(m_folha, &SheetWindow::frameZoomed, this, [this](double factor) {
+            m_zoom = factor;
+            on<&MainWindow::folhaZoom_Change>();
+        });
     }
     m_folha->show();
     m_folha->raise();

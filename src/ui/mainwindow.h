@@ -5,6 +5,7 @@
 #include "picture.h"
 #include "printjob.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include <memory>
@@ -84,6 +85,13 @@ private:
     void calibracao_Print();
     void calibracao_Accept();
     void mostraImagem(const Picture& picture);
+    void cboEnquadrar_Click();
+    void chkEspelhar_Click();
+    void folhaArraste_Move();
+    void folhaZoom_Change();
+    void procuraRosto();
+    void rostoEncontrado();
+    void mostraPrevia();
 
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
@@ -97,6 +105,15 @@ private:
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
     QObject* m_enter = nullptr;     // the control where Enter was just pressed
     int m_quadroClicado = -1;       // the tile just clicked in the large window
+    QPointF m_arraste;              // the picture just dragged in the large window, in tiles
+    double m_zoom = 1;              // the frame just zoomed in the large window
+    // The face search under way, off the window's thread, and its answer.
+    struct Busca {
+        std::optional<Face> face;
+        QString erro; // why the detector could not run
+    };
+    std::unique_ptr<QFutureWatcher<Busca>> m_busca;
+    QString m_previaChave; // what the preview shows now
     bool m_marcas = false;          // the cut-marks box just clicked
     QPointF m_ajuste;               // the offset just confirmed in the calibration dialog
 };

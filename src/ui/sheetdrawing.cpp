@@ -35,11 +35,21 @@ int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position) {
     return -1;
 }
 
-QImage tileImage(const QImage& picture, QSize size) {
-    if (picture.isNull() || size.isEmpty())
+QImage tileImage(const QImage& image, QSize pictureSize, const Sheet& sheet, QSize size) {
+    if (image.isNull() || size.isEmpty() || pictureSize.isEmpty())
         return {};
-    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .mirrored(true, false);
+    QImage part = image;
+    if (!sheet.frame.isEmpty()) {
+        const double kx = double(image.width()) / pictureSize.width();
+        const double ky = double(image.height()) / pictureSize.height();
+        const QRect cut = QRectF(sheet.frame.x() * kx, sheet.frame.y() * ky,
+                                 sheet.frame.width() * kx, sheet.frame.height() * ky)
+                              .toAlignedRect()
+                              .intersected(image.rect());
+        part = image.copy(cut);
+    }
+    part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return sheet.mirror ? part.mirrored(true, false) : part;
 }
 
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile) {

@@ -22,8 +22,13 @@ QSize tilePixels(const Sheet& sheet, const QRectF& paper);
  */
 int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position);
 
-/** The picture as one tile shows it: stretched to `size` and mirrored left to right. */
-QImage tileImage(const QImage& picture, QSize size);
+/**
+ * The picture as one tile of `sheet` shows it, `size` pixels: the sheet's
+ * frame of it (all of it when the frame is empty) stretched to the tile,
+ * mirrored left to right when the sheet is. `image` is the picture decoded
+ * at any size; `pictureSize` its own size, in which the frame is given.
+ */
+QImage tileImage(const QImage& image, QSize pictureSize, const Sheet& sheet, QSize size);
 
 /**
  * Draws `sheet` on its A4 paper, seen from above, into the rectangle `paper`

@@ -26,9 +26,10 @@ void SheetView::setSheet(const Sheet& sheet) {
     update();
 }
 
-void SheetView::setPicture(const QImage& picture) {
-    m_picture = picture;
-    m_tileKey = 0;
+void SheetView::setPicture(const Picture& picture) {
+    m_picture = picture.preview();
+    m_pictureSize = picture.size();
+    m_tileKey.clear();
     update();
 }
 
@@ -60,9 +61,18 @@ void SheetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF paper = paperRect();
     const QSize size = tilePixels(m_sheet, paper);
-    const qint64 key = m_picture.cacheKey() ^ (qint64(size.width()) << 32) ^ size.height();
+    const QRectF& f = m_sheet.frame;
+    const QString key = QStringLiteral("%1 %2x%3 %4 %5 %6 %7 %8")
+                            .arg(m_picture.cacheKey())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(f.x())
+                            .arg(f.y())
+                            .arg(f.width())
+                            .arg(f.height())
+                            .arg(m_sheet.mirror);
     if (key != m_tileKey) {
-        m_tile = tileImage(m_picture, size);
+        m_tile = tileImage(m_picture, m_pictureSize, m_sheet, size);
         m_tileKey = key;
     }
     drawSheet(painter, paper, m_sheet, m_tile);
@@ -70,8 +80,33 @@ void SheetView::paintEvent(QPaintEvent*) {
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
 
+void SheetView::mousePressEvent(QMouseEvent* event) {
+    m_dragged = false;
+    m_pressed.reset();
+    if (event->button() == Qt::LeftButton && tileAt(m_sheet, paperRect(), event->position()) >= 0)
+        m_pressed = event->position();
+}
+
+// Dragging inside a tile moves the picture in every tile; a few pixels of
+// hand shake are still a click.
+void SheetView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton) || m_sheet.tiles.isEmpty())
+        return;
+    const QPointF moved = event->position() - *m_pressed;
+    if (!m_dragged && moved.manhattanLength() < 4)
+        return;
+    m_dragged = true;
+    const QSize tile = tilePixels(m_sheet, paperRect());
+    emit pictureDragged(QPointF(moved.x() / tile.width(), moved.y() / tile.height()));
+    m_pressed = event->position();
+}
+
 void SheetView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+    const bool dragged = m_dragged;
+    m_pressed.reset();
+    m_dragged = false;
+    if (dragged || event->button() != Qt::LeftButton ||
+        !rect().contains(event->position().toPoint()))
         return;
     emit clicked();
     const int tile = tileAt(m_sheet, paperRect(), event->position());
@@ -164,8 +199,12 @@ void SheetWindow::keyPressEvent(QKeyEvent* event) {
 
 bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
-        const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
-        if (steps != 0)
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int steps = wheel->angleDelta().y() / 120;
+        // Ctrl+wheel sizes the picture in the tiles; the wheel alone, the page.
+        if (steps != 0 && wheel->modifiers().testFlag(Qt::ControlModifier))
+            emit frameZoomed(std::pow(1.1, -steps));
+        else if (steps != 0)
             zoomBy(std::pow(1.25, steps));
         return true;
     }

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "picture.h"
 #include "sheet.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -23,8 +26,8 @@ public:
     explicit SheetView(QWidget* parent = nullptr);
 
     void setSheet(const Sheet& sheet);
-    /** The picture to show in the tiles (the window's kept image); null for none. */
-    void setPicture(const QImage& picture);
+    /** The picture to show in the tiles (its kept image); the empty picture for none. */
+    void setPicture(const Picture& picture);
     const Sheet& sheet() const { return m_sheet; }
 
     /** Pixels per point of paper; 0 fits the paper into the widget. */
@@ -38,19 +41,29 @@ signals:
     void clicked();
     /** A click on tile `index` (painting order). */
     void tileClicked(int index);
+    /**
+     * The picture dragged inside a tile, by `delta` as a share of the
+     * tile's width and height (right and down positive).
+     */
+    void pictureDragged(QPointF delta);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Sheet m_sheet;
     QImage m_picture;
+    QSize m_pictureSize;
+    std::optional<QPointF> m_pressed; // where a drag in a tile started, or went last
+    bool m_dragged = false;
     double m_zoom = 0;
     // The picture stretched and mirrored to one tile: made again only when
     // the picture or the tile's size on screen changes, so repaints stay cheap.
     QImage m_tile;
-    qint64 m_tileKey = 0;
+    QString m_tileKey;
 };
 
 /**
@@ -75,6 +88,8 @@ public:
 
 signals:
     void calibrate();
+    /** Ctrl+wheel: the frame zoomed by `factor` (above 1 shows more of the picture). */
+    void frameZoomed(double factor);
     void allTiles();
     void cutMarksToggled(bool on);
 

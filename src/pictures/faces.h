@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "face.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace quillon::faces {
+
+/** Where Debian's libdlib-data installs the 68-point landmark model. */
+QString modelPath();
+
+/**
+ * Finds the face in `image` that dlib's frontal face detector is surest of,
+ * among those whose landmarks make a plausible face (eyes side by side,
+ * nose below them, chin below the nose), in `image`'s pixels. Works on a
+ * copy of about 1000 pixels; the models are loaded once, on first use.
+ * Throws RuntimeError when the landmark model cannot be read.
+ */
+std::optional<Face> find(const QImage& image);
+
+} // namespace quillon::faces

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "face.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace quillon {
+
+/** How the part of the picture that every tile shows is chosen. */
+enum class Enquadramento {
+    Esticar,   ///< the whole picture, stretched to the tile
+    Preencher, ///< the largest centred part with the tile's proportions
+    Rosto,     ///< framed on a face as ID photos are
+    Manual,    ///< placed and sized by hand
+};
+
+/** The largest centred rectangle of `aspect` (width / height) within `picture`. */
+QRectF recorteCentrado(QSizeF picture, double aspect);
+
+/**
+ * `frame` moved inside the picture, never showing anything outside it;
+ * shrunk about its centre, keeping its proportions, when it is larger.
+ */
+QRectF dentroDaFoto(QRectF frame, QSizeF picture);
+
+/** Where ID-photo framing puts a face in a tile, as fractions of the tile's height. */
+inline constexpr double EyeLineFromTop = 0.385; ///< the eye line: 35 to 42 % below the top
+inline constexpr double HeadOfTile = 0.75;      ///< chin to the top of the head: 70 to 80 %
+/**
+ * The top of the head lies above the eyes by this much of the eyes' height
+ * above the chin: the eyes stand about halfway down a head.
+ */
+inline constexpr double CrownOverChin = 1.05;
+
+/**
+ * ID-photo framing of `face` for a tile of `aspect`: the eyes' midpoint on
+ * the tile's vertical centre line, the eye line 38.5 % below its top, the
+ * head 75 % of its height; then kept inside the picture (a picture too small
+ * around the face gives a smaller frame, the head taking more of the tile).
+ */
+QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect);
+
+/**
+ * A frame set by hand: its centre, and its height as a share of the
+ * largest frame of the tile's proportions that fits the picture (1 is
+ * that largest, smaller zooms in). Kept inside the picture.
+ */
+struct FrameByHand {
+    QPointF centre;
+    double zoom = 1;
+};
+QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect);
+/** The hand-set frame that shows `frame`. */
+FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect);
+
+/** "Esticar", "Preencher", "Rosto", "À mão": as the frame choice reads. */
+QString nomeDoEnquadramento(Enquadramento e);
+
+/**
+ * Reads the command line's frame: "stretch", "fill", "face", or "X,Y,W,H"
+ * in pixels of the upright picture; nullopt for anything else.
+ */
+struct FrameChoice {
+    Enquadramento mode = Enquadramento::Esticar;
+    QRectF rect; ///< for X,Y,W,H
+};
+std::optional<FrameChoice> leEnquadramento(const QString& text);
+
+} // namespace quillon
