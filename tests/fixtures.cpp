@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPainter>
@@ -22,6 +23,27 @@ QImage quadrants(QSize size) {
     p.fillRect(0, h, w, size.height() - h, BottomLeft);
     p.fillRect(w, h, size.width() - w, size.height() - h, BottomRight);
     return image;
+}
+
+QByteArray jpegWithOrientation(const QImage& image, int orientation, bool bigEndian) {
+    auto u16 = [&](int v) {
+        const char high = char(v >> 8), low = char(v & 0xFF);
+        return bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
+    };
+    auto u32 = [&](quint32 v) {
+        return bigEndian ? u16(int(v >> 16)) + u16(int(v & 0xFFFF))
+                         : u16(int(v & 0xFFFF)) + u16(int(v >> 16));
+    };
+    const QByteArray tiff = (bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4)) + u32(8) +
+                            u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) +
+                            u32(0);
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
 }
 
 bool near(QColor a, QColor b, int tolerance) {

@@ -17,6 +17,13 @@ inline const QColor BottomRight = Qt::yellow;
 /** A picture of `size` with four coloured quadrants. */
 QImage quadrants(QSize size = QSize(300, 200));
 
+/**
+ * A JPEG of `image` with an EXIF block holding only the orientation tag
+ * (1 to 8), in either byte order: Motorola ("MM", as many cameras write it)
+ * or Intel ("II", as many Android phones do).
+ */
+QByteArray jpegWithOrientation(const QImage& image, int orientation, bool bigEndian);
+
 /** Whether two colours agree within `tolerance` on every channel. */
 bool near(QColor a, QColor b, int tolerance = 40);
 

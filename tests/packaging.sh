@@ -15,7 +15,7 @@ appstreamcli validate --no-net "$src/data/org.example.Quillon.metainfo.xml"
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/pkg/quillon_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libcups2 libheif1 libjpeg62-turbo fonts-liberation2 qt6-image-formats-plugins; do
+for needed in libqt6widgets6 libcups2 libheif1 libjpeg62-turbo libdlib19.1 libdlib-data fonts-liberation2 qt6-image-formats-plugins; do
     case "$depends" in
         *"$needed"*) ;;
         *) echo "Depends lacks $needed: $depends"; exit 1 ;;

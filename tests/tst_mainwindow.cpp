@@ -518,6 +518,80 @@ private slots:
         QVERIFY(!fresh.w->currentSheet().chosen());
     }
 
+    // "Espelhar" off prints every tile the right way round and is kept for
+    // the next run; the frame chosen, found on a face, or dragged by hand in
+    // "Folha" is what the job prints.
+    void frameAndMirrorReachTheJob() {
+        Window win;
+        win.w->openFile(m_picture); // 300 x 200
+        win.chooseLayout(QStringLiteral("8x8"));
+        auto* espelhar = win.get<QCheckBox>("chkEspelhar");
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        QVERIFY(espelhar->isChecked());
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("Esticar"));
+        const QString h = QString::number(win.w->picture().handle());
+        auto firstTile = [&] {
+            win.platform.calls.clear();
+            QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+            return win.platform.callsOf("PaintPicture").value(0);
+        };
+        QCOMPARE(firstTile(), "PaintPicture " + h + " 5103 567 -4536 4536");
+        espelhar->click();
+        QCOMPARE(win.platform.preferences.value("espelhar"), QVariant(false));
+        QCOMPARE(firstTile(), "PaintPicture " + h + " 567 567 4536 4536");
+
+        // The centred square of the 300 x 200 picture.
+        enquadrar->setCurrentIndex(1);
+        emit enquadrar->activated(1);
+        QCOMPARE(firstTile(), "PaintPicture " + h + " 567 567 4536 4536 de 50 0 200 200");
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Recorte centrado"));
+
+        // Dragged an eighth of a tile to the right in "Folha": the picture
+        // follows, so the frame moves an eighth of itself (25 pixels) left.
+        QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
+        SheetView* big = win.w->sheetWindow()->view();
+        QTRY_VERIFY(big->width() > 300);
+        const QRectF paper = big->paperRect();
+        const double k = paper.width() / papelA4().width();
+        const QRectF tile(big->sheet().tileOnPage(0).topLeft() * k + paper.topLeft(),
+                          big->sheet().tileOnPage(0).size() * k);
+        const QPoint from = tile.center().toPoint();
+        const QPoint to = from + QPoint(int(tile.width() / 8), 0);
+        QTest::mousePress(big, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), big->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(big, &move);
+        QTest::mouseRelease(big, Qt::LeftButton, {}, to);
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
+        QCOMPARE(big->sheet().printedTiles(), 6); // a drag is no click: every tile still prints
+        const QStringList source = firstTile().section(" de ", 1).split(' ');
+        QVERIFY2(qAbs(source.value(0).toDouble() - 25) < 2 && source.value(1) == "0" &&
+                     source.value(2) == "200",
+                 qPrintable(source.join(' ')));
+
+        // A face: framed on it once the detector, off the window's thread, answers.
+        Face face;
+        face.leftEye = QPointF(140, 80);
+        face.rightEye = QPointF(160, 80);
+        face.chin = QPointF(150, 110);
+        win.platform.face = face;
+        enquadrar->setCurrentIndex(2);
+        emit enquadrar->activated(2);
+        QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
+        // Eyes 30 above the chin: a head of 61.5, a frame 82 tall, its top
+        // 31.57 above the eyes, centred on them.
+        const QStringList framed = firstTile().section(" de ", 1).split(' ');
+        QCOMPARE(framed.value(0).toDouble(), 109.0);
+        QVERIFY(qAbs(framed.value(1).toDouble() - 48.43) < 0.01);
+        QCOMPARE(framed.value(2).toDouble(), 82.0);
+        QCOMPARE(win.platform.facesSearched, 1);
+
+        Window next; // the next run keeps the mirror off
+        next.platform.preferences = win.platform.preferences;
+        next.w = std::make_unique<MainWindow>(next.platform);
+        QVERIFY(!next.get<QCheckBox>("chkEspelhar")->isChecked());
+    }
+
     void enterPrintsOnlyWhenEnabled() {
         Window win;
         win.w->openFile(m_picture); // enables the print button

@@ -167,6 +167,14 @@ private slots:
             << QStringList{"--layout", "3x3", "--tiles", "9-3", "PICTURE"} << 2 << "--tiles";
         QTest::newRow("no tile at all")
             << QStringList{"--layout", "3x3", "--tiles", "", "PICTURE"} << 2 << "--tiles";
+        // The picture is 300 x 200.
+        for (const char* frame : {"rosto", "0,0,0,10", "0,0,10", "a,b,c,d", "10,10,-5,20"})
+            QTest::newRow(qPrintable(QStringLiteral("frame %1").arg(frame)))
+                << QStringList{"--layout", "3x3", "--frame", frame, "PICTURE"} << 2 << "--frame";
+        for (const char* frame : {"-1,0,100,100", "250,0,100,100", "0,150,100,100"})
+            QTest::newRow(qPrintable(QStringLiteral("frame %1 outside").arg(frame)))
+                << QStringList{"--layout", "3x3", "--frame", frame, "PICTURE"} << 2
+                << "sai da imagem, que tem 300 x 200 pixels";
     }
     void failuresLeaveNoFile() {
         QFETCH(QStringList, arguments);
@@ -220,6 +228,66 @@ private slots:
         QString images;
         run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
         QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, 6); // 8x8's tiles
+    }
+
+    // Without the mirror the picture stands the right way round; a frame by
+    // numbers shows just that part of it.
+    void mirrorAndFrame_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QList<QColor>>(
+            "quarters"); // the 8x8 tile's top-left, top-right, bottom-left quarter
+        QTest::newRow("mirrored") << QStringList{} << QList<QColor>{TopRight, TopLeft, BottomRight};
+        QTest::newRow("not mirrored")
+            << QStringList{"--no-mirror"} << QList<QColor>{TopLeft, TopRight, BottomLeft};
+        // The right half of the 300 x 200 picture only.
+        QTest::newRow("right half") << QStringList{"--no-mirror", "--frame", "150,0,150,200"}
+                                    << QList<QColor>{TopRight, TopRight, BottomRight};
+    }
+    void mirrorAndFrame() {
+        QFETCH(QStringList, options);
+        QFETCH(QList<QColor>, quarters);
+        const QString pdf = m_dir.filePath(QStringLiteral("espelho.pdf"));
+        QCOMPARE(
+            run(quillonExe(), QStringList{"--pdf", pdf, m_picture, "--layout", "8x8"} + options),
+            0);
+        // 8x8's first tile: 567 to 5103 twips both ways, 57 to 510 pixels at 144 dpi.
+        const QImage page = rasterise(pdf, 144);
+        QVERIFY(near(page.pixelColor(57 + 100, 57 + 100), quarters.at(0)));
+        QVERIFY(near(page.pixelColor(510 - 100, 57 + 100), quarters.at(1)));
+        QVERIFY(near(page.pixelColor(57 + 100, 510 - 100), quarters.at(2)));
+    }
+
+    // "fill" keeps shapes: a disc in a 2:1 picture stays round in a 3x4 tile,
+    // where stretching the whole picture would make it an oval.
+    void fillKeepsADiscRound() {
+        QImage picture(800, 400, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Qt::black);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(400, 200), 120, 120);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("disco.png"));
+        QVERIFY(picture.save(path));
+        for (const char* frame : {"fill", "stretch"}) {
+            const QString pdf = m_dir.filePath(QStringLiteral("disco.pdf"));
+            QCOMPARE(run(quillonExe(), {"--pdf", pdf, path, "--layout", "3x4", "--frame", frame}),
+                     0);
+            // 3x4's first tile: x 150 to 1851, y 567 to 2835 twips; 10 twips a pixel.
+            const QImage tile = rasteriseArea(pdf, 144, QRect(16, 58, 168, 224));
+            QRect dark;
+            for (int y = 0; y < tile.height(); ++y)
+                for (int x = 0; x < tile.width(); ++x)
+                    if (qGray(tile.pixel(x, y)) < 128)
+                        dark |= QRect(x, y, 1, 1);
+            const double ratio = double(dark.width()) / dark.height();
+            if (QLatin1String(frame) == QLatin1String("fill"))
+                QVERIFY2(qAbs(ratio - 1) < 0.05, qPrintable(QString::number(ratio)));
+            else // 2:1 squeezed into 3:4: 1.5 times as tall as wide
+                QVERIFY2(ratio < 0.8, qPrintable(QString::number(ratio)));
+        }
     }
 
     // Only the chosen tiles, counted in reading order, and cut marks 1 mm

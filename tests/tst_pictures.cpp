@@ -33,27 +33,6 @@ QByteArray encode(const QImage& image, const char* format) {
     return data;
 }
 
-// A JPEG with an EXIF block holding only the orientation tag, written in
-// either byte order: Motorola ("MM", as many cameras write it) or Intel
-// ("II", as many Android phones do).
-QByteArray jpegWithOrientation(const QImage& image, int orientation, bool bigEndian) {
-    auto u16 = [&](int v) {
-        const char high = char(v >> 8), low = char(v & 0xFF);
-        return bigEndian ? QByteArray(1, high) + low : QByteArray(1, low) + high;
-    };
-    auto u32 = [&](quint32 v) {
-        return bigEndian ? u16(int(v >> 16)) + u16(int(v & 0xFFFF))
-                         : u16(int(v & 0xFFFF)) + u16(int(v >> 16));
-    };
-    const QByteArray tiff = (bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4)) + u32(8) +
-                            u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) +
-                            u32(0);
-    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
-    const int length = int(body.size()) + 2;
-    const QByteArray jpeg = encode(image, "jpeg");
-    return jpeg.left(2) + "\xFF\xE1" + char(length >> 8) + char(length & 0xFF) + body + jpeg.mid(2);
-}
-
 // An ICC_PROFILE segment that says it is the first of two, with no second:
 // an incomplete profile, as some editors leave it.
 QByteArray withIncompleteProfile(const QByteArray& jpeg, const QByteArray& icc) {

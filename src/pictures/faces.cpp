@@ -14,9 +14,10 @@ namespace quillon::faces {
 
 namespace {
 
-// The detector finds faces of 80 pixels and more; at this size a face that
-// fills a tenth of a photo's width is still one.
-constexpr int DetectionSide = 1000;
+// The detector finds faces of 80 pixels and more: it looks first on a copy
+// of this size, where a portrait's face is found quickly, and then on one
+// twice as large, for a face that fills less of a larger picture.
+constexpr int DetectionSides[] = {1000, 2000};
 
 struct Models {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
@@ -79,11 +80,10 @@ QString modelPath() {
     return QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
 }
 
-std::optional<Face> find(const QImage& image) {
-    if (image.isNull())
-        return std::nullopt;
-    const double scale =
-        std::min(1.0, double(DetectionSide) / std::max(image.width(), image.height()));
+namespace {
+
+std::optional<Face> findAt(const QImage& image, int side) {
+    const double scale = std::min(1.0, double(side) / std::max(image.width(), image.height()));
     const QImage gray = (scale < 1 ? image.scaled(image.size() * scale, Qt::KeepAspectRatio,
                                                   Qt::SmoothTransformation)
                                    : image)
@@ -112,6 +112,23 @@ std::optional<Face> find(const QImage& image) {
     best->rightEye *= back;
     best->chin *= back;
     return best;
+}
+
+} // namespace
+
+std::optional<Face> find(const QImage& image) {
+    if (image.isNull())
+        return std::nullopt;
+    const int longSide = std::max(image.width(), image.height());
+    int searched = 0;
+    for (const int side : DetectionSides) {
+        if (searched >= longSide)
+            break;
+        if (auto face = findAt(image, side))
+            return face;
+        searched = side;
+    }
+    return std::nullopt;
 }
 
 } // namespace quillon::faces

@@ -54,10 +54,10 @@ QImage PagePainter::framed(const Picture& picture, QSize wanted, const QRectF& s
                       int(std::ceil(size.height() * wanted.height() / source.height())));
     const QImage decoded = picture.image(whole);
     const double kx = decoded.width() / size.width(), ky = decoded.height() / size.height();
-    const QRect cut = QRectF(source.x() * kx, source.y() * ky, source.width() * kx,
-                             source.height() * ky)
-                          .toAlignedRect()
-                          .intersected(decoded.rect());
+    const QRect cut =
+        QRectF(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky)
+            .toAlignedRect()
+            .intersected(decoded.rect());
     return decoded.copy(cut);
 }
 

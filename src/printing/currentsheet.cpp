@@ -110,7 +110,9 @@ Sheet CurrentSheet::sheet() const {
     if (!m_geometry)
         geometry.printer = m_printer;
     SheetOptions options = m_options;
-    options.frame = frame();
+    // The whole picture goes without a source rectangle, as it always did.
+    if (m_mode != Enquadramento::Esticar)
+        options.frame = frame();
     return montaFolha(tamanho(), geometry, options);
 }
 
@@ -120,8 +122,8 @@ QStringList CurrentSheet::lines(QSize picture) const {
         linhas << QStringLiteral("Nenhum tamanho escolhido: Imprimir usa %1")
                       .arg(tamanho().nome().toString());
     const QRectF shown = frame();
-    linhas << linhasDaFolha(sheet(), m_mode == Enquadramento::Esticar ? picture
-                                                                     : shown.size().toSize());
+    linhas << linhasDaFolha(sheet(),
+                            m_mode == Enquadramento::Esticar ? picture : shown.size().toSize());
     if (!picture.isEmpty()) {
         switch (m_mode) {
         case Enquadramento::Esticar:

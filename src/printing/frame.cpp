@@ -12,9 +12,9 @@ QRectF recorteCentrado(QSizeF picture, double aspect) {
     QSizeF size(picture.height() * aspect, picture.height());
     if (size.width() > picture.width())
         size = QSizeF(picture.width(), picture.width() / aspect);
-    return QRectF(QPointF((picture.width() - size.width()) / 2,
-                          (picture.height() - size.height()) / 2),
-                  size);
+    return QRectF(
+        QPointF((picture.width() - size.width()) / 2, (picture.height() - size.height()) / 2),
+        size);
 }
 
 QRectF dentroDaFoto(QRectF frame, QSizeF picture) {

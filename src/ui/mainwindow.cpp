@@ -5,20 +5,20 @@
 #include "calibrationdialog.h"
 #include "layouts.h"
 #include "platform.h"
-#include "sheettext.h"
 #include "sheetdrawing.h"
+#include "sheettext.h"
 #include "sheetview.h"
 #include "ui_mainwindow.h"
 
 #include <QApplication>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -264,7 +264,8 @@ void MainWindow::mostraImagem(const Picture& picture) {
 // mirrored when the tiles are. Made again only when that changes.
 void MainWindow::mostraPrevia() {
     const Sheet sheet = m_sheet.sheet();
-    const QSize size = (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
+    const QSize size =
+        (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
     const QString chave = QStringLiteral("%1 %2x%3 %4 %5 %6 %7 %8")
                               .arg(m_picture.handle())
                               .arg(size.width())
@@ -288,8 +289,7 @@ void MainWindow::mostraPrevia() {
 void MainWindow::cboEnquadrar_Click() {
     const auto mode = Enquadramento(ui->cboEnquadrar->currentIndex());
     m_sheet.setFrameMode(mode);
-    if (mode == Enquadramento::Rosto && !m_picture.isNull() && !m_sheet.faceSearched() &&
-        !m_busca)
+    if (mode == Enquadramento::Rosto && !m_picture.isNull() && !m_sheet.faceSearched() && !m_busca)
         procuraRosto();
     mudouFolha();
 }
@@ -332,8 +332,8 @@ void MainWindow::folhaArraste_Move() {
         return;
     const QRectF frame = m_sheet.frame();
     const double across = m_sheet.mirror() ? 1 : -1;
-    m_sheet.moveFrame(QPointF(across * m_arraste.x() * frame.width(),
-                              -m_arraste.y() * frame.height()));
+    m_sheet.moveFrame(
+        QPointF(across * m_arraste.x() * frame.width(), -m_arraste.y() * frame.height()));
     ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Manual));
     mudouFolha();
 }

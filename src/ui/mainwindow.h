@@ -114,8 +114,8 @@ private:
     };
     std::unique_ptr<QFutureWatcher<Busca>> m_busca;
     QString m_previaChave; // what the preview shows now
-    bool m_marcas = false;          // the cut-marks box just clicked
-    QPointF m_ajuste;               // the offset just confirmed in the calibration dialog
+    bool m_marcas = false; // the cut-marks box just clicked
+    QPointF m_ajuste;      // the offset just confirmed in the calibration dialog
 };
 
 } // namespace quillon
