@@ -257,6 +257,24 @@ private slots:
         QVERIFY(near(page.pixelColor(57 + 100, 510 - 100), quarters.at(2)));
     }
 
+    // A part cut from a large photo is decoded at the scale that gives it the
+    // tile's pixels: 2000 pixels of a 6000 x 4000 JPEG in an 8 cm tile reach
+    // 1890 pixels (600 dpi), where the kept image alone would give 945.
+    void framedTileStaysSharp() {
+        QImage photo(6000, 4000, QImage::Format_RGB32);
+        photo.fill(QColor(90, 140, 200));
+        const QString path = m_dir.filePath(QStringLiteral("grande.jpg"));
+        QVERIFY(photo.save(path, "JPEG", 90));
+        const QString pdf = m_dir.filePath(QStringLiteral("nitida.pdf"));
+        QCOMPARE(run(quillonExe(),
+                     {"--pdf", pdf, path, "--layout", "8x8", "--frame", "1000,1000,2000,2000"}),
+                 0);
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QCOMPARE(images.split('\n').value(2).simplified().split(' ').mid(3, 2),
+                 (QStringList{"1890", "1890"}));
+    }
+
     // "fill" keeps shapes: a disc in a 2:1 picture stays round in a 3x4 tile,
     // where stretching the whole picture would make it an oval.
     void fillKeepsADiscRound() {

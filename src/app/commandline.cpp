@@ -440,8 +440,11 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         platform.setPdfOutput(c.output);
     else if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
-    const Picture picture = platform.loadPicture(c.picture);
     const FrameChoice choice = *leEnquadramento(c.frame);
+    // The detector's models load while the picture does.
+    if (choice.mode == Enquadramento::Rosto)
+        platform.prepareFaceSearch();
+    const Picture picture = platform.loadPicture(c.picture);
     if (choice.mode == Enquadramento::Manual &&
         !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
         return UsageError{QStringLiteral("--frame: %1 sai da imagem, que tem %2 x %3 pixels.")

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace quillon {
 
@@ -211,6 +212,11 @@ void QtPlatform::endDoc() {
 
 void QtPlatform::killDoc() {
     m_doc.reset();
+}
+
+void QtPlatform::prepareFaceSearch() {
+    // Waited for by the thread pool when the program ends.
+    QThreadPool::globalInstance()->start([] { faces::prepare(); });
 }
 
 std::optional<Face> QtPlatform::findFace(const Picture& picture) {

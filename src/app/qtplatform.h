@@ -53,6 +53,8 @@ public:
     void killDoc() override;
 
     std::optional<Face> findFace(const Picture& picture) override;
+    /** Starts loading the face detector's models in the background, for a search to come. */
+    void prepareFaceSearch();
     QVariant preference(const QString& key, const QVariant& fallback) override;
     void setPreference(const QString& key, const QVariant& value) override;
 

@@ -131,4 +131,13 @@ std::optional<Face> find(const QImage& image) {
     return std::nullopt;
 }
 
+void prepare() {
+    const std::lock_guard<std::mutex> lock(modelsMutex);
+    try {
+        models();
+    } catch (const RuntimeError&) {
+        // find() says so, when a face is looked for.
+    }
+}
+
 } // namespace quillon::faces

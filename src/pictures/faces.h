@@ -22,4 +22,10 @@ QString modelPath();
  */
 std::optional<Face> find(const QImage& image);
 
+/**
+ * Loads the models now (about a second for the landmark model), so that a
+ * search started later does not wait for them; a failure is said by find().
+ */
+void prepare();
+
 } // namespace quillon::faces
