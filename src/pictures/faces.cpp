@@ -18,6 +18,7 @@ namespace {
 // of this size, where a portrait's face is found quickly, and then on one
 // twice as large, for a face that fills less of a larger picture.
 constexpr int DetectionSides[] = {1000, 2000};
+constexpr double DetectionThreshold = -0.5;
 
 struct Models {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
@@ -94,8 +95,11 @@ std::optional<Face> findAt(const QImage& image, int side) {
 
     const std::lock_guard<std::mutex> lock(modelsMutex);
     Models& m = models();
+    // Generous: a face turned a little scores below the detector's own
+    // threshold; whatever is not a face is then left out by its landmarks
+    // and its lower score.
     std::vector<dlib::rect_detection> found;
-    m.detector(pixels, found);
+    m.detector(pixels, found, DetectionThreshold);
     std::optional<Face> best;
     for (const dlib::rect_detection& d : found) {
         const QRectF box(d.rect.left(), d.rect.top(), d.rect.width(), d.rect.height());
