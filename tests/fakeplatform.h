@@ -62,6 +62,14 @@ public:
     void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;
     void killDoc() override;
+    int lastJobId() override { return m_jobs; }
+    /** What each job's state is when asked, by job number; completed when not set. */
+    QHash<int, JobState> jobStates;
+    JobState jobState(int id) override {
+        JobState done;
+        done.phase = JobState::Phase::Completed;
+        return jobStates.value(id, done);
+    }
     QString lastJob() override {
         return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString();
     }

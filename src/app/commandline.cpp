@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cmath>
 #include <optional>
@@ -24,7 +25,7 @@ namespace {
 
 const char* const helpText = R"(Uso:
   quillon [IMAGEM]
-  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [FOLHA]
+  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
   quillon --pdf SAIDA.pdf IMAGEM --layout NOME [FOLHA]
   quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX] [FOLHA]
   quillon --list-layouts
@@ -40,6 +41,8 @@ ordem, como "--opção valor" ou "--opção=valor".
 
 Opções:
   --print IMAGEM     imprime IMAGEM na impressora escolhida (ou na padrão)
+  --wait             com --print, acompanha o trabalho até a impressora dizer
+                     que terminou: 0 se imprimiu, 1 se parou (e por quê)
   --pdf SAIDA.pdf    grava a folha num PDF de uma página A4
   --preview SAIDA.png  desenha a folha como sairá na impressora (margens que
                      ela não imprime em cinza, o que ela corta em vermelho)
@@ -86,7 +89,7 @@ constexpr OptionSpec optionSpecs[] = {
     {"tiles", true},   {"cut-marks", false}, {"print-calibration", false},
     {"set-offset", false}, {"layout", true}, {"copies", true}, {"printer", true},
     {"list-layouts", false}, {"list-printers", false}, {"help", false}, {"version", false},
-    {"frame", true}, {"no-mirror", false},
+    {"frame", true}, {"no-mirror", false}, {"wait", false},
 };
 // clang-format on
 
@@ -218,6 +221,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
                                          "vão com --print, --pdf ou --preview.")};
     if (g.has("copies") && c.mode != Mode::Print)
         return UsageError{QStringLiteral("--copies vai com --print.")};
+    if (g.has("wait") && c.mode != Mode::Print)
+        return UsageError{QStringLiteral("--wait vai com --print.")};
+    c.wait = g.has("wait");
     if (g.has("printer") && c.mode != Mode::Print && c.mode != Mode::Preview &&
         c.mode != Mode::Calibration)
         return UsageError{
@@ -425,6 +431,51 @@ QRectF frameFor(const FrameChoice& choice, const Picture& picture, const Tamanho
     return recorteCentrado(size, aspect);
 }
 
+// Follows the last job, once a second, until the spooler says it ended:
+// each new state on a line; a job that did not print is an error with the
+// spooler's own reason, and so is a job that waits on a stopped printer.
+void followJob(QtPlatform& platform, const QString& printer, int copies, QTextStream& out) {
+    const int id = platform.lastJobId();
+    const QString job = platform.lastJob();
+    std::optional<JobState::Phase> said;
+    for (int wait = 200;; wait = 1000) {
+        QThread::msleep(wait);
+        const JobState state = platform.jobState(id);
+        const QString linha = linhaDoTrabalho(job, copies, state);
+        switch (state.phase) {
+        case JobState::Phase::Completed:
+            out << linha << '\n';
+            out.flush();
+            return;
+        case JobState::Phase::Stopped:
+        case JobState::Phase::Canceled:
+        case JobState::Phase::Aborted:
+            throw RuntimeError(ErrorCode::PrinterError, linha);
+        case JobState::Phase::Waiting: {
+            const PrinterStatus status = platform.printerGeometry(printer).status;
+            if (status.stopped)
+                throw RuntimeError(
+                    ErrorCode::PrinterError,
+                    QStringLiteral("Trabalho %1 não sai: a impressora %2 está parada%3. Ele "
+                                   "continua na fila: veja a impressora e retome-a no "
+                                   "gerenciador de impressão.")
+                        .arg(job, printer,
+                             status.message.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (%1)").arg(status.message)));
+            break;
+        }
+        case JobState::Phase::Printing:
+            break;
+        }
+        if (said != state.phase) {
+            out << linha << '\n';
+            out.flush();
+            said = state.phase;
+        }
+    }
+}
+
 // Prints, writes or draws the sheet. A frame by numbers that leaves the
 // picture is a usage error, known only once the picture is read.
 std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
@@ -462,8 +513,14 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     PrintState state;
     imprime(platform, state, c.copies, sheet, [&] { return picture; });
     warn(err, sheet);
-    if (c.mode == Mode::Print)
+    if (c.mode == Mode::Print) {
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
+        out.flush();
+        if (c.wait)
+            followJob(platform, sheet.printer.isEmpty() ? platform.currentPrinterName()
+                                                        : sheet.printer,
+                      state.Copias, out);
+    }
     return std::nullopt;
 }
 

@@ -42,6 +42,7 @@ struct QtPlatform::Document {
     PdfDocument pdf;
     QString printer;     // a printer job's printer, as chosen when it began
     PaperGeometry paper; // a printer job's paper, for the spooler
+    bool colour = true;  // the printer prints in colour: the job asks for it
 };
 
 QtPlatform::QtPlatform() = default;
@@ -121,8 +122,12 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     doc.printer = current();
     if (doc.printer.isEmpty())
         printerError(QStringLiteral("Nenhuma impressora está instalada."));
-    const PaperGeometry paper = m_paper ? *m_paper : printerGeometry(doc.printer).a4;
-    cups::checkAcceptsJobs(doc.printer);
+    // Asked again now: the printer may have stopped, or left, since the
+    // sheet was shown.
+    const PrinterGeometry printer = printerGeometry(doc.printer);
+    cups::checkAcceptsJobs(doc.printer, printer.status);
+    doc.colour = printer.colour;
+    const PaperGeometry paper = m_paper ? *m_paper : printer.a4;
     doc.paper = paper;
     doc.folder =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));
@@ -198,7 +203,8 @@ void QtPlatform::finish(Document& doc) {
         printerError(
             QStringLiteral("Não foi possível gravar o documento: %1").arg(doc.out->errorString()));
     doc.out->close();
-    m_lastJob = cups::submit(doc.printer, doc.out->fileName(), DocumentTitle, doc.paper, m_copies);
+    m_lastJob = cups::submit(doc.printer, doc.out->fileName(), DocumentTitle, doc.paper, m_copies,
+                             doc.colour);
     m_lastJobName = QStringLiteral("%1-%2").arg(doc.printer).arg(m_lastJob);
 }
 
@@ -241,6 +247,10 @@ QVariant QtPlatform::preference(const QString& key, const QVariant& fallback) {
 
 void QtPlatform::setPreference(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
+}
+
+JobState QtPlatform::jobState(int id) {
+    return cups::jobState(id);
 }
 
 Picture QtPlatform::loadPicture(const QString& fileName) {

@@ -30,7 +30,8 @@ public:
     void setPdfOutput(const QString& path);
 
     /** The spooler's id of the last job handed over; 0 before any. */
-    int lastJobId() const { return m_lastJob; }
+    int lastJobId() override { return m_lastJob; }
+    JobState jobState(int id) override;
     QString lastJob() override { return m_lastJobName; }
 
     QStringList printerNames() override;

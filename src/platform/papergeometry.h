@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <optional>
@@ -33,6 +34,15 @@ struct PaperGeometry {
     QTransform twipsToPage() const;
 };
 
+/** What the spooler says of a printer's state now. */
+struct PrinterStatus {
+    bool stopped = false;   ///< jobs wait in its queue unprinted
+    bool rejecting = false; ///< it takes no new jobs
+    /** Problems it reports (media-empty, media-jam, door-open, offline, ...), none for "none". */
+    QStringList reasons;
+    QString message; ///< the spooler's own words about it, if any
+};
+
 /** What a printer offers for an A4 sheet. */
 struct PrinterGeometry {
     QString printer;                           ///< empty for a file, whose page is all printable
@@ -40,6 +50,8 @@ struct PrinterGeometry {
     std::optional<PaperGeometry> a4Borderless; ///< its borderless A4, if the driver has one
     bool defaultBorderless = false; ///< the queue's own default paper is that borderless A4
     bool defaultMonochrome = false; ///< the queue prints in black and white unless asked
+    bool colour = true;             ///< the printer can print in colour
+    PrinterStatus status;
     /**
      * The user's calibration of this printer, in millimetres, right and down
      * positive: every tile of a job to it moves by this much.

@@ -21,6 +21,24 @@ namespace quillon {
 /** The paper code of A4 (210 by 297 mm). */
 inline constexpr qint16 PaperSizeA4 = 9;
 
+/** Where a job handed to the spooler stands. */
+struct JobState {
+    enum class Phase {
+        Waiting,   ///< in the queue, not yet printing
+        Printing,  ///< being printed
+        Completed, ///< printed
+        Stopped,   ///< stopped, still in the queue: the job or its printer needs a hand
+        Canceled,  ///< cancelled by someone
+        Aborted,   ///< given up by the spooler
+    };
+    Phase phase = Phase::Waiting;
+    QString reason; ///< the spooler's own words, when it has any
+
+    bool ended() const {
+        return phase == Phase::Completed || phase == Phase::Canceled || phase == Phase::Aborted;
+    }
+};
+
 /**
  * What the program prints, loads and asks through: the installed printers and
  * the current one, the picture loader and the Open dialog. Every operation
@@ -98,6 +116,13 @@ public:
      * ("quillon-a-12"); empty before any, and for a file.
      */
     virtual QString lastJob() = 0;
+    /** The spooler's number of that job; 0 before any. */
+    virtual int lastJobId() = 0;
+    /**
+     * Where job `id` stands, with the spooler's own reason when it stopped
+     * or ended badly. Throws PrinterError when the spooler cannot be asked.
+     */
+    virtual JobState jobState(int id) = 0;
 
     /**
      * The face in the picture the detector is surest of, among those whose

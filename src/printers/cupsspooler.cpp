@@ -5,6 +5,9 @@
 
 #include <cups/cups.h>
 
+#include <QDeadlineTimer>
+
+#include <atomic>
 #include <optional>
 
 namespace quillon::cups {
@@ -19,9 +22,57 @@ QString lastError() {
     throw RuntimeError(ErrorCode::PrinterError, QStringLiteral("%1: %2").arg(printer, why));
 }
 
-cups_dest_t* namedDest(const QString& printer) {
+[[noreturn]] void notAnswering(const QString& why) {
+    throw RuntimeError(ErrorCode::PrinterError,
+                       QStringLiteral("O serviço de impressão não responde (%1).").arg(why));
+}
+
+std::atomic<bool> abandoned{false};
+
+// A connection of our own to the spooler, for one call: libcups's default
+// connection waits for an answer for as long as the server keeps the
+// socket open, minutes for a hung server. This one checks every second and
+// gives up after TimeLimitSeconds, or at once when the program ends.
+class Connection {
+public:
+    Connection() {
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              TimeLimitSeconds * 1000, nullptr);
+        if (!m_http)
+            notAnswering(lastError());
+        httpSetTimeout(m_http, 1.0, &Connection::keepWaiting, this);
+    }
+    ~Connection() { httpClose(m_http); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* http() const { return m_http; }
+    /** Whether the last call gave up waiting. */
+    bool timedOut() const { return m_timedOut; }
+    /** Throws "does not answer" when the last call gave up waiting. */
+    void check() const {
+        if (m_timedOut)
+            notAnswering(QStringLiteral("nenhuma resposta em %1 s").arg(TimeLimitSeconds));
+    }
+
+private:
+    static int keepWaiting(http_t*, void* data) {
+        auto* self = static_cast<Connection*>(data);
+        if (!abandoned && !self->m_deadline.hasExpired())
+            return 1;
+        self->m_timedOut = true;
+        return 0;
+    }
+
+    http_t* m_http = nullptr;
+    QDeadlineTimer m_deadline{TimeLimitSeconds * 1000};
+    bool m_timedOut = false;
+};
+
+cups_dest_t* namedDest(Connection& connection, const QString& printer) {
     const QByteArray name = printer.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t* dest = cupsGetNamedDest(connection.http(), name.constData(), nullptr);
+    connection.check();
     if (!dest) {
         const ipp_status_t status = cupsLastError();
         if (status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND)
@@ -54,6 +105,13 @@ PaperGeometry paperOf(const cups_size_t& s, int dpi) {
                              (s.width - s.left - s.right) * PointsPerHmm,
                              (s.length - s.top - s.bottom) * PointsPerHmm);
     paper.borderless = zeroMargins(s);
+    // A borderless page larger than A4 (HP's A4.FB, for the ink that sprays
+    // past the edges) lays the sheet out from the paper's corner, centred
+    // in the page: the same place on the paper as on any other printer.
+    if (paper.borderless && (s.width > 21000 + PlainSlack || s.length > 29700 + PlainSlack))
+        paper.printable = QRectF((s.width - 21000) / 2.0 * PointsPerHmm,
+                                 (s.length - 29700) / 2.0 * PointsPerHmm, 21000 * PointsPerHmm,
+                                 29700 * PointsPerHmm);
     // A size with its margins picks the driver's own page: a PPD queue maps a
     // borderless "media-col" to its borderless page (TA4, A4.FB, ...), while
     // the borderless media name alone falls back to plain A4. The name goes
@@ -113,6 +171,49 @@ bool defaultIsBorderlessA4(cups_dest_t* dest, cups_dinfo_t* info) {
     return zeroMargins(s) && a4Sized(s.width, s.length, OversprayLimit);
 }
 
+// A colour printer lists "color" among the colour modes it supports.
+bool supportsColour(cups_dest_t* dest, cups_dinfo_t* info) {
+    return cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, "print-color-mode", "color");
+}
+
+// The printer's state now, asked of the spooler itself: the destination's
+// own copy lacks the printer's message ("Sem papel na bandeja 1").
+PrinterStatus statusOf(Connection& connection, cups_dest_t* dest) {
+    PrinterStatus status;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 uri ? uri : "ipp://localhost/");
+    static const char* const wanted[] = {"printer-state", "printer-state-message",
+                                         "printer-state-reasons", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4,
+                  nullptr, wanted);
+    ipp_t* response = cupsDoRequest(connection.http(), request, "/");
+    connection.check();
+    if (!response)
+        return status;
+    // IPP printer-state 5 is "stopped": jobs would wait in the queue unprinted.
+    status.stopped =
+        ippGetInteger(ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0) ==
+        IPP_PSTATE_STOPPED;
+    ipp_attribute_t* accepting =
+        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    status.rejecting = accepting && !ippGetBoolean(accepting, 0);
+    ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
+    if (message)
+        status.message = QString::fromUtf8(ippGetString(message, 0, nullptr));
+    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
+        const QString reason = QString::fromUtf8(ippGetString(reasons, i, nullptr));
+        // "-report" is only information; "paused" is the stopped state itself.
+        if (!reason.isEmpty() && reason != QLatin1String("none") &&
+            !reason.endsWith(QLatin1String("-report")) && reason != QLatin1String("paused"))
+            status.reasons << reason;
+    }
+    ippDelete(response);
+    return status;
+}
+
 bool defaultIsMonochrome(cups_dest_t* dest, cups_dinfo_t* info) {
     ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "print-color-mode");
     const char* mode = attr ? ippGetString(attr, 0, nullptr) : nullptr;
@@ -122,8 +223,13 @@ bool defaultIsMonochrome(cups_dest_t* dest, cups_dinfo_t* info) {
 } // namespace
 
 PrinterGeometry geometry(const QString& printer) {
-    cups_dest_t* dest = namedDest(printer);
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    Connection connection;
+    cups_dest_t* dest = namedDest(connection, printer);
+    cups_dinfo_t* info = cupsCopyDestInfo(connection.http(), dest);
+    if (!info && connection.timedOut()) {
+        cupsFreeDests(1, dest);
+        connection.check();
+    }
     if (!info) {
         const QString why = lastError();
         cupsFreeDests(1, dest);
@@ -158,6 +264,8 @@ PrinterGeometry geometry(const QString& printer) {
     }
     g.defaultBorderless = borderless && defaultIsBorderlessA4(dest, info);
     g.defaultMonochrome = defaultIsMonochrome(dest, info);
+    g.colour = supportsColour(dest, info);
+    g.status = statusOf(connection, dest);
     cupsFreeDestInfo(info);
     cupsFreeDests(1, dest);
     if (!hasPlain && borderless) {
@@ -176,7 +284,19 @@ PrinterGeometry geometry(const QString& printer) {
 Destinations destinations() {
     Destinations result;
     cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::optional<Connection> connection;
+    try {
+        connection.emplace();
+    } catch (const RuntimeError&) {
+        result.error = lastError(); // said by the caller, in its own words
+        return result;
+    }
+    const int count = cupsGetDests2(connection->http(), &dests);
+    if (connection->timedOut()) {
+        cupsFreeDests(count, dests);
+        result.error = QStringLiteral("nenhuma resposta em %1 s").arg(TimeLimitSeconds);
+        return result;
+    }
     // No destinations with "not found" is a spooler without printers; any
     // other failure means the spooler itself could not be asked.
     const ipp_status_t status = cupsLastError();
@@ -195,39 +315,97 @@ Destinations destinations() {
     return result;
 }
 
-void checkAcceptsJobs(const QString& printer) {
-    cups_dest_t* dest = namedDest(printer);
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* reason = cupsGetOption("printer-state-message", dest->num_options, dest->options);
+void checkAcceptsJobs(const QString& printer, const PrinterStatus& status) {
     const QString message =
-        reason && *reason ? QStringLiteral(" (%1)").arg(QString::fromUtf8(reason)) : QString();
-    const bool rejecting = accepting && qstrcmp(accepting, "false") == 0;
-    // IPP printer-state 5 is "stopped": jobs would wait in the queue unprinted.
-    const bool stopped = state && qstrcmp(state, "5") == 0;
-    cupsFreeDests(1, dest);
-    if (rejecting)
+        status.message.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(status.message);
+    if (status.rejecting)
         fail(printer, QStringLiteral("a impressora não está aceitando trabalhos") + message + '.');
-    if (stopped)
+    if (status.stopped)
         fail(printer, QStringLiteral("a impressora está parada") + message + '.');
 }
 
 int submit(const QString& printer, const QString& pdfFile, const QString& title,
-           const PaperGeometry& paper, int copies) {
+           const PaperGeometry& paper, int copies, bool colour) {
+    Connection connection;
     cups_option_t* options = nullptr;
     int count = cupsParseOptions(paper.media.toUtf8().constData(), 0, &options);
     // The sheet is laid out on the driver's own page: a queue set to fit
     // pages to the paper would shrink and move every tile.
     count = cupsAddOption("print-scaling", "none", count, &options);
     count = cupsAddIntegerOption("copies", copies, count, &options);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
+    // A photo in colour, whatever the queue's own default (some say monochrome).
+    if (colour)
+        count = cupsAddOption("print-color-mode", "color", count, &options);
+    const int job = cupsPrintFile2(connection.http(), printer.toUtf8().constData(),
                                    pdfFile.toLocal8Bit().constData(), title.toUtf8().constData(),
                                    count, options);
     cupsFreeOptions(count, options);
+    connection.check();
     if (job == 0)
         fail(printer, lastError());
     return job;
+}
+
+JobState jobState(int id) {
+    Connection connection;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const QByteArray uri = QStringLiteral("ipp://localhost/jobs/%1").arg(id).toUtf8();
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ipp_t* response = cupsDoRequest(connection.http(), request, "/");
+    connection.check();
+    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        ippDelete(response);
+        notAnswering(lastError());
+    }
+    JobState state;
+    const int value = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
+    switch (value) {
+    case IPP_JSTATE_PENDING:
+    case IPP_JSTATE_HELD:
+        state.phase = JobState::Phase::Waiting;
+        break;
+    case IPP_JSTATE_PROCESSING:
+        state.phase = JobState::Phase::Printing;
+        break;
+    case IPP_JSTATE_STOPPED:
+        state.phase = JobState::Phase::Stopped;
+        break;
+    case IPP_JSTATE_CANCELED:
+        state.phase = JobState::Phase::Canceled;
+        break;
+    case IPP_JSTATE_ABORTED:
+        state.phase = JobState::Phase::Aborted;
+        break;
+    default:
+        state.phase = JobState::Phase::Completed;
+        break;
+    }
+    // The printer's own words ("Filter failed", "Sem papel na bandeja 1")
+    // say more than the reason keywords.
+    ipp_attribute_t* message =
+        ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT);
+    if (message && ippGetString(message, 0, nullptr) && *ippGetString(message, 0, nullptr))
+        state.reason = QString::fromUtf8(ippGetString(message, 0, nullptr));
+    if (state.reason.isEmpty()) {
+        QStringList reasons;
+        ipp_attribute_t* attr = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD);
+        for (int i = 0; attr && i < ippGetCount(attr); ++i) {
+            const QString r = QString::fromUtf8(ippGetString(attr, i, nullptr));
+            if (r != QLatin1String("none") && r != QLatin1String("job-printing") &&
+                r != QLatin1String("job-completed-successfully") &&
+                r != QLatin1String("processing-to-stop-point"))
+                reasons << r;
+        }
+        state.reason = reasons.join(QStringLiteral(", "));
+    }
+    ippDelete(response);
+    return state;
+}
+
+void abandonWaits() {
+    abandoned = true;
 }
 
 } // namespace quillon::cups

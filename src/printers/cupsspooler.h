@@ -2,6 +2,7 @@
 #pragma once
 
 #include "papergeometry.h"
+#include "platform.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,17 +25,30 @@ Destinations destinations();
 PrinterGeometry geometry(const QString& printer);
 
 /**
- * Checks that `printer` exists and takes jobs now; throws PrinterError with
- * the spooler's reason otherwise.
+ * Throws PrinterError with the spooler's reason when a printer in this
+ * state would not print a job now (stopped, or taking no jobs).
  */
-void checkAcceptsJobs(const QString& printer);
+void checkAcceptsJobs(const QString& printer, const PrinterStatus& status);
 
 /**
  * Hands the PDF file to the spooler for `printer`, on `paper`, `copies`
- * times, at its own size (no fitting to the page). Returns the job id;
- * throws PrinterError with the spooler's reason when it refuses the job.
+ * times, at its own size (no fitting to the page), in colour where the
+ * printer has colour. Returns the job id; throws PrinterError with the
+ * spooler's reason when it refuses the job.
  */
 int submit(const QString& printer, const QString& pdfFile, const QString& title,
-           const PaperGeometry& paper, int copies);
+           const PaperGeometry& paper, int copies, bool colour);
+
+/** Where job `id` stands; throws PrinterError when the spooler cannot be asked. */
+JobState jobState(int id);
+
+/**
+ * Every call here waits at most this long for the spooler; then it gives up
+ * with "O serviço de impressão não responde".
+ */
+inline constexpr int TimeLimitSeconds = 10;
+
+/** Makes every call still waiting for the spooler give up at once (the program is ending). */
+void abandonWaits();
 
 } // namespace quillon::cups

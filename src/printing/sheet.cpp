@@ -134,7 +134,8 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     // A page printable to its edges (a file's) lacks nothing.
     sheet.borderlessMissing = tamanho.semBordas && !sheet.paper.borderless &&
                               sheet.paper.printable != QRectF(QPointF(0, 0), sheet.paper.size);
-    sheet.monochrome = printer.defaultMonochrome;
+    sheet.monochrome = !printer.colour;
+    sheet.status = printer.status;
     sheet.offsetMm = printer.offsetMm;
     // The calibration moves every tile alike, to the nearest twip (1/57 mm).
     const QPoint offset(int(std::lround(printer.offsetMm.x() * TwipsPerMm)),

@@ -41,7 +41,8 @@ struct Sheet {
     QString printer; ///< empty for a file
     PaperGeometry paper;
     bool borderlessMissing = false; ///< a borderless layout on a printer without borderless A4
-    bool monochrome = false;        ///< the printer prints black and white unless asked
+    bool monochrome = false;        ///< the printer cannot print in colour
+    PrinterStatus status;           ///< the printer's state when the sheet was laid out
     QPointF offsetMm;               ///< the printer's calibration, already in `tiles`
     /**
      * Each tile in twips from the printable area's top-left corner, in

@@ -60,6 +60,9 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
                            milimetrosComSinal(sheet.offsetMm.y()));
     if (sheet.monochrome)
         linhas << QStringLiteral("A impressora está em preto e branco");
+    const QString problema = problemaDaImpressora(sheet.status);
+    if (!problema.isEmpty())
+        linhas << problema;
     return linhas;
 }
 
@@ -78,6 +81,96 @@ std::optional<double> leMilimetros(const QString& text) {
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+namespace {
+
+QString copias(int n) {
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("cópia")
+                                                    : QStringLiteral("cópias"));
+}
+
+struct Reason {
+    const char* keyword;
+    const char* words;
+};
+
+// clang-format off
+// The printer-state-reasons a user can do something about, in their words.
+constexpr Reason reasons[] = {
+    {"media-empty",          "sem papel"},
+    {"media-needed",         "sem papel"},
+    {"media-jam",            "papel preso"},
+    {"media-low",            "pouco papel"},
+    {"marker-supply-empty",  "sem tinta"},
+    {"marker-supply-low",    "pouca tinta"},
+    {"toner-empty",          "sem toner"},
+    {"toner-low",            "pouco toner"},
+    {"marker-waste-full",    "reservatório de tinta usada cheio"},
+    {"door-open",            "tampa aberta"},
+    {"cover-open",           "tampa aberta"},
+    {"offline",              "desligada ou desconectada"},
+    {"connecting-to-device", "tentando se conectar"},
+    {"input-tray-missing",   "bandeja de papel fora do lugar"},
+    {"output-area-full",     "bandeja de saída cheia"},
+};
+// clang-format on
+
+QString palavras(QString keyword) {
+    for (const char* suffix : {"-error", "-warning", "-report"})
+        if (keyword.endsWith(QLatin1String(suffix)))
+            keyword.chop(int(qstrlen(suffix)));
+    for (const auto& r : reasons)
+        if (keyword == QLatin1String(r.keyword))
+            return QString::fromUtf8(r.words);
+    return keyword;
+}
+
+} // namespace
+
+QString linhaDoTrabalho(const QString& job, int copies, const JobState& state) {
+    const QString reason =
+        state.reason.isEmpty() ? QStringLiteral("sem motivo dado") : state.reason;
+    switch (state.phase) {
+    case JobState::Phase::Waiting:
+        return QStringLiteral("Trabalho %1: na fila").arg(job);
+    case JobState::Phase::Printing:
+        return QStringLiteral("Trabalho %1: imprimindo").arg(job);
+    case JobState::Phase::Completed:
+        return QStringLiteral("Trabalho %1 impresso: %2").arg(job, copias(copies));
+    case JobState::Phase::Stopped:
+        return QStringLiteral("Trabalho %1 parou: %2. Ele continua na fila: veja a impressora e "
+                              "retome-o no gerenciador de impressão.")
+            .arg(job, reason);
+    case JobState::Phase::Canceled:
+        return QStringLiteral("Trabalho %1 cancelado: %2").arg(job, reason);
+    case JobState::Phase::Aborted:
+        return QStringLiteral("Trabalho %1 parou: %2. Nada foi impresso; veja a impressora e "
+                              "imprima de novo.")
+            .arg(job, reason);
+    }
+    return {};
+}
+
+QString problemaDaImpressora(const PrinterStatus& status) {
+    QStringList problemas;
+    if (status.stopped)
+        problemas << QStringLiteral("parada");
+    if (status.rejecting)
+        problemas << QStringLiteral("não aceita trabalhos");
+    for (const QString& r : status.reasons) {
+        const QString p = palavras(r);
+        if (!problemas.contains(p))
+            problemas << p;
+    }
+    if (problemas.isEmpty())
+        return {};
+    QString linha = QStringLiteral("A impressora está com problema: %1").arg(problemas.join(", "));
+    if (!status.message.isEmpty())
+        linha += QStringLiteral(" (%1)").arg(status.message);
+    if (status.stopped || status.rejecting)
+        linha += QStringLiteral(". Resolva e retome-a no gerenciador de impressão");
+    return linha;
 }
 
 QString trabalhoEnviado(const QString& job, int copies) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform.h"
 #include "sheet.h"
 
 #include <QSize>
@@ -33,5 +34,19 @@ std::optional<double> leMilimetros(const QString& text);
 
 /** What a print did: "Trabalho quillon-a-12 enviado: 2 cópias". */
 QString trabalhoEnviado(const QString& job, int copies);
+
+/**
+ * Where a job stands, in a line: "Trabalho P-12: imprimindo", "Trabalho
+ * P-12 impresso: 2 cópias", "Trabalho P-12 parou: <the spooler's reason>"
+ * with what to do about it.
+ */
+QString linhaDoTrabalho(const QString& job, int copies, const JobState& state);
+
+/**
+ * What is wrong with a printer before anything is printed, in the user's
+ * words with the spooler's own message: stopped, taking no jobs, out of
+ * paper, jammed, ...; empty when nothing is.
+ */
+QString problemaDaImpressora(const PrinterStatus& status);
 
 } // namespace quillon
