@@ -41,7 +41,8 @@ struct Window {
         platform.current = printers.value(current);
         for (const PrinterGeometry& g : geometries)
             platform.geometries[g.printer] = g;
-        w = std::make_unique<MainWindow>(platform);
+        // The fake printer never waits: its calls run where they are asked.
+        w = std::make_unique<MainWindow>(platform, nullptr, SpoolerCalls::Inline);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         platform.calls.clear(); // start-up's own choice of the current printer
@@ -242,9 +243,12 @@ private slots:
     void linesBesideTheSheet() {
         PrinterGeometry office =
             test::geometryWithMargins("escritorio", 11.34, 11.34, 11.34, 11.34, false);
-        office.defaultMonochrome = true;
-        Window win({"tanque", "escritorio"}, 0,
-                   {test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true), office});
+        office.colour = false; // a black-and-white laser
+        // A colour printer whose queue defaults to black and white: asked
+        // for colour, nothing to say.
+        PrinterGeometry tank = test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true);
+        tank.defaultMonochrome = true;
+        Window win({"tanque", "escritorio"}, 0, {tank, office});
         auto* linhas = win.get<QLabel>("lblFolha");
         // Before any layout: the sheet that Imprimir would print.
         QCOMPARE(linhas->text(), QStringLiteral("Nenhum tamanho escolhido: Imprimir usa 3x3\n"
@@ -268,6 +272,9 @@ private slots:
         win.txtCopias()->setText(QStringLiteral("2"));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QVERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1 enviado: 2 cópias")));
+        // Followed until the spooler says it printed.
+        QTRY_VERIFY(
+            linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1 impresso: 2 cópias")));
         win.txtCopias()->setText(QStringLiteral("3")); // the next change
         QVERIFY(!linhas->text().contains(QStringLiteral("Trabalho")));
     }
@@ -588,8 +595,44 @@ private slots:
 
         Window next; // the next run keeps the mirror off
         next.platform.preferences = win.platform.preferences;
-        next.w = std::make_unique<MainWindow>(next.platform);
+        next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
         QVERIFY(!next.get<QCheckBox>("chkEspelhar")->isChecked());
+    }
+
+    // After "enviado" the job line follows the spooler to the end: printing,
+    // printed, or stopped with its reason and what to do; a printer's
+    // problems are said before anything is printed.
+    void jobsFollowedToTheEnd() {
+        PrinterGeometry stopped = test::geometryWithMargins("parada", 18, 36, 18, 36, true);
+        stopped.status.stopped = true;
+        stopped.status.reasons = QStringList{"media-empty-error"};
+        stopped.status.message = QStringLiteral("Sem papel na bandeja 1");
+        Window win({"quillon-a", "parada"}, 0, {stopped});
+        auto* linhas = win.get<QLabel>("lblFolha");
+        win.w->openFile(m_picture);
+        JobState printing;
+        printing.phase = JobState::Phase::Printing;
+        win.platform.jobStates[1] = printing;
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QTRY_VERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1: imprimindo")));
+        JobState failed;
+        failed.phase = JobState::Phase::Stopped;
+        failed.reason = QStringLiteral("Filter failed");
+        win.platform.jobStates[1] = failed;
+        QTRY_VERIFY2(
+            linhas->text().contains(QStringLiteral("Trabalho fake-1 parou: Filter failed. Ele "
+                                                   "continua na fila")),
+            qPrintable(linhas->text()));
+        // A second job while the first is still followed: both lines.
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QTRY_VERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-2 impresso: 1 cópia")));
+        QVERIFY(linhas->text().contains(QStringLiteral("Trabalho fake-1 parou")));
+
+        win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));
+        QVERIFY2(linhas->text().contains(QStringLiteral(
+                     "A impressora está com problema: parada, sem papel (Sem papel na bandeja 1). "
+                     "Resolva e retome-a no gerenciador de impressão")),
+                 qPrintable(linhas->text()));
     }
 
     void enterPrintsOnlyWhenEnabled() {

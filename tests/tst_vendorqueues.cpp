@@ -92,26 +92,31 @@ private slots:
         QTest::addColumn<quint8>("tipo");
         QTest::addColumn<QString>("pageSize"); // the driver's page the job must select
         QTest::addColumn<QString>("page");     // the page size of the document, in points
-        QTest::addColumn<double>("margin");    // the printable area's left and top, in points
+        QTest::addColumn<QPoint>(
+            "origin"); // where the layout's twips start, from the page's corner
         QTest::addColumn<int>("pictureWidth"); // pixels embedded for one tile
         // Epson ESC/P-R: 2.96 mm (8.39 pt) all round, 300 dpi.
+        // The printable area's corner: 8.39 pt (168 twips) in.
         QTest::newRow("Epson 8x8") << "quillon-epson" << quint8(11) << "A4"
-                                   << "595 x 842" << 8.39 << 945;
+                                   << "595 x 842" << QPoint(168, 168) << 945;
         QTest::newRow("Epson 2x2 Sem Bordas") << "quillon-epson" << quint8(12) << "TA4"
-                                              << "595 x 842" << 0.0 << 237;
-        // HP hpcups: its borderless A4 is larger than A4, for the overspray.
+                                              << "595 x 842" << QPoint(0, 0) << 237;
+        // HP hpcups: its borderless A4 is larger than A4 (215.55 x 301.91 mm),
+        // for the overspray. The sheet starts at the paper's corner, centred
+        // in the page: 2.775 mm (157 twips) and 2.455 mm (139) in, the same
+        // place on the paper as on the Epson.
         QTest::newRow("HP 2x2 Sem Bordas") << "quillon-hp" << quint8(12) << "A4.FB"
-                                           << "611 x 856" << 0.0 << 237;
-        // Canon PostScript office printer: 4 mm all round, 600 dpi, no borderless A4.
+                                           << "611 x 856" << QPoint(157, 139) << 237;
+        // Canon PostScript office printer: 4 mm (227 twips) all round, 600 dpi, no borderless A4.
         QTest::newRow("Canon 2x2 Sem Bordas") << "quillon-canon" << quint8(12) << "A4"
-                                              << "595 x 842" << 11.34 << 473;
+                                              << "595 x 842" << QPoint(227, 227) << 473;
     }
     void sheetOnTheDriversOwnPaper() {
         QFETCH(QString, queue);
         QFETCH(quint8, tipo);
         QFETCH(QString, pageSize);
         QFETCH(QString, page);
-        QFETCH(double, margin);
+        QFETCH(QPoint, origin);
         QFETCH(int, pictureWidth);
         const Printed printed = printTo(queue, tipo);
         QCOMPARE(printed.state, QStringLiteral("completed"));
@@ -120,8 +125,7 @@ private slots:
                  qPrintable(pdfInfo(printed.document)));
 
         const Tamanho* t = tamanhoPorCodigo(tipo);
-        const int origin = qRound(margin * 20);
-        const QPoint corner(origin + t->InicioX - t->Largura, origin + t->InicioY);
+        const QPoint corner = origin + QPoint(t->InicioX - t->Largura, t->InicioY);
         QString why;
         QVERIFY2(cornerAt(printed.document, corner, 1, &why), qPrintable(why));
 

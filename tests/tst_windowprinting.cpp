@@ -8,10 +8,14 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -36,22 +40,24 @@ private slots:
         QtPlatform platform;
         MainWindow w(platform);
         w.show();
-        w.findChild<QComboBox*>("cboEscolhe")->lineEdit()->setText(QStringLiteral("quillon-b"));
-        QCOMPARE(platform.currentPrinterName(), QStringLiteral("quillon-b"));
+        auto* cboEscolhe = w.findChild<QComboBox*>("cboEscolhe");
+        // The printers come from the spooler's thread.
+        QTRY_VERIFY(cboEscolhe->findText(QStringLiteral("quillon-b")) >= 0);
+        cboEscolhe->lineEdit()->setText(QStringLiteral("quillon-b"));
+        QTRY_VERIFY(w.spoolerIdle());
+        QCOMPARE(w.currentSheet().printer(), QStringLiteral("quillon-b"));
         w.openFile(picture);
         auto* cboTam = w.findChild<QComboBox*>("cboTam");
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("Cart\u00e3o")));
         emit cboTam->activated(cboTam->currentIndex());
         w.findChild<QLineEdit*>("txtCopias")->setText(QStringLiteral("2"));
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        // Followed to the paper: the line says when the spooler has printed it.
+        auto* linhas = w.findChild<QLabel*>("lblFolha");
+        QTRY_VERIFY_WITH_TIMEOUT(linhas->text().contains(QRegularExpression(
+                                     QStringLiteral("Trabalho quillon-b-\\d+ impresso: 2 cópias"))),
+                                 60000);
         QVERIFY(!w.findChild<QMessageBox*>());
-
-        QDeadlineTimer deadline(60000);
-        QString pending = QStringLiteral("?");
-        while (!pending.trimmed().isEmpty() && !deadline.hasExpired()) {
-            QThread::msleep(100);
-            run(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &pending);
-        }
         QString info;
         run(QStringLiteral("pdfinfo"), {out}, &info);
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))),
@@ -72,8 +78,8 @@ private slots:
         QtPlatform platform;
         MainWindow w(platform);
         w.show();
+        QTRY_VERIFY(w.findChild<QMessageBox*>());
         auto* box = w.findChild<QMessageBox*>();
-        QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Erro 482: Erro de impressora"));
         QVERIFY2(box->informativeText().contains(QStringLiteral("não responde")),
                  qPrintable(box->informativeText()));
@@ -86,11 +92,58 @@ private slots:
         QVERIFY(quadrants().save(picture));
         w.openFile(picture);
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QTRY_VERIFY(w.findChild<QMessageBox*>());
         box = w.findChild<QMessageBox*>();
-        QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Erro 482: Erro de impressora"));
         QVERIFY2(box->informativeText().contains(QStringLiteral("não responde")),
                  qPrintable(box->informativeText()));
+    }
+
+    // A print server that takes connections and never answers (a hung
+    // cupsd, a server behind a dead link): the window shows at once, says it
+    // is asking, answers the user meanwhile, and says within the time limit
+    // that the service does not answer; the command line's PDF never asks
+    // it, and its printer list gives up.
+    void hungSpooler() {
+        if (noSpooler())
+            QSKIP("this run has no spooler");
+        QTcpServer hung; // the kernel takes the connections; nobody answers
+        QVERIFY(hung.listen(QHostAddress::LocalHost));
+        const QByteArray before = qgetenv("CUPS_SERVER");
+        const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", before); });
+        qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(hung.serverPort()).toUtf8());
+
+        QElapsedTimer clock;
+        clock.start();
+        QtPlatform platform;
+        MainWindow w(platform);
+        w.show();
+        QVERIFY(clock.elapsed() < 2000);
+        auto* linhas = w.findChild<QLabel*>("lblFolha");
+        QVERIFY(linhas->text().contains(QStringLiteral("Consultando as impressoras...")));
+        auto* cboTam = w.findChild<QComboBox*>("cboTam");
+        cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("8x8")));
+        emit cboTam->activated(cboTam->currentIndex());
+        QVERIFY(linhas->text().startsWith(QStringLiteral("6 quadros de 8,0 x 8,0 cm")));
+        QVERIFY(clock.elapsed() < 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QMessageBox*>(), 20000);
+        QVERIFY2(w.findChild<QMessageBox*>()->informativeText().contains("não responde"),
+                 qPrintable(w.findChild<QMessageBox*>()->informativeText()));
+
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        QString err;
+        clock.restart();
+        QCOMPARE(run(quillonExe(), {"--pdf", dir.filePath("f.pdf"), picture, "--layout", "3x3"},
+                     nullptr, &err),
+                 0);
+        QVERIFY(clock.elapsed() < 5000);
+        clock.restart();
+        QCOMPARE(run(quillonExe(), {"--list-printers"}, nullptr, &err), 1);
+        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY2(err.contains(QStringLiteral("Erro 482")) && err.contains("não responde"),
+                 qPrintable(err));
     }
 };
 

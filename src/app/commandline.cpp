@@ -517,8 +517,8 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
         out.flush();
         if (c.wait)
-            followJob(platform, sheet.printer.isEmpty() ? platform.currentPrinterName()
-                                                        : sheet.printer,
+            followJob(platform,
+                      sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer,
                       state.Copias, out);
     }
     return std::nullopt;

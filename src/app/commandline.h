@@ -36,7 +36,7 @@ struct CommandLine {
     QString frame = QStringLiteral("stretch"); ///< --frame: stretch, fill, face or X,Y,W,H
     bool mirror = true;
     bool wait = false; ///< --wait: follow the job until the spooler says it ended
-    int width = 1240; ///< --preview's width in pixels
+    int width = 1240;  ///< --preview's width in pixels
     double offsetX = 0, offsetY = 0;
 
     /** Whether it runs without the window (and so also where no display is). */

@@ -109,9 +109,9 @@ PaperGeometry paperOf(const cups_size_t& s, int dpi) {
     // past the edges) lays the sheet out from the paper's corner, centred
     // in the page: the same place on the paper as on any other printer.
     if (paper.borderless && (s.width > 21000 + PlainSlack || s.length > 29700 + PlainSlack))
-        paper.printable = QRectF((s.width - 21000) / 2.0 * PointsPerHmm,
-                                 (s.length - 29700) / 2.0 * PointsPerHmm, 21000 * PointsPerHmm,
-                                 29700 * PointsPerHmm);
+        paper.printable =
+            QRectF((s.width - 21000) / 2.0 * PointsPerHmm, (s.length - 29700) / 2.0 * PointsPerHmm,
+                   21000 * PointsPerHmm, 29700 * PointsPerHmm);
     // A size with its margins picks the driver's own page: a PPD queue maps a
     // borderless "media-col" to its borderless page (TA4, A4.FB, ...), while
     // the borderless media name alone falls back to plain A4. The name goes
@@ -186,16 +186,15 @@ PrinterStatus statusOf(Connection& connection, cups_dest_t* dest) {
                  uri ? uri : "ipp://localhost/");
     static const char* const wanted[] = {"printer-state", "printer-state-message",
                                          "printer-state-reasons", "printer-is-accepting-jobs"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4,
-                  nullptr, wanted);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr,
+                  wanted);
     ipp_t* response = cupsDoRequest(connection.http(), request, "/");
     connection.check();
     if (!response)
         return status;
     // IPP printer-state 5 is "stopped": jobs would wait in the queue unprinted.
-    status.stopped =
-        ippGetInteger(ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0) ==
-        IPP_PSTATE_STOPPED;
+    status.stopped = ippGetInteger(ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0) ==
+                     IPP_PSTATE_STOPPED;
     ipp_attribute_t* accepting =
         ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     status.rejecting = accepting && !ippGetBoolean(accepting, 0);

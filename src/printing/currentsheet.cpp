@@ -36,17 +36,36 @@ void CurrentSheet::setCutMarks(bool on) {
     m_options.cutMarks = on;
 }
 
-void CurrentSheet::refresh(Platform& platform) {
+void CurrentSheet::askPrinter(const QString& printer) {
+    m_printer = printer;
     m_geometry.reset();
     m_problem.clear();
+    m_asking = true;
+}
+
+void CurrentSheet::setGeometry(const QString& printer, const PrinterGeometry& geometry) {
+    m_printer = printer;
+    m_geometry = geometry;
+    m_problem.clear();
+    m_asking = false;
+}
+
+void CurrentSheet::setProblem(const QString& printer, const QString& problem) {
+    m_printer = printer;
+    m_geometry.reset();
+    m_problem = problem;
+    m_asking = false;
+}
+
+void CurrentSheet::refresh(Platform& platform) {
     try {
-        m_printer = platform.currentPrinterName();
-        if (m_printer.isEmpty())
-            m_problem = QStringLiteral("Nenhuma impressora está instalada.");
+        const QString printer = platform.currentPrinterName();
+        if (printer.isEmpty())
+            setProblem(printer, QStringLiteral("Nenhuma impressora está instalada."));
         else
-            m_geometry = platform.printerGeometry(m_printer);
+            setGeometry(printer, platform.printerGeometry(printer));
     } catch (const RuntimeError& error) {
-        m_problem = error.detail().isEmpty() ? error.description() : error.detail();
+        setProblem(m_printer, error.detail().isEmpty() ? error.description() : error.detail());
     }
 }
 
@@ -146,6 +165,8 @@ QStringList CurrentSheet::lines(QSize picture) const {
         if (!m_options.mirror)
             linhas << QStringLiteral("Sem espelhar");
     }
+    if (m_asking)
+        linhas << QStringLiteral("Consultando a impressora %1...").arg(m_printer);
     if (!m_problem.isEmpty())
         linhas << QStringLiteral("Impressora não consultada: %1").arg(m_problem);
     return linhas;

@@ -60,12 +60,19 @@ public:
     /** The printer whose papers the sheet is laid on; empty for none. */
     const QString& printer() const { return m_printer; }
     /**
-     * Asks the platform again for its current printer and that printer's
-     * papers (after a choice of printer, a print, a failure or a
-     * calibration). A printer that cannot be asked leaves a page printable
-     * to its edges and the reason, shown among the sheet's lines; the print
-     * job then reports it with its number. Never throws.
+     * The printer whose papers are being asked for (after a choice of
+     * printer, a print, a failure or a calibration); until they come the
+     * sheet lies on a page printable to its edges, and its lines say so.
      */
+    void askPrinter(const QString& printer);
+    /** The papers of `printer`, as the spooler gave them. */
+    void setGeometry(const QString& printer, const PrinterGeometry& geometry);
+    /**
+     * Why the papers of `printer` could not be had: shown among the
+     * sheet's lines; the print job reports it again, with its number.
+     */
+    void setProblem(const QString& printer, const QString& problem);
+    /** Asks the platform at once (where asking never waits). */
     void refresh(Platform& platform);
 
     /** The sheet as it will print. */
@@ -84,6 +91,7 @@ private:
     QString m_printer;
     std::optional<PrinterGeometry> m_geometry;
     QString m_problem; // why the printer's papers could not be had
+    bool m_asking = false;
     double tileAspect() const;
 
     QSize m_picture; // upright pixels

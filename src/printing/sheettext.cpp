@@ -87,7 +87,7 @@ namespace {
 
 QString copias(int n) {
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("cópia")
-                                                    : QStringLiteral("cópias"));
+                                                     : QStringLiteral("cópias"));
 }
 
 struct Reason {

@@ -95,8 +95,9 @@ public:
 
 } // namespace
 
-MainWindow::MainWindow(Platform& platform, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_platform(platform) {
+MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
+    : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_platform(platform),
+      m_spooler(calls) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -143,6 +144,10 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent)
             &MainWindow::on<&MainWindow::cboEnquadrar_Click>);
     connect(ui->chkEspelhar, &QCheckBox::clicked, this,
             &MainWindow::on<&MainWindow::chkEspelhar_Click>);
+    // Jobs are followed once a second until the spooler says they ended.
+    m_acompanhamento.setInterval(1000);
+    connect(&m_acompanhamento, &QTimer::timeout, this,
+            &MainWindow::on<&MainWindow::acompanhamento_Timer>);
 
     on<&MainWindow::Form_Load>();
     ui->cmdCarregaIMG->setFocus();
@@ -381,8 +386,39 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 // --- Printers ------------------------------------------------------------------
 
+// The printers are asked off the window's thread: the window shows at once,
+// saying that it is asking, and a spooler that does not answer is said to
+// be so within its time limit.
 void MainWindow::CarregaImpressoras() {
-    m_printers = m_platform.printerNames();
+    {
+        const QSignalBlocker blocker(ui->cboEscolhe);
+        ui->cboEscolhe->clear();
+        ui->cboEscolhe->setEditText(QStringLiteral("Consultando as impressoras..."));
+    }
+    m_consultando = true;
+    m_spooler.run<Impressoras>(
+        [&platform = m_platform] {
+            return Impressoras{platform.printerNames(), platform.currentPrinterName()};
+        },
+        [this](const SpoolerQueue::Answer<Impressoras>& answer) {
+            m_impressoras = answer;
+            on<&MainWindow::impressoras_Answer>();
+        });
+}
+
+void MainWindow::impressoras_Answer() {
+    m_consultando = false;
+    if (const auto* error = std::get_if<RuntimeError>(&m_impressoras)) {
+        {
+            const QSignalBlocker blocker(ui->cboEscolhe);
+            ui->cboEscolhe->setEditText(QString());
+        }
+        m_sheet.setProblem(QString(), error->detail());
+        atualizaFolha();
+        throw *error;
+    }
+    const Impressoras& found = std::get<Impressoras>(m_impressoras);
+    m_printers = found.names;
     {
         // Filling the list is not the user's choice of a printer.
         const QSignalBlocker blocker(ui->cboEscolhe);
@@ -391,10 +427,12 @@ void MainWindow::CarregaImpressoras() {
         ui->cboEscolhe->setCurrentIndex(-1);
         ui->cboEscolhe->setEditText(QString());
     }
-    ui->cboEscolhe->setEditText(m_platform.currentPrinterName());
+    ui->cboEscolhe->setEditText(found.current);
     // A current printer the list lacks (none installed) is said beside the sheet.
-    if (m_sheet.printer().isEmpty())
-        consultaImpressora();
+    if (!m_printers.contains(found.current)) {
+        m_sheet.setProblem(found.current, QStringLiteral("Nenhuma impressora está instalada."));
+        atualizaFolha();
+    }
 }
 
 // Matched against the list as last asked: asking the spooler at every
@@ -404,29 +442,47 @@ void MainWindow::MudaPrint() {
     const QString texto = ui->cboEscolhe->currentText();
     if (!m_printers.contains(texto))
         return;
-    m_platform.setCurrentPrinter(texto);
+    m_spooler.run([&platform = m_platform, texto] { platform.setCurrentPrinter(texto); });
     if (texto == m_sheet.printer())
         return;
-    consultaImpressora();
+    consultaImpressora(texto);
     mudouFolha();
 }
 
-// The current printer's papers, asked again: after a choice of printer, a
-// print, a failure or a calibration.
-void MainWindow::consultaImpressora() {
-    m_sheet.refresh(m_platform);
+// The printer's papers and state, asked again: after a choice of printer, a
+// print, a failure or a calibration. An answer for a printer no longer
+// chosen is dropped.
+void MainWindow::consultaImpressora(const QString& printer) {
+    m_sheet.askPrinter(printer);
+    m_spooler.run<PrinterGeometry>(
+        [&platform = m_platform, printer] { return platform.printerGeometry(printer); },
+        [this, printer](const SpoolerQueue::Answer<PrinterGeometry>& answer) {
+            if (printer != m_sheet.printer())
+                return;
+            if (const auto* error = std::get_if<RuntimeError>(&answer))
+                m_sheet.setProblem(printer, error->detail());
+            else
+                m_sheet.setGeometry(printer, std::get<PrinterGeometry>(answer));
+            atualizaFolha();
+        });
 }
 
 // The spooler's printers asked again, after a print failed (a printer may
 // have gone, another come); the text of the box stays as the user left it.
 void MainWindow::atualizaImpressoras() {
-    m_printers = m_platform.printerNames();
-    const QSignalBlocker blocker(ui->cboEscolhe);
-    const QString texto = ui->cboEscolhe->currentText();
-    ui->cboEscolhe->clear();
-    ui->cboEscolhe->addItems(m_printers);
-    ui->cboEscolhe->setCurrentIndex(int(m_printers.indexOf(texto)));
-    ui->cboEscolhe->setEditText(texto);
+    m_spooler.run<QStringList>([&platform = m_platform] { return platform.printerNames(); },
+                               [this](const SpoolerQueue::Answer<QStringList>& answer) {
+                                   // The job's own error is the one to show.
+                                   if (!std::holds_alternative<QStringList>(answer))
+                                       return;
+                                   m_printers = std::get<QStringList>(answer);
+                                   const QSignalBlocker blocker(ui->cboEscolhe);
+                                   const QString texto = ui->cboEscolhe->currentText();
+                                   ui->cboEscolhe->clear();
+                                   ui->cboEscolhe->addItems(m_printers);
+                                   ui->cboEscolhe->setCurrentIndex(int(m_printers.indexOf(texto)));
+                                   ui->cboEscolhe->setEditText(texto);
+                               });
 }
 
 void MainWindow::cboEscolhe_Change() {
@@ -438,22 +494,85 @@ void MainWindow::cboEscolhe_Click() {
 
 // --- Printing --------------------------------------------------------------------
 
+// The sheet shown is the sheet printed: it goes to the spooler's thread as
+// it stands, with the picture and the copies of this click. The copies are
+// read here, so that a wrong text is said at once.
 void MainWindow::cmdPrint_Click() {
-    const BusyCursor busy;
-    // Whatever the outcome, the printer is asked again: a failed job may
-    // mean a printer gone from the spooler or one that changed its papers.
-    const auto refresh = qScopeGuard([this] {
-        try {
-            atualizaImpressoras();
-        } catch (const RuntimeError&) {
-            // The job's own error is the one to show.
-        }
-        consultaImpressora();
-        atualizaFolha();
-    });
+    m_state.Copias = converteCopias(ui->txtCopias->text());
     const Sheet sheet = m_sheet.sheet();
-    imprime(m_platform, m_state, ui->txtCopias->text(), sheet, [this] { return m_picture; });
-    m_trabalho = trabalhoEnviado(m_platform.lastJob(), m_state.Copias);
+    m_trabalho = QStringLiteral("Enviando o trabalho para %1...")
+                     .arg(sheet.printer.isEmpty() ? QStringLiteral("a impressora") : sheet.printer);
+    atualizaFolha();
+    m_spooler.run<Enviado>(
+        [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), sheet,
+         picture = m_picture]() mutable {
+            imprime(platform, state, copias, sheet, [picture] { return picture; });
+            return Enviado{platform.lastJob(), platform.lastJobId(), state.Copias};
+        },
+        [this](const SpoolerQueue::Answer<Enviado>& answer) {
+            m_enviado = answer;
+            on<&MainWindow::trabalho_Answer>();
+        });
+}
+
+void MainWindow::trabalho_Answer() {
+    m_trabalho.clear();
+    // Whatever the outcome, the printers are asked again: a failed job may
+    // mean a printer gone from the spooler, or one that stopped.
+    atualizaImpressoras();
+    consultaImpressora(m_sheet.printer());
+    if (const auto* error = std::get_if<RuntimeError>(&m_enviado)) {
+        atualizaFolha();
+        throw *error;
+    }
+    acompanha(std::get<Enviado>(m_enviado));
+}
+
+// A job handed to the spooler is followed until the spooler says it ended,
+// a few at a time, each on a line of its own beside the sheet.
+void MainWindow::acompanha(const Enviado& enviado) {
+    if (enviado.id == 0) {
+        atualizaFolha();
+        return;
+    }
+    m_trabalhos.append({enviado, JobState(), false, trabalhoEnviado(enviado.nome, enviado.copias)});
+    while (m_trabalhos.size() > MaisTrabalhos)
+        m_trabalhos.removeFirst();
+    m_acompanhamento.start();
+    atualizaFolha();
+}
+
+void MainWindow::acompanhamento_Timer() {
+    bool followed = false;
+    for (Trabalho& t : m_trabalhos) {
+        if (t.estado.ended())
+            continue;
+        followed = true;
+        if (t.perguntando)
+            continue;
+        t.perguntando = true;
+        const int id = t.enviado.id;
+        m_spooler.run<JobState>(
+            [&platform = m_platform, id] { return platform.jobState(id); },
+            [this, id](const SpoolerQueue::Answer<JobState>& answer) {
+                for (Trabalho& job : m_trabalhos) {
+                    if (job.enviado.id != id)
+                        continue;
+                    job.perguntando = false;
+                    if (const auto* s = std::get_if<JobState>(&answer)) {
+                        job.estado = *s;
+                        job.linha = linhaDoTrabalho(job.enviado.nome, job.enviado.copias, *s);
+                    } else {
+                        job.linha =
+                            QStringLiteral("Trabalho %1: %2")
+                                .arg(job.enviado.nome, std::get<RuntimeError>(answer).detail());
+                    }
+                }
+                atualizaFolha();
+            });
+    }
+    if (!followed)
+        m_acompanhamento.stop();
 }
 
 // The sheet as it will print, for the layout, picture and printer of the
@@ -462,15 +581,22 @@ void MainWindow::atualizaFolha() {
     const Sheet sheet = m_sheet.sheet();
     for (SheetView* view : vistas())
         view->setSheet(sheet);
-    ui->lblFolha->setText(m_sheet.lines(m_picture.size()).join(QLatin1Char('\n')) +
-                          (m_trabalho.isEmpty() ? QString() : QStringLiteral("\n") + m_trabalho));
+    QStringList linhas = m_sheet.lines(m_picture.size());
+    if (m_consultando)
+        linhas << QStringLiteral("Consultando as impressoras...");
+    for (const Trabalho& t : std::as_const(m_trabalhos))
+        linhas << t.linha;
+    if (!m_trabalho.isEmpty())
+        linhas << m_trabalho;
+    ui->lblFolha->setText(linhas.join(QLatin1Char('\n')));
     mostraPrevia();
 }
 
-// Something the sheet depends on changed: what the last print did is no
-// longer news.
+// Something the sheet depends on changed: what the last prints did is no
+// longer news, but for the jobs still being printed.
 void MainWindow::mudouFolha() {
     m_trabalho.clear();
+    m_trabalhos.removeIf([](const Trabalho& t) { return t.estado.ended(); });
     atualizaFolha();
 }
 
@@ -534,7 +660,8 @@ void MainWindow::cmdCalibrar_Click() {
     if (printer.isEmpty())
         throw RuntimeError(ErrorCode::PrinterError,
                            QStringLiteral("Nenhuma impressora está instalada."));
-    const QPointF current = m_platform.printerGeometry(printer).offsetMm;
+    // As the printer's papers were last asked: no waiting on the spooler.
+    const QPointF current = m_sheet.sheet().offsetMm;
     QWidget* owner = m_folha && m_folha->isVisible() ? static_cast<QWidget*>(m_folha) : this;
     auto* dialog = new CalibrationDialog(printer, current, owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -548,20 +675,35 @@ void MainWindow::cmdCalibrar_Click() {
 }
 
 void MainWindow::calibracao_Print() {
-    const BusyCursor busy;
-    imprimeCalibracao(m_platform);
-    m_trabalho = trabalhoEnviado(m_platform.lastJob(), 1);
-    atualizaFolha();
+    m_spooler.run<Enviado>(
+        [&platform = m_platform] {
+            imprimeCalibracao(platform);
+            return Enviado{platform.lastJob(), platform.lastJobId(), 1};
+        },
+        [this](const SpoolerQueue::Answer<Enviado>& answer) {
+            m_enviado = answer;
+            on<&MainWindow::trabalho_Answer>();
+        });
 }
 
 void MainWindow::calibracao_Accept() {
-    calibraImpressora(m_platform, m_sheet.printer(), m_ajuste);
-    consultaImpressora();
+    m_spooler.run([&platform = m_platform, printer = m_sheet.printer(),
+                   ajuste = m_ajuste] { calibraImpressora(platform, printer, ajuste); },
+                  [this](const SpoolerQueue::Answer<bool>& answer) {
+                      m_calibrado = answer;
+                      on<&MainWindow::calibracao_Answer>();
+                  });
+}
+
+void MainWindow::calibracao_Answer() {
+    if (const auto* error = std::get_if<RuntimeError>(&m_calibrado))
+        throw *error;
+    consultaImpressora(m_sheet.printer());
     mudouFolha();
 }
 
 void MainWindow::txtCopias_Change() {
-    if (m_trabalho.isEmpty())
+    if (m_trabalho.isEmpty() && m_trabalhos.isEmpty())
         return;
     mudouFolha();
 }

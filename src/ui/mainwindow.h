@@ -3,9 +3,12 @@
 
 #include "currentsheet.h"
 #include "picture.h"
+#include "platform.h"
 #include "printjob.h"
+#include "spoolerqueue.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -30,7 +33,14 @@ class SheetWindow;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(Platform& platform, QWidget* parent = nullptr);
+    /**
+     * `calls`: where the calls to the printing service run; on a thread of
+     * their own unless the platform never waits.
+     */
+    explicit MainWindow(Platform& platform, QWidget* parent = nullptr,
+                        SpoolerCalls calls = SpoolerCalls::Thread);
+    /** Whether no call to the printing service is waiting or running. */
+    bool spoolerIdle() const { return m_spooler.idle(); }
     ~MainWindow() override;
 
     const PrintState& state() const { return m_state; }
@@ -68,7 +78,11 @@ private:
     void CarregaImpressoras();
     void MudaPrint();
     void atualizaImpressoras();
-    void consultaImpressora();
+    void consultaImpressora(const QString& printer);
+    void impressoras_Answer();
+    void trabalho_Answer();
+    void calibracao_Answer();
+    void acompanhamento_Timer();
     void AjustaQuadrado();
     void AjustaRetrato();
     void AjustaPaisagem();
@@ -93,8 +107,34 @@ private:
     void rostoEncontrado();
     void mostraPrevia();
 
+    struct Impressoras {
+        QStringList names;
+        QString current;
+    };
+    struct Enviado {
+        QString nome; // "quillon-a-12"
+        int id = 0;
+        int copias = 1;
+    };
+    struct Trabalho {
+        Enviado enviado;
+        JobState estado;
+        bool perguntando = false; // its state is being asked
+        QString linha;
+    };
+    static constexpr int MaisTrabalhos = 3; // jobs shown at once
+    void acompanha(const Enviado& enviado);
+
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
+    SpoolerQueue m_spooler; // every call to the printing service, in order
+    // The spooler's answers, for the handlers that take them.
+    SpoolerQueue::Answer<Impressoras> m_impressoras = Impressoras{};
+    SpoolerQueue::Answer<Enviado> m_enviado = Enviado{};
+    SpoolerQueue::Answer<bool> m_calibrado = true;
+    bool m_consultando = false;  // the printer list is being asked
+    QList<Trabalho> m_trabalhos; // the jobs followed, newest last
+    QTimer m_acompanhamento;
     PrintState m_state;
     Picture m_picture;      // what the preview shows and the print job paints
     QString m_fileName;     // the Open dialog's file name, kept from one use to the next
