@@ -105,6 +105,9 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("deleted") << QStringList{"lpadmin", "-x", "quillon-falha"} << "não existe";
         QTest::newRow("disabled") << QStringList{"cupsdisable", "quillon-falha"} << "parada";
+        QTest::newRow("disabled with a reason")
+            << QStringList{"cupsdisable", "-r", "Sem papel na bandeja 1", "quillon-falha"}
+            << "a impressora está parada (Sem papel na bandeja 1).";
         QTest::newRow("rejecting")
             << QStringList{"cupsreject", "quillon-falha"} << "não está aceitando";
     }
@@ -131,6 +134,89 @@ private slots:
         QCOMPARE(pending.trimmed(), QString());
         QVERIFY(!QFile::exists(out));
         run(QStringLiteral("lpadmin"), {"-x", "quillon-falha"});
+    }
+
+    // --print --wait follows the job until the spooler says it ended: 0 and
+    // "impresso" when it printed; 1, Erro 482 and the spooler's own reason
+    // when the driver fails (whatever the queue's error policy).
+    void waitForTheJob_data() {
+        QTest::addColumn<QStringList>("queueOptions"); // empty: the generic driver, which works
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("printed") << QStringList{} << 0 << "impresso: 1 cópia";
+        QTest::newRow("driver fails") << QStringList{"-P", "FALHA"} << 1 << "parou: Filter failed";
+        QTest::newRow("driver fails, abort-job")
+            << QStringList{"-P", "FALHA", "-o", "printer-error-policy=abort-job"} << 1
+            << "Filter failed";
+    }
+    void waitForTheJob() {
+        QFETCH(QStringList, queueOptions);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        // The generic driver with its filter pointed at /bin/false: every job fails.
+        QFile generic(QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+        QVERIFY(generic.open(QIODevice::ReadOnly));
+        QByteArray ppd = generic.readAll();
+        ppd.replace(QRegularExpression(QStringLiteral("\\*cupsFilter:[^\n]*"))
+                        .match(QString::fromUtf8(ppd))
+                        .captured(0)
+                        .toUtf8(),
+                    "*cupsFilter: \"application/vnd.cups-pdf 0 /bin/false\"");
+        const QString failing = dir.filePath(QStringLiteral("falha.ppd"));
+        QFile out(failing);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(ppd) == ppd.size());
+        out.close();
+        queueOptions.replaceInStrings(QStringLiteral("FALHA"), failing);
+        if (queueOptions.isEmpty())
+            queueOptions = {"-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"};
+        QCOMPARE(run(QStringLiteral("lpadmin"), QStringList{"-p", "quillon-espera", "-E", "-v",
+                                                            "file:" + outputOf("quillon-espera")} +
+                                                    queueOptions),
+                 0);
+        const QString picture = dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        QString stdOut, err;
+        const int code =
+            run(quillonExe(),
+                {"--print", picture, "--layout", "8x8", "--printer", "quillon-espera", "--wait"},
+                &stdOut, &err);
+        run(QStringLiteral("lpadmin"), {"-x", "quillon-espera"});
+        QCOMPARE(code, exitCode);
+        if (exitCode == 0) {
+            QVERIFY2(stdOut.trimmed().section('\n', -1).contains(said), qPrintable(stdOut));
+        } else {
+            QVERIFY2(err.contains(QStringLiteral("Erro 482: Erro de impressora")) &&
+                         err.contains(said),
+                     qPrintable(err));
+        }
+    }
+
+    // A colour printer whose queue defaults to black and white is asked for
+    // colour: the job's own attributes say so.
+    void colourAskedFor() {
+        QCOMPARE(run(QStringLiteral("lpadmin"),
+                     {"-p", "quillon-epson", "-o", "print-color-mode-default=monochrome"}),
+                 0);
+        QtPlatform platform;
+        platform.setCurrentPrinter(QStringLiteral("quillon-epson"));
+        printOn(platform, QStringLiteral("1"), 11);
+        run(QStringLiteral("lpadmin"),
+            {"-p", "quillon-epson", "-o", "print-color-mode-default=color"});
+        QFile conf(cupsDir() + QStringLiteral("/cupsd.conf"));
+        QVERIFY(conf.open(QIODevice::ReadOnly));
+        const QString port = QRegularExpression(QStringLiteral("Listen 127\\.0\\.0\\.1:(\\d+)"))
+                                 .match(QString::fromUtf8(conf.readAll()))
+                                 .captured(1);
+        QString attributes;
+        run(QStringLiteral("ipptool"),
+            {"-tv",
+             QStringLiteral("ipp://127.0.0.1:%1/jobs/%2").arg(port).arg(platform.lastJobId()),
+             "get-job-attributes.test"},
+            &attributes);
+        QVERIFY2(attributes.contains(QStringLiteral("print-color-mode (keyword) = color")),
+                 qPrintable(attributes));
+        waitForJob(platform.lastJobId());
     }
 
     void commandLinePrints() {
