@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTransform>
+#include <QVector>
 
 #include <optional>
 
@@ -25,6 +26,7 @@ struct PaperGeometry {
      */
     QString media;
     int dpi = 600; ///< the resolution a picture is embedded at on this paper
+    QString label; ///< its name as the user reads it ("10 x 15 cm (4 x 6 in)"); empty for a file's
 
     /**
      * From the twips a sheet is laid out in (from the printable area's
@@ -48,6 +50,8 @@ struct PrinterGeometry {
     QString printer;                           ///< empty for a file, whose page is all printable
     PaperGeometry a4;                          ///< plain A4
     std::optional<PaperGeometry> a4Borderless; ///< its borderless A4, if the driver has one
+    /** Every paper the driver offers, bordered and borderless, in its order. */
+    QVector<PaperGeometry> papers;
     bool defaultBorderless = false; ///< the queue's own default paper is that borderless A4
     bool defaultMonochrome = false; ///< the queue prints in black and white unless asked
     bool colour = true;             ///< the printer can print in colour

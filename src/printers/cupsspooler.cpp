@@ -251,6 +251,11 @@ PrinterGeometry geometry(const QString& printer) {
         if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT,
                                      &s))
             continue;
+        PaperGeometry paper = paperOf(s, dpi);
+        const char* label =
+            cupsLocalizeDestMedia(connection.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &s);
+        paper.label = label ? QString::fromUtf8(label) : QString::fromUtf8(s.media);
+        g.papers << paper;
         if (zeroMargins(s)) {
             // The one closest to A4 wins: an exact page before an overspray one.
             if (a4Sized(s.width, s.length, OversprayLimit) &&

@@ -38,7 +38,12 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, 
     if (picture().isNull())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de imprimir."));
-    if (!sheet.tamanho)
+    // A printer without the sheet's paper: nothing is sent.
+    if (!sheet.semPapel.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError, sheet.semPapel);
+    if (!sheet.naoCabe.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPropertyValue, sheet.naoCabe);
+    if (sheet.tiles.isEmpty())
         throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
     // The sheet shown is the sheet printed: one laid out on another
     // printer's paper would land elsewhere than the user saw.
@@ -50,7 +55,9 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, 
         throw RuntimeError(ErrorCode::InvalidPropertyValue,
                            QStringLiteral("Nenhum quadro está escolhido para imprimir."));
     platform.setCopies(state.Copias);
-    platform.setPaperSize(PaperSizeA4);
+    // The table's layouts are A4 sheets; one's own names its paper itself.
+    if (sheet.tamanho)
+        platform.setPaperSize(PaperSizeA4);
     platform.setPaper(sheet.paper);
     platform.print();
     ImprimeFolha(sheet, platform, state.walker, picture);

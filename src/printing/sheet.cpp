@@ -18,10 +18,10 @@ constexpr double OverflowTolerance = 0.5;
 
 namespace {
 
-// Tiles are painted column by column: tile i is in row i % Linhas, column
-// i / Linhas. Its number counts rows from the top, left to right, from 1.
-int numeroDeLeitura(const Tamanho& tamanho, int i) {
-    return (i % tamanho.Linhas) * tamanho.Colunas + i / tamanho.Linhas + 1;
+// Tiles are painted column by column: tile i is in row i % linhas, column
+// i / linhas. Its number counts rows from the top, left to right, from 1.
+int numeroDeLeitura(int colunas, int linhas, int i) {
+    return (i % linhas) * colunas + i / linhas + 1;
 }
 
 } // namespace
@@ -125,25 +125,22 @@ QVector<QLineF> marcasDeCorte(const Sheet& sheet) {
 
 } // namespace
 
-Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
-                 const SheetOptions& options) {
-    Sheet sheet;
-    sheet.tamanho = &tamanho;
+namespace {
+
+// What every sheet gets once its paper and tiles are known: the printer's
+// calibration, the tiles' numbers, which print and which the printer cuts,
+// the cut marks, the frame and the mirror.
+Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& options) {
     sheet.printer = printer.printer;
-    sheet.paper = escolhePapel(tamanho, printer);
-    // A page printable to its edges (a file's) lacks nothing.
-    sheet.borderlessMissing = tamanho.semBordas && !sheet.paper.borderless &&
-                              sheet.paper.printable != QRectF(QPointF(0, 0), sheet.paper.size);
     sheet.monochrome = !printer.colour;
     sheet.status = printer.status;
     sheet.offsetMm = printer.offsetMm;
     // The calibration moves every tile alike, to the nearest twip (1/57 mm).
     const QPoint offset(int(std::lround(printer.offsetMm.x() * TwipsPerMm)),
                         int(std::lround(printer.offsetMm.y() * TwipsPerMm)));
-    sheet.tiles = tileRects(tamanho);
     for (int i = 0; i < sheet.tiles.size(); ++i) {
         sheet.tiles[i].translate(offset);
-        sheet.numbers.append(numeroDeLeitura(tamanho, i));
+        sheet.numbers.append(numeroDeLeitura(sheet.colunas, sheet.linhas, i));
     }
     sheet.printed = options.printed.size() == sheet.tiles.size()
                         ? options.printed
@@ -164,6 +161,64 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     return sheet;
 }
 
+} // namespace
+
+Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
+                 const SheetOptions& options) {
+    Sheet sheet;
+    sheet.tamanho = &tamanho;
+    sheet.nome = tamanho.nome().toString();
+    sheet.quadro = QSize(tamanho.Largura, tamanho.Altura);
+    sheet.colunas = tamanho.Colunas;
+    sheet.linhas = tamanho.Linhas;
+    sheet.papel = papelA4();
+    sheet.papelNome = QStringLiteral("A4");
+    sheet.paper = escolhePapel(tamanho, printer);
+    // A page printable to its edges (a file's) lacks nothing.
+    sheet.borderlessMissing = tamanho.semBordas && !sheet.paper.borderless &&
+                              sheet.paper.printable != QRectF(QPointF(0, 0), sheet.paper.size);
+    sheet.tiles = tileRects(tamanho);
+    return completa(sheet, printer, options);
+}
+
+Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& printer,
+                        const SheetOptions& options) {
+    Sheet sheet;
+    sheet.nome = tamanho.nome;
+    const QSizeF mm = lePapel(tamanho.papel).value_or(QSizeF(210, 297));
+    sheet.papel = mm * PointsPerMm;
+    sheet.papelNome = tamanho.papel;
+    if (printer.printer.isEmpty()) {
+        sheet.paper = paginaInteira(mm); // a file gets exactly the size asked
+    } else {
+        auto paper = tamanho.semBordas ? papelDaImpressora(printer, mm, true) : std::nullopt;
+        sheet.borderlessMissing = tamanho.semBordas && !paper;
+        if (!paper)
+            paper = papelDaImpressora(printer, mm, false);
+        if (!paper) {
+            // Shown as asked, with no tile, and said; nothing can be printed.
+            sheet.paper = paginaInteira(mm);
+            sheet.semPapel = QStringLiteral("%1: a impressora não tem papel %2 (%3 mm).")
+                                 .arg(printer.printer, tamanho.papel,
+                                      QStringLiteral("%1 x %2").arg(mm.width()).arg(mm.height()));
+            return completa(sheet, printer, options);
+        }
+        sheet.paper = *paper;
+        sheet.papelNome = paper->label.isEmpty() ? tamanho.papel : paper->label;
+        sheet.papel = paper->borderless ? paper->printable.size() : paper->size;
+    }
+    const Empacotamento e = empacota(sheet.paper.printable.size() * TwipsPerPoint,
+                                     tamanho.quadroMm(), tamanho.espacoMm);
+    sheet.quadro = (tamanho.quadroMm() * TwipsPerMm).toSize();
+    sheet.colunas = e.colunas;
+    sheet.linhas = e.linhas;
+    sheet.tiles = e.tiles;
+    if (e.tiles.isEmpty())
+        sheet.naoCabe = QStringLiteral("Um quadro de %1 não cabe no papel %2.")
+                            .arg(medidasEmCm(tamanho.quadroMm()), sheet.papelNome);
+    return completa(sheet, printer, options);
+}
+
 QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho) {
     const int count = tamanho.tiles();
     QVector<bool> byNumber(count + 1, false);
@@ -182,8 +237,18 @@ QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho) {
     }
     QVector<bool> printed(count, false);
     for (int i = 0; i < count; ++i)
-        printed[i] = byNumber[numeroDeLeitura(tamanho, i)];
+        printed[i] = byNumber[numeroDeLeitura(tamanho.Colunas, tamanho.Linhas, i)];
     return printed;
+}
+
+QVector<bool> leQuadros(const QString& text, const Sheet& sheet) {
+    if (sheet.tamanho)
+        return leQuadros(text, *sheet.tamanho);
+    // The same reading of a list, for a grid of the sheet's own.
+    Tamanho grid{0, u"", 0, 0, sheet.colunas, sheet.linhas, 0, 0, 0, 0, 0, 0, false};
+    if (sheet.tiles.isEmpty())
+        return {};
+    return leQuadros(text, grid);
 }
 
 QSizeF papelA4() {
@@ -191,9 +256,8 @@ QSizeF papelA4() {
 }
 
 QPointF paginaNoPapel(const Sheet& sheet) {
-    const QSizeF a4 = papelA4();
-    return QPointF((a4.width() - sheet.paper.size.width()) / 2,
-                   (a4.height() - sheet.paper.size.height()) / 2);
+    return QPointF((sheet.papel.width() - sheet.paper.size.width()) / 2,
+                   (sheet.papel.height() - sheet.paper.size.height()) / 2);
 }
 
 QString avisoCorte(const Sheet& sheet) {
@@ -217,7 +281,8 @@ QString avisoSemBordas(const Sheet& sheet) {
     const QString quem = sheet.printer.isEmpty()
                              ? QStringLiteral("a página")
                              : QStringLiteral("a impressora %1").arg(sheet.printer);
-    return QStringLiteral("%1 não tem A4 sem bordas: a folha sai em A4 comum").arg(quem);
+    const QString papel = sheet.tamanho ? QStringLiteral("A4") : sheet.papelNome;
+    return QStringLiteral("%1 não tem %2 sem bordas: a folha sai em %2 comum").arg(quem, papel);
 }
 
 QStringList avisos(const Sheet& sheet) {

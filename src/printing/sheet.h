@@ -2,6 +2,7 @@
 #pragma once
 
 #include "layouts.h"
+#include "ownlayout.h"
 #include "papergeometry.h"
 
 #include <QLineF>
@@ -37,8 +38,15 @@ struct SheetOptions {
  * views and the warnings read it.
  */
 struct Sheet {
-    const Tamanho* tamanho = nullptr;
-    QString printer; ///< empty for a file
+    const Tamanho* tamanho = nullptr; ///< the table's layout; none for one of the user's own
+    QString nome;                     ///< the layout's name
+    QSize quadro;                     ///< one tile's size, in twips
+    int colunas = 0, linhas = 0;      ///< the grid, for the tiles' numbers in reading order
+    QSizeF papel;                     ///< the sheet of paper, in points (A4 for the table's)
+    QString papelNome;                ///< "A4", or the printer's name for the paper
+    QString semPapel; ///< why this printer cannot take the sheet's paper; empty when it can
+    QString naoCabe;  ///< why not one tile fits the paper; empty when some do
+    QString printer;  ///< empty for a file
     PaperGeometry paper;
     bool borderlessMissing = false; ///< a borderless layout on a printer without borderless A4
     bool monochrome = false;        ///< the printer cannot print in colour
@@ -76,6 +84,15 @@ struct Sheet {
 
 Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
                  const SheetOptions& options = {});
+/**
+ * One of the user's own layouts on the printer's paper of that size (a
+ * file's page of exactly that size when `printer` is a file's): as many
+ * tiles as fit its printable area (the whole paper when borderless),
+ * centred. A printer without that paper, or a tile that fits not once,
+ * gives a sheet with no tiles that says why.
+ */
+Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& printer,
+                        const SheetOptions& options = {});
 
 /**
  * Reads a list of tiles in reading order ("1-7,15") for a layout of
@@ -84,6 +101,8 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
  * reversed range, anything else).
  */
 QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho);
+/** The same for the tiles of `sheet`. */
+QVector<bool> leQuadros(const QString& text, const Sheet& sheet);
 
 /** The A4 sheet of paper, in points. */
 QSizeF papelA4();

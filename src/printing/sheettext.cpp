@@ -32,27 +32,32 @@ QString proporcao(double width, double height) {
 QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     QStringList linhas;
-    const Tamanho* t = sheet.tamanho;
-    if (t) {
+    const bool layout = !sheet.quadro.isEmpty();
+    if (!sheet.semPapel.isEmpty())
+        linhas << QStringLiteral("Erro: ") + sheet.semPapel;
+    else if (!sheet.naoCabe.isEmpty())
+        linhas << QStringLiteral("Erro: ") + sheet.naoCabe;
+    else if (layout) {
         linhas << QStringLiteral("%1 quadros de %2 x %3 cm")
-                      .arg(t->tiles())
-                      .arg(pt.toString(t->Largura / TwipsPerCm, 'f', 1),
-                           pt.toString(t->Altura / TwipsPerCm, 'f', 1));
-        if (sheet.printedTiles() < t->tiles())
+                      .arg(sheet.tiles.size())
+                      .arg(pt.toString(sheet.quadro.width() / TwipsPerCm, 'f', 1),
+                           pt.toString(sheet.quadro.height() / TwipsPerCm, 'f', 1));
+        if (sheet.printedTiles() < sheet.tiles.size())
             linhas << QStringLiteral("%1 deles escolhidos para imprimir").arg(sheet.printedTiles());
         if (!sheet.marks.isEmpty())
             linhas << QStringLiteral("Com marcas de corte");
     }
-    linhas << (sheet.paper.borderless ? QStringLiteral("Papel: A4 sem bordas")
-                                      : QStringLiteral("Papel: A4"));
+    linhas << QStringLiteral("Papel: %1%2")
+                  .arg(sheet.papelNome.isEmpty() ? QStringLiteral("A4") : sheet.papelNome,
+                       sheet.paper.borderless ? QStringLiteral(" sem bordas") : QString());
     linhas << avisos(sheet);
-    if (t && !picture.isEmpty()) {
+    if (layout && !picture.isEmpty()) {
         const double foto = double(picture.width()) / picture.height();
-        const double quadro = double(t->Largura) / t->Altura;
+        const double quadro = double(sheet.quadro.width()) / sheet.quadro.height();
         if (std::abs(foto / quadro - 1) > StretchTolerance)
             linhas << QStringLiteral("Foto %1 esticada em quadro %2")
                           .arg(proporcao(picture.width(), picture.height()),
-                               proporcao(t->Largura, t->Altura));
+                               proporcao(sheet.quadro.width(), sheet.quadro.height()));
     }
     if (!sheet.offsetMm.isNull())
         linhas << QStringLiteral("Ajuste da impressora: X %1 mm, Y %2 mm")

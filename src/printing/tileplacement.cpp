@@ -48,7 +48,7 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
                   const std::function<Picture()>& picture) {
     OpenDocument document(platform);
     int i = 0;
-    walkTiles(*sheet.tamanho, walker, [&](std::int32_t, std::int32_t) {
+    const auto paintTile = [&](std::int32_t, std::int32_t) {
         const int index = i++;
         if (!sheet.printed.at(index))
             return; // switched off: its place stays empty
@@ -62,7 +62,12 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
             platform.paintPicture(picture(), static_cast<float>(tile.x()),
                                   static_cast<float>(tile.y()), tile.width(), tile.height(),
                                   sheet.frame);
-    });
+    };
+    if (sheet.tamanho)
+        walkTiles(*sheet.tamanho, walker, paintTile);
+    else // a layout of the user's own: its packed tiles, column by column
+        for (int n = 0; n < sheet.tiles.size(); ++n)
+            paintTile(0, 0);
     for (const QLineF& mark : sheet.marks)
         platform.paintLine(mark, CutMarkWidth);
     document.end();

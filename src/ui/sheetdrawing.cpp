@@ -12,7 +12,7 @@ namespace {
 
 // Points on the printer's page to pixels on the drawn paper.
 QTransform pageToPixels(const Sheet& sheet, const QRectF& paper) {
-    const double scale = paper.width() / papelA4().width();
+    const double scale = paper.width() / sheet.papel.width();
     const QPointF origin = paginaNoPapel(sheet);
     return QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(scale, scale) *
            QTransform::fromTranslate(paper.left(), paper.top());

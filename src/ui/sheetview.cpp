@@ -40,7 +40,7 @@ void SheetView::setZoom(double pixelsPerPoint) {
 }
 
 QRectF SheetView::paperRect() const {
-    const QSizeF a4 = papelA4();
+    const QSizeF a4 = m_sheet.papel.isEmpty() ? papelA4() : m_sheet.papel;
     if (m_zoom > 0)
         return QRectF(QPointF(0, 0), a4 * m_zoom);
     // Fitted and centred, whole pixels, a pixel short of the edges for the frame.
@@ -53,7 +53,7 @@ QRectF SheetView::paperRect() const {
 
 QSize SheetView::sizeHint() const {
     if (m_zoom > 0)
-        return (papelA4() * m_zoom).toSize();
+        return ((m_sheet.papel.isEmpty() ? papelA4() : m_sheet.papel) * m_zoom).toSize();
     return QSize(119, 168);
 }
 
@@ -175,9 +175,15 @@ void SheetWindow::actualSize() {
     applyZoom(logicalDpiX() / 72.0);
 }
 
+namespace {
+QSizeF paperOf(const SheetView* view) {
+    return view->sheet().papel.isEmpty() ? papelA4() : view->sheet().papel;
+}
+} // namespace
+
 void SheetWindow::zoomBy(double factor) {
     const double current =
-        m_view->zoom() > 0 ? m_view->zoom() : m_view->paperRect().width() / papelA4().width();
+        m_view->zoom() > 0 ? m_view->zoom() : m_view->paperRect().width() / paperOf(m_view).width();
     applyZoom(current * factor);
 }
 

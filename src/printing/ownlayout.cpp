@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ownlayout.h"
+
+#include "twips.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace quillon {
+
+// clang-format off
+const NamedPaper namedPapers[6] = {
+    {"A4",    210,   297},
+    {"A5",    148,   210},
+    {"A6",    105,   148},
+    {"Carta", 215.9, 279.4},
+    {"10x15", 100,   150},
+    {"13x18", 130,   180},
+};
+// clang-format on
+
+namespace {
+// A paper the printer names otherwise (4 x 6 in for 10 x 15 cm) is the same
+// paper within this much on each side.
+constexpr double PaperSlackMm = 3;
+} // namespace
+
+std::optional<QSizeF> leMedidas(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d+(?:[.,]\\d+)?)\\s*[xX×]\\s*(\\d+(?:[.,]\\d+)?)\\s*$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    auto number = [](QString s) {
+        return s.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    };
+    const QSizeF size(number(match.captured(1)), number(match.captured(2)));
+    if (!(size.width() > 0 && size.height() > 0))
+        return std::nullopt;
+    return size;
+}
+
+std::optional<QSizeF> lePapel(const QString& text) {
+    for (const auto& p : namedPapers)
+        if (text.trimmed().compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+            return QSizeF(p.width, p.height);
+    return leMedidas(text);
+}
+
+std::optional<PaperGeometry> papelDaImpressora(const PrinterGeometry& printer, QSizeF mm,
+                                               bool borderless) {
+    std::optional<PaperGeometry> best;
+    double bestDistance = 0;
+    for (const PaperGeometry& paper : printer.papers) {
+        if (paper.borderless != borderless)
+            continue;
+        // A borderless page larger than its paper keeps the paper inside it.
+        const QSizeF size = (borderless ? paper.printable.size() : paper.size) / PointsPerMm;
+        const double dw = std::abs(size.width() - mm.width());
+        const double dh = std::abs(size.height() - mm.height());
+        if (dw > PaperSlackMm || dh > PaperSlackMm)
+            continue;
+        if (!best || dw + dh < bestDistance) {
+            best = paper;
+            bestDistance = dw + dh;
+        }
+    }
+    return best;
+}
+
+PaperGeometry paginaInteira(QSizeF mm) {
+    PaperGeometry page;
+    page.size = mm * PointsPerMm;
+    page.printable = QRectF(QPointF(0, 0), page.size);
+    return page;
+}
+
+Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
+    Empacotamento e;
+    const QSizeF tile = tileMm * TwipsPerMm;
+    const double gap = gapMm * TwipsPerMm;
+    e.colunas = int(std::floor((usableTwips.width() + gap) / (tile.width() + gap)));
+    e.linhas = int(std::floor((usableTwips.height() + gap) / (tile.height() + gap)));
+    if (e.colunas < 1 || e.linhas < 1) {
+        e.colunas = e.linhas = 0;
+        return e;
+    }
+    const double blockW = e.colunas * tile.width() + (e.colunas - 1) * gap;
+    const double blockH = e.linhas * tile.height() + (e.linhas - 1) * gap;
+    const QPointF corner((usableTwips.width() - blockW) / 2, (usableTwips.height() - blockH) / 2);
+    for (int c = 0; c < e.colunas; ++c)
+        for (int r = 0; r < e.linhas; ++r) {
+            const double x = corner.x() + c * (tile.width() + gap);
+            const double y = corner.y() + r * (tile.height() + gap);
+            const int left = int(std::lround(x)), top = int(std::lround(y));
+            e.tiles << QRect(left, top, int(std::lround(x + tile.width())) - left,
+                             int(std::lround(y + tile.height())) - top);
+        }
+    return e;
+}
+
+QString codificaTamanho(const TamanhoProprio& t) {
+    return QStringList{t.nome,
+                       t.papel,
+                       t.semBordas ? QStringLiteral("1") : QStringLiteral("0"),
+                       QString::number(t.larguraMm),
+                       QString::number(t.alturaMm),
+                       QString::number(t.espacoMm)}
+        .join(QLatin1Char('\t'));
+}
+
+std::optional<TamanhoProprio> decodificaTamanho(const QString& text) {
+    const QStringList f = text.split(QLatin1Char('\t'));
+    if (f.size() != 6 || f.at(0).isEmpty())
+        return std::nullopt;
+    TamanhoProprio t;
+    t.nome = f.at(0);
+    t.papel = f.at(1);
+    t.semBordas = f.at(2) == QLatin1String("1");
+    bool okW = false, okH = false, okG = false;
+    t.larguraMm = f.at(3).toDouble(&okW);
+    t.alturaMm = f.at(4).toDouble(&okH);
+    t.espacoMm = f.at(5).toDouble(&okG);
+    // A value edited by hand into nonsense counts as none.
+    if (!okW || !okH || !okG || !(t.larguraMm > 0) || !(t.alturaMm > 0) || !(t.espacoMm >= 0) ||
+        !lePapel(t.papel))
+        return std::nullopt;
+    return t;
+}
+
+QString medidasEmCm(QSizeF mm) {
+    const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    auto cm = [&](double v) {
+        return pt.toString(v / 10, 'f',
+                           std::abs(v - std::round(v)) < 1e-6 && int(std::round(v)) % 10 == 0 ? 0
+                                                                                              : 1);
+    };
+    return QStringLiteral("%1 x %2 cm").arg(cm(mm.width()), cm(mm.height()));
+}
+
+} // namespace quillon

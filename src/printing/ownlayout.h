@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "papergeometry.h"
+
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace quillon {
+
+/**
+ * A layout of the user's own: a tile size on a paper, packed as many times
+ * as fit. Lengths in millimetres.
+ */
+struct TamanhoProprio {
+    QString nome;
+    QString papel = QStringLiteral("A4"); ///< a name (A4, A5, A6, Carta, 10x15, 13x18) or WxH
+    bool semBordas = false;
+    double larguraMm = 0; ///< tile width
+    double alturaMm = 0;  ///< tile height
+    double espacoMm = 2;  ///< gap between tiles, both ways
+
+    QSizeF quadroMm() const { return QSizeF(larguraMm, alturaMm); }
+};
+
+/** The paper names the user can give, and their sizes in millimetres. */
+struct NamedPaper {
+    const char* name;
+    double width, height;
+};
+extern const NamedPaper namedPapers[6];
+
+/** "35x45", "3,5 x 4,5", "101.6x152.4": millimetres, width by height; nullopt for anything else. */
+std::optional<QSizeF> leMedidas(const QString& text);
+/** A paper by its name (A4, A5, A6, Carta, 10x15, 13x18) or as WxH millimetres. */
+std::optional<QSizeF> lePapel(const QString& text);
+
+/**
+ * The printer's paper of `mm` (within 3 mm on each side), borderless or
+ * not; nullopt when it has none.
+ */
+std::optional<PaperGeometry> papelDaImpressora(const PrinterGeometry& printer, QSizeF mm,
+                                               bool borderless);
+
+/** A page of `mm` printable to its edges, as a file's. */
+PaperGeometry paginaInteira(QSizeF mm);
+
+/** Tiles packed into a usable area: how many columns and rows, and where each tile lands. */
+struct Empacotamento {
+    int colunas = 0;
+    int linhas = 0;
+    /** In twips from the usable area's corner, column by column as the table's are painted. */
+    QVector<QRect> tiles;
+};
+/**
+ * As many tiles as fit in `usable` (twips): columns = floor((usable width +
+ * gap) / (tile width + gap)), rows likewise, the block centred, every
+ * position rounded to the twip.
+ */
+Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm);
+
+/** How an own layout is kept in the settings, one text each. */
+QString codificaTamanho(const TamanhoProprio& t);
+std::optional<TamanhoProprio> decodificaTamanho(const QString& text);
+
+/** "3,5 x 4,5 cm", as a tile size is said. */
+QString medidasEmCm(QSizeF mm);
+
+} // namespace quillon
