@@ -100,8 +100,12 @@ private slots:
         QCOMPARE(win.w->size(), QSize(780, 463));
         QCOMPARE(win.w->currentSheet().tipo(), 1);
         QCOMPARE(win.w->state().Copias, 1);
-        QCOMPARE(win.cboTam()->count(), 12);
+        // The twelve, a line, and the entry for one's own layouts.
+        QCOMPARE(win.cboTam()->count(), 14);
+        QCOMPARE(win.cboTam()->itemText(0), QStringLiteral("2x2"));
         QCOMPARE(win.cboTam()->itemText(8), QStringLiteral("Cart\u00e3o"));
+        QCOMPARE(win.cboTam()->itemText(11), QStringLiteral("8x8"));
+        QCOMPARE(win.cboTam()->itemText(13), QStringLiteral("Novo tamanho..."));
         QCOMPARE(win.cboTam()->currentIndex(), -1);
         QCOMPARE(win.cboTam()->currentText(), QString());
         QVERIFY(win.img1()->pixmap().isNull());
@@ -633,6 +637,56 @@ private slots:
                      "A impressora está com problema: parada, sem papel (Sem papel na bandeja 1). "
                      "Resolva e retome-a no gerenciador de impressão")),
                  qPrintable(linhas->text()));
+    }
+
+    // One's own layouts: made in "Novo tamanho...", kept, listed after the
+    // twelve, chosen like them, and printed on the printer's paper of that size.
+    void ownLayoutsInTheWindow() {
+        PrinterGeometry photo = test::geometryWithMargins("foto", 8.39, 8.39, 8.39, 8.39, true);
+        PaperGeometry fourBySix;
+        fourBySix.size = QSizeF(288, 432);
+        fourBySix.printable = QRectF(8.39, 8.39, 288 - 16.78, 432 - 16.78);
+        fourBySix.label = QStringLiteral("10 x 15 cm (4 x 6 in)");
+        fourBySix.media = QStringLiteral("media=na_index-4x6_4x6in");
+        photo.papers << fourBySix;
+        Window win({"foto"}, 0, {photo});
+        win.w->openFile(m_picture);
+        const int novo = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
+        win.cboTam()->setCurrentIndex(novo);
+        emit win.cboTam()->activated(novo);
+        auto* dialog = win.w->findChild<QDialog*>("novoTamanho");
+        QVERIFY(dialog && dialog->isVisible());
+        auto* resultado = dialog->findChild<QLabel*>("lblResultado");
+        dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("3x3"));
+        dialog->findChild<QComboBox*>("cboPapel")->setCurrentText(QStringLiteral("10x15"));
+        dialog->findChild<QLineEdit*>("txtQuadro")->setText(QStringLiteral("35x45"));
+        QVERIFY(resultado->text().contains(QStringLiteral("já é um dos tamanhos de sempre")));
+        dialog->findChild<QPushButton*>("cmdGuardar")->click();
+        QVERIFY(win.platform.preferences.value("tamanhos").toStringList().isEmpty());
+        dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("Passaporte"));
+        QCOMPARE(resultado->text(),
+                 QStringLiteral("6 quadros de 3,5 x 4,5 cm em 10 x 15 cm (4 x 6 in)"));
+        dialog->findChild<QPushButton*>("cmdGuardar")->click();
+        QCOMPARE(win.platform.preferences.value("tamanhos").toStringList().size(), 1);
+        // Listed after the twelve and the line, chosen at once.
+        QCOMPARE(win.cboTam()->itemText(13), QStringLiteral("Passaporte"));
+        QCOMPARE(win.cboTam()->itemText(14), QStringLiteral("Novo tamanho..."));
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("Passaporte"));
+        QVERIFY(win.get<QLabel>("lblFolha")
+                    ->text()
+                    .startsWith(
+                        QStringLiteral("6 quadros de 3,5 x 4,5 cm\nPapel: 10 x 15 cm (4 x 6 in)")));
+        QCOMPARE(win.img1()->geometry(), Portrait);
+        win.platform.calls.clear();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 6);
+        QVERIFY(win.platform.callsOf("PaperSize").isEmpty()); // not the A4 of the table's layouts
+        QCOMPARE(win.platform.papers.last().media, QStringLiteral("media=na_index-4x6_4x6in"));
+
+        Window next; // the next run lists it too
+        next.platform.preferences = win.platform.preferences;
+        next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
+        QCOMPARE(next.cboTam()->itemText(13), QStringLiteral("Passaporte"));
     }
 
     void enterPrintsOnlyWhenEnabled() {

@@ -257,6 +257,110 @@ private slots:
         QVERIFY(near(page.pixelColor(57 + 100, 510 - 100), quarters.at(2)));
     }
 
+    // One's own layout on a file's page of exactly the paper asked: 35 x 45 mm
+    // tiles packed on 10 x 15 (4 x 6 in), Letter and A4, the first tile where
+    // the packing rule puts it (worked out by hand), mirrored.
+    void ownLayoutPages_data() {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("pageSize"); // pdfinfo's, whole points
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<QPoint>("first"); // twips from the page's corner
+        QTest::newRow("10x15") << "10x15"
+                               << "288 x 432" << 6 << QPoint(839, 380);
+        QTest::newRow("Letter") << "Carta"
+                                << "612 x 792" << 25 << QPoint(933, 1315);
+        QTest::newRow("A4") << "A4"
+                            << "595 x 842" << 30 << QPoint(765, 482);
+    }
+    void ownLayoutPages() {
+        QFETCH(QString, paper);
+        QFETCH(QString, pageSize);
+        QFETCH(int, tiles);
+        QFETCH(QPoint, first);
+        const QString pdf = m_dir.filePath(QStringLiteral("proprio.pdf"));
+        QString err;
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, m_picture, "--tile", "35x45", "--paper", paper},
+                     nullptr, &err),
+                 0);
+        QString info;
+        run(QStringLiteral("pdfinfo"), {pdf}, &info);
+        QVERIFY2(info.contains("Page size:       " + pageSize), qPrintable(info));
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, tiles);
+        // At 1440 dpi a pixel is a twip: white just outside the corner, the
+        // mirrored picture's top-right colour just inside.
+        const QImage corner =
+            rasteriseArea(pdf, 1440, QRect(first - QPoint(20, 20), QSize(40, 40)));
+        QVERIFY(near(corner.pixelColor(17, 30), Qt::white, 12));
+        QVERIFY(near(corner.pixelColor(23, 30), TopRight, 12));
+        QVERIFY(near(corner.pixelColor(30, 17), Qt::white, 12));
+        QVERIFY(near(corner.pixelColor(30, 23), TopRight, 12));
+    }
+
+    // Sizes that are no sizes: a usage error, nothing written, nothing kept.
+    void badOwnSizes_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tile words") << QStringList{"--tile", "grande"} << "--tile";
+        QTest::newRow("tile negative") << QStringList{"--tile", "-35x45"} << "--tile";
+        QTest::newRow("tile zero") << QStringList{"--tile", "0x45"} << "--tile";
+        QTest::newRow("gap negative") << QStringList{"--tile", "35x45", "--gap", "-1"} << "--gap";
+        QTest::newRow("gap words") << QStringList{"--tile", "35x45", "--gap", "dois"} << "--gap";
+        QTest::newRow("unknown paper")
+            << QStringList{"--tile", "35x45", "--paper", "Ofício"} << "--paper";
+        QTest::newRow("paper without tile")
+            << QStringList{"--layout", "3x3", "--paper", "A5"} << "--paper";
+        QTest::newRow("layout and tile")
+            << QStringList{"--layout", "3x3", "--tile", "35x45"} << "não os dois";
+    }
+    void badOwnSizes() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const QString pdf = m_dir.filePath(QStringLiteral("ruim.pdf"));
+        QString err;
+        QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf, m_picture} + arguments, nullptr, &err),
+                 2);
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A layout saved is there for the next run: listed, and printed by name;
+    // the thirteen's names are refused.
+    void savedLayoutSurvivesARestart() {
+        QTemporaryDir config;
+        auto quillon = [&](const QStringList& arguments, QString* out = nullptr) {
+            QProcess process;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            process.setProcessEnvironment(env);
+            process.start(quillonExe(), arguments);
+            process.waitForFinished(60000);
+            if (out)
+                *out = QString::fromUtf8(process.readAllStandardOutput());
+            return process.exitCode();
+        };
+        QString out;
+        QCOMPARE(
+            quillon({"--save-layout", "Passaporte", "--tile", "35x45", "--paper", "10x15"}, &out),
+            0);
+        QCOMPARE(out,
+                 QStringLiteral("Tamanho Passaporte guardado: quadros de 3,5 x 4,5 cm em 10x15, "
+                                "espaço de 2 mm.\n"));
+        QCOMPARE(quillon({"--save-layout", "3x3", "--tile", "30x30"}), 2);
+        QCOMPARE(quillon({"--list-layouts"}, &out), 0);
+        QVERIFY2(out.endsWith(QStringLiteral("8x8_SB\nPassaporte \u2014 quadros de 3,5 x 4,5 cm em "
+                                             "10x15, espaço de 2 mm (6 numa página inteira)\n")),
+                 qPrintable(out));
+        const QString pdf = m_dir.filePath(QStringLiteral("guardado.pdf"));
+        QCOMPARE(quillon({"--pdf", pdf, m_picture, "--layout", "Passaporte"}), 0);
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, 6);
+        QCOMPARE(quillon({"--delete-layout", "Passaporte"}), 0);
+        QCOMPARE(quillon({"--pdf", pdf, m_picture, "--layout", "Passaporte"}), 2);
+    }
+
     // A part cut from a large photo is decoded at the scale that gives it the
     // tile's pixels: 2000 pixels of a 6000 x 4000 JPEG in an 8 cm tile reach
     // 1890 pixels (600 dpi), where the kept image alone would give 945.

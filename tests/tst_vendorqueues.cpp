@@ -156,6 +156,52 @@ private slots:
         }
     }
 
+    // One's own layout on the ink-tank printer's 10 x 15 cm (4 x 6 in) photo
+    // paper, bordered and borderless: the driver's own page asked for, the
+    // document that size, the block of 6 tiles centred (14.8 and 6.7 mm in
+    // from the paper's corner either way, the printable area being
+    // centred), and the spooler's pdftopdf moving nothing.
+    void ownLayoutOnPhotoPaper_data() {
+        QTest::addColumn<bool>("borderless");
+        QTest::addColumn<QString>("pageSize");
+        QTest::newRow("bordered") << false << "4X6FULL";
+        QTest::newRow("borderless") << true << "T4X6FULL";
+    }
+    void ownLayoutOnPhotoPaper() {
+        QFETCH(bool, borderless);
+        QFETCH(QString, pageSize);
+        QStringList arguments{"--print", m_picture, "--tile",    "35x45",
+                              "--paper", "10x15",   "--printer", "quillon-epson"};
+        if (borderless)
+            arguments << "--borderless";
+        QString out, err;
+        QCOMPARE(run(quillonExe(), arguments, &out, &err), 0);
+        const int job = out.section('-', 2, 2).section(' ', 0, 0).toInt();
+        QVERIFY2(job > 0, qPrintable(out + err));
+        QCOMPARE(waitForJob(job), QStringLiteral("completed"));
+        QFile log(cupsDir() + QStringLiteral("/log/error_log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QRegularExpression options(
+            QStringLiteral("\\[Job %1\\] argv\\[5\\]=\".*PageSize=([^ \"]+)").arg(job));
+        QCOMPARE(options.match(QString::fromUtf8(log.readAll())).captured(1), pageSize);
+        const QString document =
+            cupsDir() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
+        QVERIFY2(pdfInfo(document).contains("Page size:       288 x 432"),
+                 qPrintable(pdfInfo(document)));
+        QString why;
+        QVERIFY2(cornerAt(document, QPoint(839, 380), 1, &why), qPrintable(why));
+        QTemporaryDir dir;
+        const QString filtered = dir.filePath(QStringLiteral("filtered.pdf"));
+        QProcess cupsfilter;
+        cupsfilter.setStandardOutputFile(filtered);
+        cupsfilter.start(QStringLiteral("/usr/sbin/cupsfilter"),
+                         {"-p", cupsDir() + "/ppd/quillon-epson.ppd", "-m",
+                          "application/vnd.cups-pdf", "-o", "PageSize=" + pageSize, "-o",
+                          "print-scaling=none", document});
+        QVERIFY(cupsfilter.waitForFinished(60000));
+        QVERIFY2(cornerAt(filtered, QPoint(839, 380), 3, &why), qPrintable(why));
+    }
+
     // A queue whose user set it to borderless A4 keeps it for every layout.
     void queueSetToBorderless() {
         QCOMPARE(run(QStringLiteral("lpadmin"), {"-p", "quillon-epson", "-o", "PageSize=TA4"}), 0);

@@ -28,6 +28,8 @@ const char* const helpText = R"(Uso:
   quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
   quillon --pdf SAIDA.pdf IMAGEM --layout NOME [FOLHA]
   quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX] [FOLHA]
+  quillon --save-layout NOME --tile LxA [--paper PAPEL] [--gap MM] [--borderless]
+  quillon --delete-layout NOME
   quillon --list-layouts
   quillon --list-printers
   quillon --print-calibration [--printer NOME]
@@ -58,7 +60,16 @@ Opções:
   --set-offset IMPRESSORA DX DY
                      guarda o ajuste da impressora em mm (para a direita e
                      para baixo; de -20 a 20; "0 0" remove)
-  --layout NOME      o tamanho, exatamente como na lista (ex.: "3x3", "Cartão")
+  --layout NOME      o tamanho, exatamente como na lista (ex.: "3x3", "Cartão"),
+                     ou um tamanho próprio guardado
+  --tile LxA         em vez de --layout: quadros de L x A mm, quantos couberem
+  --paper PAPEL      com --tile: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou
+                     LxA em mm; o papel da impressora que tem esse tamanho
+  --gap MM           com --tile: o espaço entre os quadros (padrão: 2 mm)
+  --borderless       com --tile: papel sem bordas, se a impressora tiver
+  --save-layout NOME guarda --tile, --paper, --gap e --borderless como o
+                     tamanho NOME, que a janela e --layout passam a oferecer
+  --delete-layout NOME  apaga um tamanho próprio guardado
   --copies TEXTO     o número de cópias (padrão: 1)
   --printer NOME     a impressora, exatamente como em --list-printers
   --list-layouts     lista os tamanhos
@@ -90,6 +101,8 @@ constexpr OptionSpec optionSpecs[] = {
     {"set-offset", false}, {"layout", true}, {"copies", true}, {"printer", true},
     {"list-layouts", false}, {"list-printers", false}, {"help", false}, {"version", false},
     {"frame", true}, {"no-mirror", false}, {"wait", false},
+    {"tile", true}, {"paper", true}, {"gap", true}, {"borderless", false},
+    {"save-layout", true}, {"delete-layout", true},
 };
 // clang-format on
 
@@ -199,6 +212,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         {"preview", Mode::Preview},
         {"print-calibration", Mode::Calibration},
         {"set-offset", Mode::SetOffset},
+        {"save-layout", Mode::SaveLayout},
+        {"delete-layout", Mode::DeleteLayout},
         {"list-layouts", Mode::ListLayouts},
         {"list-printers", Mode::ListPrinters},
     };
@@ -230,6 +245,46 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             QStringLiteral("--printer vai com --print, --preview ou --print-calibration.")};
     if (g.has("width") && c.mode != Mode::Preview)
         return UsageError{QStringLiteral("--width vai com --preview.")};
+    // A layout of one's own, given by its sizes.
+    const bool saving = c.mode == Mode::SaveLayout;
+    if ((g.has("paper") || g.has("gap") || g.has("borderless")) && !g.has("tile"))
+        return UsageError{QStringLiteral("--paper, --gap e --borderless vão com --tile.")};
+    if (g.has("tile")) {
+        if (!sheet && !saving)
+            return UsageError{
+                QStringLiteral("--tile vai com --print, --pdf, --preview ou --save-layout.")};
+        if (g.has("layout"))
+            return UsageError{QStringLiteral("dê --layout ou --tile, não os dois.")};
+        TamanhoProprio t;
+        t.nome = saving ? g.value("save-layout") : QStringLiteral("--tile");
+        const auto tile = leMedidas(g.value("tile"));
+        if (!tile)
+            return UsageError{QStringLiteral("--tile: \u201c%1\u201d não é LxA em mm "
+                                             "positivos (ex.: 35x45).")
+                                  .arg(g.value("tile"))};
+        t.larguraMm = tile->width();
+        t.alturaMm = tile->height();
+        if (g.has("paper")) {
+            t.papel = g.value("paper").trimmed();
+            if (!lePapel(t.papel))
+                return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, "
+                                                 "Carta, 10x15, 13x18 nem LxA em mm.")
+                                      .arg(t.papel)};
+        }
+        if (g.has("gap")) {
+            bool ok = false;
+            QString gap = g.value("gap").trimmed();
+            t.espacoMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (!ok || !(t.espacoMm >= 0) || t.espacoMm > 100)
+                return UsageError{QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm "
+                                                 "(de 0 a 100).")
+                                      .arg(g.value("gap"))};
+        }
+        t.semBordas = g.has("borderless");
+        c.proprio = t;
+    } else if (saving) {
+        return UsageError{QStringLiteral("--save-layout pede --tile LxA.")};
+    }
 
     c.printer = g.value("printer");
     switch (c.mode) {
@@ -238,6 +293,20 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             return UsageError{QStringLiteral("dê no máximo uma imagem para abrir.")};
         c.picture = g.positional.value(0);
         return c;
+    case Mode::SaveLayout:
+    case Mode::DeleteLayout: {
+        if (!g.positional.isEmpty())
+            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        c.layout = g.value(saving ? "save-layout" : "delete-layout").trimmed();
+        if (c.layout.isEmpty() || c.layout.contains(QLatin1Char('\t')))
+            return UsageError{QStringLiteral("dê um nome ao tamanho.")};
+        // The thirteen keep their names.
+        if (tamanhoPorNome(c.layout))
+            return UsageError{
+                QStringLiteral("\u201c%1\u201d é um dos tamanhos de sempre; escolha outro nome.")
+                    .arg(c.layout)};
+        return c;
+    }
     case Mode::SetOffset: {
         if (!g.positional.isEmpty())
             return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
@@ -285,14 +354,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     case Mode::Version:
         return c;
     }
-    if (!g.has("layout"))
-        return UsageError{QStringLiteral("falta --layout.")};
+    if (!g.has("layout") && !c.proprio)
+        return UsageError{QStringLiteral("falta --layout (ou --tile).")};
     c.layout = g.value("layout");
-    const Tamanho* tamanho = tamanhoPorNome(c.layout);
-    if (!tamanho)
-        return UsageError{
-            QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
-                .arg(c.layout)};
+    const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
     c.cutMarks = g.has("cut-marks");
     c.mirror = !g.has("no-mirror");
     if (g.has("frame")) {
@@ -305,11 +370,14 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     }
     if (g.has("tiles")) {
         c.tiles = g.value("tiles");
-        if (leQuadros(c.tiles, *tamanho).isEmpty())
+        // One's own layout has as many tiles as fit: its list is read with the sheet.
+        if (tamanho && leQuadros(c.tiles, *tamanho).isEmpty())
             return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
                                              "de 1 a %2 (ex.: 1-7,15).")
                                   .arg(c.tiles)
                                   .arg(tamanho->tiles())};
+        if (!tamanho && c.tiles.trimmed().isEmpty())
+            return UsageError{QStringLiteral("--tiles: a lista está vazia.")};
     }
     return c;
 }
@@ -406,10 +474,10 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
 
 // The part of the picture every tile shows. A face not found, or a
 // detector that cannot run, falls back to the centred crop, and says so.
-QRectF frameFor(const FrameChoice& choice, const Picture& picture, const Tamanho& tamanho,
-                QtPlatform& platform, QTextStream& err) {
+QRectF frameFor(const FrameChoice& choice, const Picture& picture, QSize tile, QtPlatform& platform,
+                QTextStream& err) {
     const QSizeF size = picture.size();
-    const double aspect = double(tamanho.Largura) / tamanho.Altura;
+    const double aspect = double(tile.width()) / tile.height();
     switch (choice.mode) {
     case Enquadramento::Esticar:
         return {};
@@ -481,16 +549,40 @@ void followJob(QtPlatform& platform, const QString& printer, int copies, QTextSt
 std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
                                    QTextStream& err) {
     using Mode = CommandLine::Mode;
-    const Tamanho& tamanho = *tamanhoPorNome(c.layout);
+    // A table's layout, one given by its sizes, or one the user saved.
+    const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
+    std::optional<TamanhoProprio> proprio = c.proprio;
+    if (!tamanho && !proprio) {
+        for (const TamanhoProprio& t : tamanhosGuardados(platform))
+            if (t.nome == c.layout)
+                proprio = t;
+        if (!proprio)
+            return UsageError{
+                QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
+                    .arg(c.layout)};
+    }
     SheetOptions options;
     options.cutMarks = c.cutMarks;
     options.mirror = c.mirror;
-    if (!c.tiles.isEmpty())
-        options.printed = leQuadros(c.tiles, tamanho);
     if (c.mode == Mode::Pdf)
         platform.setPdfOutput(c.output);
     else if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
+    const PrinterGeometry geometry =
+        c.mode == Mode::Preview ? previewGeometry(platform) : platform.outputGeometry();
+    auto lay = [&](const SheetOptions& o) {
+        return tamanho ? montaFolha(*tamanho, geometry, o)
+                       : montaFolhaPropria(*proprio, geometry, o);
+    };
+    if (!c.tiles.isEmpty()) {
+        const Sheet grid = lay(options);
+        options.printed = leQuadros(c.tiles, grid);
+        if (options.printed.isEmpty() && grid.tiles.size() > 0)
+            return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
+                                             "de 1 a %2 (ex.: 1-7,15).")
+                                  .arg(c.tiles)
+                                  .arg(grid.tiles.size())};
+    }
     const FrameChoice choice = *leEnquadramento(c.frame);
     // The detector's models load while the picture does.
     if (choice.mode == Enquadramento::Rosto)
@@ -502,14 +594,21 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                               .arg(c.frame)
                               .arg(picture.size().width())
                               .arg(picture.size().height())};
-    options.frame = frameFor(choice, picture, tamanho, platform, err);
+    const QSize tile = lay(options).quadro;
+    if (!tile.isEmpty())
+        options.frame = frameFor(choice, picture, tile, platform, err);
+    const Sheet sheet = lay(options);
     if (c.mode == Mode::Preview) {
-        const Sheet sheet = montaFolha(tamanho, previewGeometry(platform), options);
+        // Drawn as it would print; a sheet that cannot print is an error here too.
+        for (const QString& why : {sheet.semPapel, sheet.naoCabe})
+            if (!why.isEmpty())
+                throw RuntimeError(sheet.semPapel.isEmpty() ? ErrorCode::InvalidPropertyValue
+                                                            : ErrorCode::PrinterError,
+                                   why);
         writePreview(c.output, sheet, picture, c.width);
         warn(err, sheet);
         return std::nullopt;
     }
-    const Sheet sheet = folhaDaSaida(platform, tamanho, options);
     PrintState state;
     imprime(platform, state, c.copies, sheet, [&] { return picture; });
     warn(err, sheet);
@@ -536,9 +635,31 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::Version:
             out << "quillon " << QCoreApplication::applicationVersion() << '\n';
             break;
-        case Mode::ListLayouts:
+        case Mode::ListLayouts: {
             for (const auto& t : Tamanhos)
                 out << t.nome().toString() << '\n';
+            // One's own, each with what fits a whole page of its paper.
+            for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+                const Sheet page = montaFolhaPropria(t, wholePageA4());
+                out << t.nome << " \u2014 " << descreveTamanho(t)
+                    << QStringLiteral(" (%1 numa página inteira)").arg(page.tiles.size()) << '\n';
+            }
+            break;
+        }
+        case Mode::SaveLayout: {
+            TamanhoProprio t = *c.proprio;
+            t.nome = c.layout;
+            guardaTamanho(platform, t);
+            out << QStringLiteral("Tamanho %1 guardado: %2.").arg(t.nome, descreveTamanho(t))
+                << '\n';
+            break;
+        }
+        case Mode::DeleteLayout:
+            if (!apagaTamanho(platform, c.layout))
+                throw RuntimeError(
+                    ErrorCode::InvalidPropertyValue,
+                    QStringLiteral("Não há tamanho próprio chamado %1.").arg(c.layout));
+            out << QStringLiteral("Tamanho %1 apagado.").arg(c.layout) << '\n';
             break;
         case Mode::ListPrinters:
             listPrinters(platform, out);

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "ownlayout.h"
+
+#include <optional>
+
 #include <variant>
 
 namespace quillon {
@@ -20,6 +24,8 @@ struct CommandLine {
         Preview,
         Calibration,
         SetOffset,
+        SaveLayout,
+        DeleteLayout,
         ListLayouts,
         ListPrinters,
         Help,
@@ -36,7 +42,9 @@ struct CommandLine {
     QString frame = QStringLiteral("stretch"); ///< --frame: stretch, fill, face or X,Y,W,H
     bool mirror = true;
     bool wait = false; ///< --wait: follow the job until the spooler says it ended
-    int width = 1240;  ///< --preview's width in pixels
+    /** A layout of one's own given by --tile (and --paper, --gap, --borderless), or saved. */
+    std::optional<TamanhoProprio> proprio;
+    int width = 1240; ///< --preview's width in pixels
     double offsetX = 0, offsetY = 0;
 
     /** Whether it runs without the window (and so also where no display is). */

@@ -13,14 +13,26 @@ const Tamanho& CurrentSheet::tamanho() const {
 }
 
 void CurrentSheet::choose(const Tamanho& tamanho) {
-    if (tamanho.codigo != m_tipo)
+    if (tamanho.codigo != m_tipo || m_proprio)
         m_options.printed.clear();
     m_tipo = tamanho.codigo;
+    m_proprio.reset();
     m_chosen = true;
 }
 
+void CurrentSheet::chooseOwn(const TamanhoProprio& tamanho) {
+    if (!m_proprio || m_proprio->nome != tamanho.nome)
+        m_options.printed.clear();
+    m_proprio = tamanho;
+    m_chosen = true;
+}
+
+QString CurrentSheet::nome() const {
+    return m_proprio ? m_proprio->nome : tamanho().nome().toString();
+}
+
 void CurrentSheet::toggleTile(int index) {
-    const int count = tamanho().tiles();
+    const int count = int(sheet().tiles.size());
     if (index < 0 || index >= count)
         return;
     if (m_options.printed.size() != count)
@@ -70,6 +82,8 @@ void CurrentSheet::refresh(Platform& platform) {
 }
 
 double CurrentSheet::tileAspect() const {
+    if (m_proprio)
+        return m_proprio->larguraMm / m_proprio->alturaMm;
     return double(tamanho().Largura) / tamanho().Altura;
 }
 
@@ -124,15 +138,21 @@ QRectF CurrentSheet::frame() const {
     return {};
 }
 
-Sheet CurrentSheet::sheet() const {
+PrinterGeometry CurrentSheet::geometry() const {
     PrinterGeometry geometry = m_geometry ? *m_geometry : wholePageA4();
     if (!m_geometry)
         geometry.printer = m_printer;
+    return geometry;
+}
+
+Sheet CurrentSheet::sheet() const {
+    const PrinterGeometry geometry = this->geometry();
     SheetOptions options = m_options;
     // The whole picture goes without a source rectangle, as it always did.
     if (m_mode != Enquadramento::Esticar)
         options.frame = frame();
-    return montaFolha(tamanho(), geometry, options);
+    return m_proprio ? montaFolhaPropria(*m_proprio, geometry, options)
+                     : montaFolha(tamanho(), geometry, options);
 }
 
 QStringList CurrentSheet::lines(QSize picture) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "ownlayout.h"
 #include "sheet.h"
 
 #include <QSize>
@@ -30,6 +31,12 @@ public:
     const Tamanho& tamanho() const;
     /** Chooses a layout; the tiles switched off belong to the layout they were chosen on. */
     void choose(const Tamanho& tamanho);
+    /** Chooses a layout of the user's own. */
+    void chooseOwn(const TamanhoProprio& tamanho);
+    /** The user's own layout chosen, if that is what is chosen. */
+    const std::optional<TamanhoProprio>& proprio() const { return m_proprio; }
+    /** The chosen layout's name. */
+    QString nome() const;
 
     /** Switches tile `index` (painting order) off or on. */
     void toggleTile(int index);
@@ -75,6 +82,8 @@ public:
     /** Asks the platform at once (where asking never waits). */
     void refresh(Platform& platform);
 
+    /** The printer's papers as last asked; a page printable to its edges until then. */
+    PrinterGeometry geometry() const;
     /** The sheet as it will print. */
     Sheet sheet() const;
     /**
@@ -87,6 +96,7 @@ public:
 private:
     std::uint8_t m_tipo = 1;
     bool m_chosen = false;
+    std::optional<TamanhoProprio> m_proprio;
     SheetOptions m_options;
     QString m_printer;
     std::optional<PrinterGeometry> m_geometry;

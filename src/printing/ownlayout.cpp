@@ -16,8 +16,9 @@ const NamedPaper namedPapers[6] = {
     {"A5",    148,   210},
     {"A6",    105,   148},
     {"Carta", 215.9, 279.4},
-    {"10x15", 100,   150},
-    {"13x18", 130,   180},
+    // Photo paper as it is sold: 4 x 6 in and 5 x 7 in.
+    {"10x15", 101.6, 152.4},
+    {"13x18", 127,   177.8},
 };
 // clang-format on
 

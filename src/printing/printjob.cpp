@@ -5,6 +5,8 @@
 #include "opendocument.h"
 #include "platform.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 
@@ -65,6 +67,53 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, 
 
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {
     return montaFolha(tamanho, platform.outputGeometry(), options);
+}
+
+namespace {
+const QString TamanhosKey = QStringLiteral("tamanhos");
+} // namespace
+
+QVector<TamanhoProprio> tamanhosGuardados(Platform& platform) {
+    QVector<TamanhoProprio> list;
+    for (const QString& text : platform.preference(TamanhosKey, QStringList()).toStringList())
+        if (const auto t = decodificaTamanho(text))
+            list << *t;
+    return list;
+}
+
+void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho) {
+    QStringList kept;
+    bool replaced = false;
+    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+        const bool same = t.nome == tamanho.nome;
+        kept << codificaTamanho(same ? tamanho : t);
+        replaced |= same;
+    }
+    if (!replaced)
+        kept << codificaTamanho(tamanho);
+    platform.setPreference(TamanhosKey, kept);
+}
+
+bool apagaTamanho(Platform& platform, const QString& nome) {
+    QStringList kept;
+    bool found = false;
+    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+        if (t.nome == nome)
+            found = true;
+        else
+            kept << codificaTamanho(t);
+    }
+    if (found)
+        platform.setPreference(TamanhosKey, kept);
+    return found;
+}
+
+QString descreveTamanho(const TamanhoProprio& t) {
+    const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("quadros de %1 em %2%3, espaço de %4 mm")
+        .arg(medidasEmCm(t.quadroMm()), t.papel,
+             t.semBordas ? QStringLiteral(" sem bordas") : QString(),
+             pt.toString(t.espacoMm, 'g', 4));
 }
 
 void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm) {

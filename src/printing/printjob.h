@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ownlayout.h"
 #include "sheet.h"
 #include "tileplacement.h"
 
@@ -44,6 +45,15 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, 
 
 /** The layout on the current output's paper (the current printer's, or a file's page). */
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
+
+/** The user's own layouts, as kept in the settings, in the order they were made. */
+QVector<TamanhoProprio> tamanhosGuardados(Platform& platform);
+/** Keeps an own layout (replacing one of that name). */
+void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho);
+/** Forgets the own layout of that name; false when there is none. */
+bool apagaTamanho(Platform& platform, const QString& nome);
+/** "quadros de 3,5 x 4,5 cm em 10x15, espaço de 2 mm": an own layout in words. */
+QString descreveTamanho(const TamanhoProprio& tamanho);
 
 /** The largest calibration offset on either axis, in millimetres. */
 inline constexpr double MaxOffsetMm = 20;

@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "calibrationdialog.h"
 #include "layouts.h"
+#include "ownlayoutdialog.h"
 #include "platform.h"
 #include "sheetdrawing.h"
 #include "sheettext.h"
@@ -31,6 +32,9 @@ constexpr int TwipsPerPixel = 15;
 constexpr int PreviewScreenSide = 666;
 
 enum class PreviewClass { None, Square, Portrait, Landscape };
+
+// The last entry of "Tamanhos": it opens the dialog for one's own layouts.
+const QString NovoTamanho = QStringLiteral("Novo tamanho...");
 
 // clang-format off
 // The preview's shape for each layout code, 1 to 13: the proportions of one tile.
@@ -179,6 +183,7 @@ void MainWindow::report(const RuntimeError& error) {
 
 void MainWindow::Form_Load() {
     m_state.Copias = 1;
+    carregaTamanhos();
     // Mirrored unless the user switched it off last time.
     ui->chkEspelhar->setChecked(m_platform.preference(QStringLiteral("espelhar"), true).toBool());
     m_sheet.setMirror(ui->chkEspelhar->isChecked());
@@ -189,8 +194,54 @@ void MainWindow::Form_Load() {
 
 // --- Layouts and the preview -------------------------------------------------
 
+// The user's own layouts follow the twelve, after a line, and then the
+// entry that makes a new one.
+void MainWindow::carregaTamanhos() {
+    m_proprios = tamanhosGuardados(m_platform);
+    const QSignalBlocker blocker(ui->cboTam);
+    const QString texto = ui->cboTam->currentText();
+    while (ui->cboTam->count() > 12)
+        ui->cboTam->removeItem(12);
+    ui->cboTam->insertSeparator(12);
+    for (const TamanhoProprio& t : std::as_const(m_proprios))
+        ui->cboTam->addItem(t.nome);
+    ui->cboTam->addItem(NovoTamanho);
+    ui->cboTam->setCurrentIndex(-1);
+    ui->cboTam->setEditText(texto);
+}
+
+const TamanhoProprio* MainWindow::proprioPorNome(const QString& nome) const {
+    for (const TamanhoProprio& t : m_proprios)
+        if (t.nome == nome)
+            return &t;
+    return nullptr;
+}
+
+// The preview takes the tile's shape: square, portrait or landscape.
+void MainWindow::mostraClasse(double tileAspect) {
+    if (std::abs(tileAspect - 1) < 0.01)
+        AjustaQuadrado();
+    else if (tileAspect < 1)
+        AjustaRetrato();
+    else
+        AjustaPaisagem();
+}
+
 void MainWindow::cboTam_Click() {
     const QString texto = ui->cboTam->currentText();
+    if (texto == NovoTamanho) {
+        ui->cboTam->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());
+        abreNovoTamanho();
+        return;
+    }
+    if (const TamanhoProprio* proprio = proprioPorNome(texto); proprio && !tamanhoPorNome(texto)) {
+        m_sheet.chooseOwn(*proprio);
+        mostraClasse(proprio->larguraMm / proprio->alturaMm);
+        ui->cboTam->setEditText(proprio->nome);
+        ui->cmdPrint->setEnabled(true);
+        mudouFolha();
+        return;
+    }
     const Tamanho* tamanho = tamanhoPorNome(texto);
     if (!tamanho)
         return;
@@ -218,14 +269,53 @@ void MainWindow::cboTam_Click() {
 // sheet first. A text that names no layout gives way to the chosen name.
 void MainWindow::cboTam_Enter() {
     const QString texto = ui->cboTam->currentText();
-    if (tamanhoPorNome(texto)) {
+    if (tamanhoPorNome(texto) || proprioPorNome(texto)) {
         const int item = ui->cboTam->findText(texto, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item >= 0)
             ui->cboTam->setCurrentIndex(item);
         cboTam_Click();
         return;
     }
-    ui->cboTam->setEditText(m_sheet.chosen() ? m_sheet.tamanho().nome().toString() : QString());
+    ui->cboTam->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());
+}
+
+void MainWindow::abreNovoTamanho() {
+    if (m_novoTamanho) {
+        m_novoTamanho->raise();
+        return;
+    }
+    auto* dialog = new OwnLayoutDialog(m_proprios, m_sheet.geometry(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &OwnLayoutDialog::save, this, [this, dialog](const TamanhoProprio& t) {
+        m_salvar = t;
+        on<&MainWindow::novoTamanho_Save>();
+        dialog->close();
+    });
+    connect(dialog, &OwnLayoutDialog::remove, this, [this, dialog](const QString& nome) {
+        m_apagar = nome;
+        on<&MainWindow::novoTamanho_Remove>();
+        dialog->close();
+    });
+    m_novoTamanho = dialog;
+    dialog->open();
+}
+
+// A layout saved is chosen at once, so that the sheet shows it.
+void MainWindow::novoTamanho_Save() {
+    guardaTamanho(m_platform, m_salvar);
+    carregaTamanhos();
+    ui->cboTam->setCurrentIndex(ui->cboTam->findText(m_salvar.nome));
+    cboTam_Click();
+}
+
+void MainWindow::novoTamanho_Remove() {
+    apagaTamanho(m_platform, m_apagar);
+    const bool chosen = m_sheet.proprio() && m_sheet.proprio()->nome == m_apagar;
+    carregaTamanhos();
+    if (chosen) { // the layout printed until then is gone: back to "3x3"
+        ui->cboTam->setCurrentIndex(ui->cboTam->findText(QStringLiteral("3x3")));
+        cboTam_Click();
+    }
 }
 
 void MainWindow::AjustaQuadrado() {

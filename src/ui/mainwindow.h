@@ -8,6 +8,7 @@
 #include "spoolerqueue.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,6 +68,12 @@ private:
     void Form_Load();
     void cboTam_Click();
     void cboTam_Enter();
+    void carregaTamanhos();
+    void abreNovoTamanho();
+    void novoTamanho_Save();
+    void novoTamanho_Remove();
+    const TamanhoProprio* proprioPorNome(const QString& nome) const;
+    void mostraClasse(double tileAspect);
     void cmdCarregaIMG_Click();
     void img1_Click();
     void cboEscolhe_Change();
@@ -153,7 +160,11 @@ private:
         QString erro; // why the detector could not run
     };
     std::unique_ptr<QFutureWatcher<Busca>> m_busca;
-    QString m_previaChave; // what the preview shows now
+    QString m_previaChave;              // what the preview shows now
+    QVector<TamanhoProprio> m_proprios; // the user's own layouts, as listed in "Tamanhos"
+    TamanhoProprio m_salvar;            // the own layout just saved in the dialog
+    QString m_apagar;                   // the own layout just deleted in the dialog
+    QPointer<QDialog> m_novoTamanho;
     bool m_marcas = false; // the cut-marks box just clicked
     QPointF m_ajuste;      // the offset just confirmed in the calibration dialog
 };

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ownlayoutdialog.h"
+
+#include "layouts.h"
+#include "sheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quillon {
+
+namespace {
+
+struct Preset {
+    const char* label;
+    const char* tile;
+};
+// clang-format off
+constexpr Preset presets[] = {
+    {"3 x 4 cm (documentos)",           "30x40"},
+    {"35 x 45 mm (passaporte, vistos)", "35x45"},
+    {"51 x 51 mm (2 x 2 pol, EUA)",     "51x51"},
+    {"5 x 7 cm",                        "50x70"},
+};
+// clang-format on
+
+QString numero(double mm) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(mm, 'g', 4);
+}
+
+} // namespace
+
+OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
+                                 const PrinterGeometry& printer, QWidget* parent)
+    : QDialog(parent), m_saved(saved), m_printer(printer) {
+    setWindowTitle(QStringLiteral("Novo tamanho"));
+    setObjectName(QStringLiteral("novoTamanho"));
+    m_list = new QComboBox;
+    m_list->setObjectName(QStringLiteral("cboGuardados"));
+    m_list->addItem(QStringLiteral("(um tamanho novo)"));
+    for (const TamanhoProprio& t : m_saved)
+        m_list->addItem(t.nome);
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("txtNome"));
+    m_paper = new QComboBox;
+    m_paper->setObjectName(QStringLiteral("cboPapel"));
+    m_paper->setEditable(true);
+    for (const auto& p : namedPapers)
+        m_paper->addItem(QString::fromLatin1(p.name));
+    // Then the chosen printer's own papers, by the names its driver gives them.
+    for (const PaperGeometry& paper : m_printer.papers) {
+        const QSizeF mm = (paper.borderless ? paper.printable.size() : paper.size) / PointsPerMm;
+        const QString size = QStringLiteral("%1x%2")
+                                 .arg(std::round(mm.width() * 10) / 10)
+                                 .arg(std::round(mm.height() * 10) / 10);
+        if (!paper.borderless && !paper.label.isEmpty() && m_paper->findData(size) < 0)
+            m_paper->addItem(paper.label, size);
+    }
+    m_borderless = new QCheckBox(QStringLiteral("Sem bordas"));
+    m_borderless->setObjectName(QStringLiteral("chkSemBordas"));
+    m_presets = new QComboBox;
+    m_presets->setObjectName(QStringLiteral("cboComuns"));
+    m_presets->addItem(QStringLiteral("Tamanhos comuns..."));
+    for (const auto& p : presets)
+        m_presets->addItem(QString::fromUtf8(p.label));
+    m_tile = new QLineEdit;
+    m_tile->setObjectName(QStringLiteral("txtQuadro"));
+    m_tile->setPlaceholderText(QStringLiteral("35x45"));
+    m_gap = new QLineEdit(QStringLiteral("2"));
+    m_gap->setObjectName(QStringLiteral("txtEspaco"));
+    m_result = new QLabel;
+    m_result->setObjectName(QStringLiteral("lblResultado"));
+    m_result->setWordWrap(true);
+    m_result->setMinimumWidth(320);
+    auto* buttons = new QDialogButtonBox;
+    auto* saveButton = buttons->addButton(QStringLiteral("Guardar"), QDialogButtonBox::AcceptRole);
+    saveButton->setObjectName(QStringLiteral("cmdGuardar"));
+    auto* deleteButton =
+        buttons->addButton(QStringLiteral("Apagar"), QDialogButtonBox::DestructiveRole);
+    deleteButton->setObjectName(QStringLiteral("cmdApagar"));
+    buttons->addButton(QDialogButtonBox::Close);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Tamanhos guardados:"), m_list);
+    form->addRow(QStringLiteral("Nome:"), m_name);
+    form->addRow(QStringLiteral("Papel:"), m_paper);
+    form->addRow(QString(), m_borderless);
+    form->addRow(QStringLiteral("Quadro (L x A mm):"), m_tile);
+    form->addRow(QString(), m_presets);
+    form->addRow(QStringLiteral("Espaço entre os quadros (mm):"), m_gap);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_result);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    connect(m_list, &QComboBox::activated, this, &OwnLayoutDialog::load);
+    connect(m_presets, &QComboBox::activated, this, &OwnLayoutDialog::preset);
+    for (QLineEdit* e : {m_name, m_tile, m_gap})
+        connect(e, &QLineEdit::textChanged, this, &OwnLayoutDialog::showResult);
+    connect(m_paper, &QComboBox::currentTextChanged, this, &OwnLayoutDialog::showResult);
+    connect(m_borderless, &QCheckBox::toggled, this, &OwnLayoutDialog::showResult);
+    connect(saveButton, &QPushButton::clicked, this, &OwnLayoutDialog::saveClicked);
+    connect(deleteButton, &QPushButton::clicked, this, [this] {
+        if (m_list->currentIndex() > 0)
+            emit remove(m_list->currentText());
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    showResult();
+}
+
+void OwnLayoutDialog::load(int index) {
+    if (index <= 0 || index > m_saved.size())
+        return;
+    const TamanhoProprio& t = m_saved.at(index - 1);
+    m_name->setText(t.nome);
+    m_paper->setCurrentText(t.papel);
+    m_borderless->setChecked(t.semBordas);
+    m_tile->setText(QStringLiteral("%1x%2").arg(numero(t.larguraMm), numero(t.alturaMm)));
+    m_gap->setText(numero(t.espacoMm));
+}
+
+void OwnLayoutDialog::preset(int index) {
+    if (index <= 0)
+        return;
+    const Preset& p = presets[index - 1];
+    m_tile->setText(QString::fromLatin1(p.tile));
+    if (m_name->text().isEmpty())
+        m_name->setText(QString::fromUtf8(p.label).section(QLatin1Char(' '), 0, 2));
+    m_presets->setCurrentIndex(0);
+}
+
+std::optional<TamanhoProprio> OwnLayoutDialog::typed(QString* why) const {
+    auto refuse = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
+    TamanhoProprio t;
+    t.nome = m_name->text().trimmed();
+    if (t.nome.isEmpty())
+        return refuse(QStringLiteral("Dê um nome ao tamanho."));
+    if (tamanhoPorNome(t.nome) || t.nome == QLatin1String("Novo tamanho..."))
+        return refuse(QStringLiteral("\u201c%1\u201d já é um dos tamanhos de sempre.").arg(t.nome));
+    t.papel = m_paper->currentText().trimmed();
+    // A paper of the printer's list is kept by its size, which any printer can match.
+    if (const int i = m_paper->findText(t.papel); i >= 0 && m_paper->itemData(i).isValid())
+        t.papel = m_paper->itemData(i).toString();
+    if (!lePapel(t.papel))
+        return refuse(QStringLiteral("Papel: A4, A5, A6, Carta, 10x15, 13x18 ou L x A em mm."));
+    const auto tile = leMedidas(m_tile->text());
+    if (!tile)
+        return refuse(QStringLiteral("Quadro: L x A em mm, como 35x45 ou 3,5x4,5."));
+    t.larguraMm = tile->width();
+    t.alturaMm = tile->height();
+    bool ok = false;
+    QString gap = m_gap->text().trimmed();
+    t.espacoMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(t.espacoMm >= 0) || t.espacoMm > 100)
+        return refuse(QStringLiteral("Espaço: milímetros, de 0 a 100."));
+    t.semBordas = m_borderless->isChecked();
+    return t;
+}
+
+// What the layout gives on the chosen printer, as it is typed:
+// "6 quadros de 3,5 x 4,5 cm em 10 x 15 cm".
+void OwnLayoutDialog::showResult() {
+    QString why;
+    const auto t = typed(&why);
+    if (!t) {
+        m_result->setText(why);
+        return;
+    }
+    const Sheet sheet = montaFolhaPropria(*t, m_printer);
+    QStringList lines;
+    if (!sheet.semPapel.isEmpty())
+        lines << sheet.semPapel;
+    else if (!sheet.naoCabe.isEmpty())
+        lines << sheet.naoCabe;
+    else
+        lines << QStringLiteral("%1 quadros de %2 em %3")
+                     .arg(sheet.tiles.size())
+                     .arg(medidasEmCm(t->quadroMm()), sheet.papelNome);
+    if (const QString aviso = avisoSemBordas(sheet); !aviso.isEmpty())
+        lines << QStringLiteral("Aviso: ") + aviso;
+    m_result->setText(lines.join(QLatin1Char('\n')));
+}
+
+void OwnLayoutDialog::saveClicked() {
+    QString why;
+    if (const auto t = typed(&why))
+        emit save(*t);
+    else
+        m_result->setText(why);
+}
+
+} // namespace quillon

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Layouts of one's own: the packing rule, the paper matched on a printer,
+// the sizes read, and how they are kept. No window, no printer.
+#include "fakeplatform.h"
+#include "ownlayout.h"
+#include "printjob.h"
+#include "sheet.h"
+
+#include <QTest>
+
+using namespace quillon;
+
+namespace {
+// A printer with these papers (mm), bordered with 3 mm margins, and borderless.
+PrinterGeometry withPapers(const QList<QSizeF>& mm) {
+    PrinterGeometry g = test::geometryWithMargins(QStringLiteral("p"), 8.5, 8.5, 8.5, 8.5, true);
+    for (const QSizeF& size : mm) {
+        PaperGeometry bordered = paginaInteira(size);
+        bordered.printable = QRectF(QPointF(), bordered.size).adjusted(8.5, 8.5, -8.5, -8.5);
+        bordered.label = QStringLiteral("%1 x %2 mm").arg(size.width()).arg(size.height());
+        PaperGeometry borderless = paginaInteira(size);
+        borderless.borderless = true;
+        g.papers << bordered << borderless;
+    }
+    return g;
+}
+} // namespace
+
+class TestOwnLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    // Worked out by hand: columns = floor((usable width + gap) / (tile
+    // width + gap)), rows likewise, the block centred, in twips.
+    void packing_data() {
+        QTest::addColumn<QSizeF>("paperMm");
+        QTest::addColumn<QSizeF>("tileMm");
+        QTest::addColumn<double>("gapMm");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QPoint>("first"); // the first tile's corner, twips
+        // 4 x 6 in: 2 columns (103.6 / 37), 3 rows (154.4 / 47); the block
+        // 72 x 139 mm, 14.8 mm and 6.7 mm in.
+        QTest::newRow("35x45 on 10x15")
+            << QSizeF(101.6, 152.4) << QSizeF(35, 45) << 2.0 << 2 << 3 << QPoint(839, 380);
+        // A4: 5 x 6; the block 183 x 280 mm, 13.5 and 8.5 mm in.
+        QTest::newRow("35x45 on A4")
+            << QSizeF(210, 297) << QSizeF(35, 45) << 2.0 << 5 << 6 << QPoint(765, 482);
+        // Letter: 5 x 5; the block 183 x 233 mm, 16.45 and 23.2 mm in.
+        QTest::newRow("35x45 on Letter")
+            << QSizeF(215.9, 279.4) << QSizeF(35, 45) << 2.0 << 5 << 5 << QPoint(933, 1315);
+        // Touching tiles: 30 mm into 210 exactly 7 times; 7 rows of 40 leave
+        // 17 mm, 8.5 above.
+        QTest::newRow("30x40 on A4, no gap")
+            << QSizeF(210, 297) << QSizeF(30, 40) << 0.0 << 7 << 7 << QPoint(0, 482);
+        // One column 25.3 mm in, two rows (104 mm) 24.2 mm down.
+        QTest::newRow("51x51 on 10x15")
+            << QSizeF(101.6, 152.4) << QSizeF(51, 51) << 2.0 << 1 << 2 << QPoint(1434, 1372);
+        QTest::newRow("too large")
+            << QSizeF(101.6, 152.4) << QSizeF(100, 160) << 2.0 << 0 << 0 << QPoint();
+    }
+    void packing() {
+        QFETCH(QSizeF, paperMm);
+        QFETCH(QSizeF, tileMm);
+        QFETCH(double, gapMm);
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QFETCH(QPoint, first);
+        const Empacotamento e = empacota(paperMm * TwipsPerMm, tileMm, gapMm);
+        QCOMPARE(e.colunas, columns);
+        QCOMPARE(e.linhas, rows);
+        QCOMPARE(e.tiles.size(), columns * rows);
+        if (columns > 0) {
+            QCOMPARE(e.tiles.first().topLeft(), first);
+            // Column by column: the second tile is below the first.
+            if (rows > 1)
+                QCOMPARE(e.tiles.at(1).x(), first.x());
+        }
+    }
+
+    // A paper is the printer's within 3 mm on each side: "10x15" is 4 x 6
+    // in; a borderless one where asked and there; none, said.
+    void paperOnAPrinter() {
+        const PrinterGeometry g = withPapers({{101.6, 152.4}, {100, 148}, {210, 297}});
+        TamanhoProprio t;
+        t.nome = QStringLiteral("passaporte");
+        t.papel = QStringLiteral("10x15");
+        t.larguraMm = 35;
+        t.alturaMm = 45;
+        Sheet sheet = montaFolhaPropria(t, g);
+        QCOMPARE(sheet.papelNome, QStringLiteral("101.6 x 152.4 mm"));
+        QVERIFY(!sheet.paper.borderless);
+        QCOMPARE(sheet.tiles.size(), 6); // 2 x 3 in 96 x 146.4 mm too
+        // From the printable corner, 8.5 pt (170 twips) in: the block is
+        // centred in the printable area, so it stands where it would on
+        // the whole paper.
+        QCOMPARE(sheet.tiles.first().topLeft(), QPoint(839 - 170, 380 - 170));
+        t.semBordas = true;
+        sheet = montaFolhaPropria(t, g);
+        QVERIFY(sheet.paper.borderless);
+        QCOMPARE(sheet.tiles.first().topLeft(), QPoint(839, 380));
+        t.papel = QStringLiteral("13x18");
+        sheet = montaFolhaPropria(t, g);
+        QVERIFY(!sheet.semPapel.isEmpty());
+        QVERIFY(sheet.tiles.isEmpty());
+        test::FakePlatform platform;
+        PrintState state;
+        QVERIFY_THROWS_EXCEPTION(RuntimeError,
+                                 imprime(platform, state, QStringLiteral("1"), sheet, [] {
+                                     return Picture::fromImage(QImage(2, 2, QImage::Format_RGB32));
+                                 }));
+        QVERIFY(platform.calls.isEmpty());
+    }
+
+    void sizesRead_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSizeF>("mm"); // empty: refused
+        QTest::newRow("35x45") << "35x45" << QSizeF(35, 45);
+        QTest::newRow("comma and blanks") << "3,5 x 4,5" << QSizeF(3.5, 4.5);
+        QTest::newRow("point") << "101.6X152.4" << QSizeF(101.6, 152.4);
+        QTest::newRow("negative") << "-35x45" << QSizeF();
+        QTest::newRow("zero") << "0x45" << QSizeF();
+        QTest::newRow("one number") << "35" << QSizeF();
+        QTest::newRow("words") << "grande" << QSizeF();
+        QTest::newRow("three") << "1x2x3" << QSizeF();
+    }
+    void sizesRead() {
+        QFETCH(QString, text);
+        QFETCH(QSizeF, mm);
+        const auto read = leMedidas(text);
+        QCOMPARE(read.has_value(), !mm.isEmpty());
+        if (read)
+            QCOMPARE(*read, mm);
+    }
+
+    // Kept in the settings as text; changed by name; forgotten by name.
+    void keptByName() {
+        test::FakePlatform platform;
+        TamanhoProprio a;
+        a.nome = QStringLiteral("Passaporte");
+        a.papel = QStringLiteral("10x15");
+        a.larguraMm = 35;
+        a.alturaMm = 45;
+        TamanhoProprio b = a;
+        b.nome = QStringLiteral("EUA");
+        b.larguraMm = b.alturaMm = 51;
+        b.semBordas = true;
+        b.espacoMm = 0;
+        guardaTamanho(platform, a);
+        guardaTamanho(platform, b);
+        a.espacoMm = 3;
+        guardaTamanho(platform, a); // changed, not added
+        const auto kept = tamanhosGuardados(platform);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.at(0).espacoMm, 3.0);
+        QCOMPARE(kept.at(1).nome, QStringLiteral("EUA"));
+        QVERIFY(kept.at(1).semBordas);
+        QVERIFY(apagaTamanho(platform, QStringLiteral("Passaporte")));
+        QVERIFY(!apagaTamanho(platform, QStringLiteral("Passaporte")));
+        QCOMPARE(tamanhosGuardados(platform).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOwnLayouts)
+#include "tst_ownlayouts.moc"
