@@ -98,16 +98,37 @@ private slots:
         sheet = montaFolhaPropria(t, g);
         QVERIFY(sheet.paper.borderless);
         QCOMPARE(sheet.tiles.first().topLeft(), QPoint(839, 380));
+        // Typed in millimetres, within 3 mm of the printer's 4 x 6 in.
+        t.semBordas = false;
+        t.papel = QStringLiteral("100x152");
+        QCOMPARE(montaFolhaPropria(t, g).papelNome, QStringLiteral("101.6 x 152.4 mm"));
+        // Borderless asked of a printer without: the bordered paper, and said.
+        PrinterGeometry bordered = g;
+        bordered.papers.removeIf([](const PaperGeometry& p) { return p.borderless; });
+        t.papel = QStringLiteral("10x15");
+        t.semBordas = true;
+        sheet = montaFolhaPropria(t, bordered);
+        QVERIFY(!sheet.paper.borderless);
+        QCOMPARE(sheet.tiles.size(), 6);
+        QCOMPARE(
+            avisoSemBordas(sheet),
+            QStringLiteral("a impressora p não tem 101.6 x 152.4 mm sem bordas: a folha sai em "
+                           "101.6 x 152.4 mm comum"));
         t.papel = QStringLiteral("13x18");
         sheet = montaFolhaPropria(t, g);
         QVERIFY(!sheet.semPapel.isEmpty());
         QVERIFY(sheet.tiles.isEmpty());
         test::FakePlatform platform;
         PrintState state;
-        QVERIFY_THROWS_EXCEPTION(RuntimeError,
-                                 imprime(platform, state, QStringLiteral("1"), sheet, [] {
-                                     return Picture::fromImage(QImage(2, 2, QImage::Format_RGB32));
-                                 }));
+        try {
+            imprime(platform, state, QStringLiteral("1"), sheet,
+                    [] { return Picture::fromImage(QImage(2, 2, QImage::Format_RGB32)); });
+            QFAIL("printed on a paper the printer does not have");
+        } catch (const RuntimeError& e) {
+            QCOMPARE(e.code(), ErrorCode::PrinterError);
+            QVERIFY2(e.detail().contains(QStringLiteral("p: a impressora não tem papel 13x18")),
+                     qPrintable(e.detail()));
+        }
         QVERIFY(platform.calls.isEmpty());
     }
 
