@@ -206,6 +206,8 @@ void MainWindow::carregaTamanhos() {
     for (const TamanhoProprio& t : std::as_const(m_proprios))
         ui->cboTam->addItem(t.nome);
     ui->cboTam->addItem(NovoTamanho);
+    // Every entry in sight when the list drops down, one's own included.
+    ui->cboTam->setMaxVisibleItems(std::max(12, ui->cboTam->count()));
     ui->cboTam->setCurrentIndex(-1);
     ui->cboTam->setEditText(texto);
 }
