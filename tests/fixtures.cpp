@@ -69,6 +69,18 @@ int run(const QString& program, const QStringList& arguments, QString* out, QStr
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+int runWithSettings(const QString& configFolder, const QStringList& arguments, QString* out) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    process.setProcessEnvironment(env);
+    process.start(quillonExe(), arguments);
+    process.waitForFinished(60000);
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitCode();
+}
+
 QString quillonExe() {
     return qEnvironmentVariable("QUILLON_EXE");
 }

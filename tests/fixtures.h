@@ -31,6 +31,13 @@ bool near(QColor a, QColor b, int tolerance = 40);
 int run(const QString& program, const QStringList& arguments, QString* out = nullptr,
         QString* err = nullptr, const QByteArray& input = {});
 
+/**
+ * Runs the built quillon with its settings in `configFolder` (as
+ * XDG_CONFIG_HOME); returns its exit code, with standard output in `out`.
+ */
+int runWithSettings(const QString& configFolder, const QStringList& arguments,
+                    QString* out = nullptr);
+
 /** The built quillon executable. */
 QString quillonExe();
 

@@ -377,15 +377,7 @@ private slots:
         QFETCH(QString, listed);
         QTemporaryDir config;
         auto quillon = [&](const QStringList& arguments, QString* out = nullptr) {
-            QProcess process;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-            process.setProcessEnvironment(env);
-            process.start(quillonExe(), arguments);
-            process.waitForFinished(60000);
-            if (out)
-                *out = QString::fromUtf8(process.readAllStandardOutput());
-            return process.exitCode();
+            return runWithSettings(config.path(), arguments, out);
         };
         QString out;
         QCOMPARE(quillon(QStringList{"--set-offset"} + values, &out), exitCode);
