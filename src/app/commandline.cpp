@@ -90,12 +90,12 @@ constexpr int MinPreviewWidth = 100;
 constexpr int MaxPreviewWidth = 10000;
 
 // The options, and whether each takes a value.
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     bool value;
 };
 // clang-format off
-constexpr OptionSpec optionSpecs[] = {
+constexpr KnownOption knownOptions[] = {
     {"print", true},   {"pdf", true},     {"preview", true},  {"width", true},
     {"tiles", true},   {"cut-marks", false}, {"print-calibration", false},
     {"set-offset", false}, {"layout", true}, {"copies", true}, {"printer", true},
@@ -106,8 +106,8 @@ constexpr OptionSpec optionSpecs[] = {
 };
 // clang-format on
 
-const OptionSpec* findOption(const QString& name) {
-    for (const auto& o : optionSpecs)
+const KnownOption* findOption(const QString& name) {
+    for (const auto& o : knownOptions)
         if (name == QLatin1String(o.name))
             return &o;
     return nullptr;
@@ -149,8 +149,8 @@ std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
         } else {
             return UsageError{QStringLiteral("opção desconhecida: %1").arg(a)};
         }
-        const OptionSpec* spec = findOption(name);
-        if (!spec)
+        const KnownOption* known = findOption(name);
+        if (!known)
             return UsageError{QStringLiteral("opção desconhecida: --%1").arg(name)};
         if (name == QLatin1String("set-offset")) {
             // Its values may be negative, "-1,5": taken as they come, not as options.
@@ -163,7 +163,7 @@ std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
             continue;
         }
         QString value;
-        if (spec->value) {
+        if (known->value) {
             if (inlineValue)
                 value = *inlineValue;
             else if (i + 1 < arguments.size())
@@ -425,12 +425,9 @@ void writePreview(const QString& path, const Sheet& sheet, const Picture& pictur
     const QRectF paper(QPointF(0, 0), QSizeF(size));
     QPainter painter(&image);
     const QSize tile = tilePixels(sheet, paper);
-    // Decoded at the size that gives the frame the tile's pixels.
-    const QSizeF frame = sheet.frame.isEmpty() ? QSizeF(picture.size()) : sheet.frame.size();
-    const QSize decoded(int(std::ceil(picture.size().width() * tile.width() / frame.width())),
-                        int(std::ceil(picture.size().height() * tile.height() / frame.height())));
-    drawSheet(painter, paper, sheet,
-              tileImage(picture.image(decoded), picture.size(), sheet, tile));
+    // The frame's part, already cut out at the tile's pixels.
+    const QImage part = picture.part(sheet.frame, tile);
+    drawSheet(painter, paper, sheet, tileImage(part, part.size(), QRectF(), sheet.mirror, tile));
     painter.end();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

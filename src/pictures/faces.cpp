@@ -110,7 +110,7 @@ std::optional<Face> findAt(const QImage& image, int side) {
     if (!best)
         return std::nullopt;
     // Back to the image's own pixels.
-    const double back = 1 / (double(gray.width()) / image.width());
+    const double back = double(image.width()) / gray.width();
     best->box = QRectF(best->box.topLeft() * back, best->box.size() * back);
     best->leftEye *= back;
     best->rightEye *= back;

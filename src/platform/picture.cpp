@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture.h"
 
+#include <QRectF>
+
 #include <atomic>
+#include <cmath>
 
 namespace quillon {
 
@@ -42,6 +45,21 @@ QImage Picture::image(QSize wanted) const {
         return kept.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return m_data->decode(target);
+}
+
+QImage Picture::part(const QRectF& source, QSize wanted) const {
+    const QSizeF whole = size();
+    if (source.isEmpty() || source == QRectF(QPointF(), whole))
+        return image(wanted);
+    const QImage decoded =
+        image(QSize(int(std::ceil(whole.width() * wanted.width() / source.width())),
+                    int(std::ceil(whole.height() * wanted.height() / source.height()))));
+    const double kx = decoded.width() / whole.width(), ky = decoded.height() / whole.height();
+    const QRect cut =
+        QRectF(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky)
+            .toAlignedRect()
+            .intersected(decoded.rect());
+    return decoded.copy(cut);
 }
 
 } // namespace quillon

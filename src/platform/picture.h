@@ -53,6 +53,12 @@ public:
      * Throws RuntimeError when those bytes no longer decode.
      */
     QImage image(QSize wanted) const;
+    /**
+     * The part `source` of the picture (in its own pixels; all of it when
+     * empty) at `wanted` pixels: decoded at the scale that gives the part
+     * those pixels, so that a face cut from a photo stays sharp, then cut out.
+     */
+    QImage part(const QRectF& source, QSize wanted) const;
 
 private:
     struct Data {

@@ -31,7 +31,7 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
     // Every tile of a layout has the same size and frame: one decode, and
     // one embedded image, serve the whole page.
     if (picture.handle() != m_handle || wanted != m_wanted || source != m_source) {
-        m_image = framed(picture, wanted, source);
+        m_image = picture.part(source, wanted);
         m_handle = picture.handle();
         m_wanted = wanted;
         m_source = source;
@@ -41,24 +41,6 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
     m_painter.scale(double(width1) / m_image.width(), double(height1) / m_image.height());
     m_painter.drawImage(QPointF(0, 0), m_image);
     m_painter.restore();
-}
-
-// The part of the picture a tile shows, at the tile's pixels: the picture
-// is decoded at the scale that gives the frame those pixels (so that a face
-// cut from a photo stays sharp), then the frame is cut out once.
-QImage PagePainter::framed(const Picture& picture, QSize wanted, const QRectF& source) {
-    const QSizeF size = picture.size();
-    if (source.isEmpty() || source == QRectF(QPointF(), size))
-        return picture.image(wanted);
-    const QSize whole(int(std::ceil(size.width() * wanted.width() / source.width())),
-                      int(std::ceil(size.height() * wanted.height() / source.height())));
-    const QImage decoded = picture.image(whole);
-    const double kx = decoded.width() / size.width(), ky = decoded.height() / size.height();
-    const QRect cut =
-        QRectF(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky)
-            .toAlignedRect()
-            .intersected(decoded.rect());
-    return decoded.copy(cut);
 }
 
 void PagePainter::line(const QLineF& line, double width) {

@@ -35,8 +35,6 @@ public:
     void text(const QPointF& at, const QString& text, double points);
 
 private:
-    static QImage framed(const Picture& picture, QSize wanted, const QRectF& source);
-
     QPainter& m_painter;
     double m_pictureDpi;
     qint32 m_handle = 0;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "currentsheet.h"
 
-#include "platform.h"
 #include "sheettext.h"
 
 #include <algorithm>
@@ -67,18 +66,6 @@ void CurrentSheet::setProblem(const QString& printer, const QString& problem) {
     m_geometry.reset();
     m_problem = problem;
     m_asking = false;
-}
-
-void CurrentSheet::refresh(Platform& platform) {
-    try {
-        const QString printer = platform.currentPrinterName();
-        if (printer.isEmpty())
-            setProblem(printer, QStringLiteral("Nenhuma impressora está instalada."));
-        else
-            setGeometry(printer, platform.printerGeometry(printer));
-    } catch (const RuntimeError& error) {
-        setProblem(m_printer, error.detail().isEmpty() ? error.description() : error.detail());
-    }
 }
 
 double CurrentSheet::tileAspect() const {

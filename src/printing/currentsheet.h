@@ -14,8 +14,6 @@
 
 namespace quillon {
 
-class Platform;
-
 /**
  * What the window is about to print: the layout, the tiles and cut marks
  * chosen for it, and the chosen printer's papers as last asked. It makes the
@@ -79,8 +77,6 @@ public:
      * sheet's lines; the print job reports it again, with its number.
      */
     void setProblem(const QString& printer, const QString& problem);
-    /** Asks the platform at once (where asking never waits). */
-    void refresh(Platform& platform);
 
     /** The printer's papers as last asked; a page printable to its edges until then. */
     PrinterGeometry geometry() const;

@@ -363,15 +363,7 @@ void MainWindow::mostraPrevia() {
     const Sheet sheet = m_sheet.sheet();
     const QSize size =
         (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
-    const QString chave = QStringLiteral("%1 %2x%3 %4 %5 %6 %7 %8")
-                              .arg(m_picture.handle())
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(sheet.frame.x())
-                              .arg(sheet.frame.y())
-                              .arg(sheet.frame.width())
-                              .arg(sheet.frame.height())
-                              .arg(sheet.mirror);
+    const QString chave = tileKey(m_picture.handle(), size, sheet);
     if (chave == m_previaChave)
         return;
     m_previaChave = chave;
@@ -379,8 +371,8 @@ void MainWindow::mostraPrevia() {
         ui->img1->setPixmap(QPixmap());
         return;
     }
-    ui->img1->setPixmap(
-        QPixmap::fromImage(tileImage(m_picture.preview(), m_picture.size(), sheet, size)));
+    ui->img1->setPixmap(QPixmap::fromImage(
+        tileImage(m_picture.preview(), m_picture.size(), sheet.frame, sheet.mirror, size)));
 }
 
 void MainWindow::cboEnquadrar_Click() {

@@ -35,21 +35,35 @@ int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position) {
     return -1;
 }
 
-QImage tileImage(const QImage& image, QSize pictureSize, const Sheet& sheet, QSize size) {
+QImage tileImage(const QImage& image, QSize pictureSize, const QRectF& frame, bool mirror,
+                 QSize size) {
     if (image.isNull() || size.isEmpty() || pictureSize.isEmpty())
         return {};
     QImage part = image;
-    if (!sheet.frame.isEmpty()) {
+    if (!frame.isEmpty()) {
         const double kx = double(image.width()) / pictureSize.width();
         const double ky = double(image.height()) / pictureSize.height();
-        const QRect cut = QRectF(sheet.frame.x() * kx, sheet.frame.y() * ky,
-                                 sheet.frame.width() * kx, sheet.frame.height() * ky)
-                              .toAlignedRect()
-                              .intersected(image.rect());
+        const QRect cut =
+            QRectF(frame.x() * kx, frame.y() * ky, frame.width() * kx, frame.height() * ky)
+                .toAlignedRect()
+                .intersected(image.rect());
         part = image.copy(cut);
     }
     part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return sheet.mirror ? part.mirrored(true, false) : part;
+    return mirror ? part.mirrored(true, false) : part;
+}
+
+QString tileKey(qint64 picture, QSize size, const Sheet& sheet) {
+    const QRectF& f = sheet.frame;
+    return QStringLiteral("%1 %2x%3 %4 %5 %6 %7 %8")
+        .arg(picture)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height())
+        .arg(sheet.mirror);
 }
 
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile) {

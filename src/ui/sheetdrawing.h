@@ -23,12 +23,19 @@ QSize tilePixels(const Sheet& sheet, const QRectF& paper);
 int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position);
 
 /**
- * The picture as one tile of `sheet` shows it, `size` pixels: the sheet's
- * frame of it (all of it when the frame is empty) stretched to the tile,
- * mirrored left to right when the sheet is. `image` is the picture decoded
- * at any size; `pictureSize` its own size, in which the frame is given.
+ * The picture as one tile shows it, `size` pixels: its part `frame` (all of
+ * it when empty) stretched to the tile, mirrored left to right if `mirror`.
+ * `image` is the picture decoded at any size; `pictureSize` its own size,
+ * in which the frame is given.
  */
-QImage tileImage(const QImage& image, QSize pictureSize, const Sheet& sheet, QSize size);
+QImage tileImage(const QImage& image, QSize pictureSize, const QRectF& frame, bool mirror,
+                 QSize size);
+
+/**
+ * What a tile image made by tileImage() depends on, as a key: the picture
+ * (its cache key or handle), the size, and the sheet's frame and mirror.
+ */
+QString tileKey(qint64 picture, QSize size, const Sheet& sheet);
 
 /**
  * Draws `sheet` on its A4 paper, seen from above, into the rectangle `paper`

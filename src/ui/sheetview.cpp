@@ -61,18 +61,9 @@ void SheetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF paper = paperRect();
     const QSize size = tilePixels(m_sheet, paper);
-    const QRectF& f = m_sheet.frame;
-    const QString key = QStringLiteral("%1 %2x%3 %4 %5 %6 %7 %8")
-                            .arg(m_picture.cacheKey())
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(f.x())
-                            .arg(f.y())
-                            .arg(f.width())
-                            .arg(f.height())
-                            .arg(m_sheet.mirror);
+    const QString key = tileKey(m_picture.cacheKey(), size, m_sheet);
     if (key != m_tileKey) {
-        m_tile = tileImage(m_picture, m_pictureSize, m_sheet, size);
+        m_tile = tileImage(m_picture, m_pictureSize, m_sheet.frame, m_sheet.mirror, size);
         m_tileKey = key;
     }
     drawSheet(painter, paper, m_sheet, m_tile);
