@@ -324,6 +324,21 @@ private slots:
             QCOMPARE(image.pixelColor(px(589), y), QColor(230, 0, 0));
     }
 
+    // One's own layout drawn on its own paper: 4 x 6 in at 1240 pixels
+    // wide is 1860 tall, the six tiles' block 14.8 mm in from the left.
+    void previewOfAnOwnLayout() {
+        const QString png = m_dir.filePath(QStringLiteral("propria.png"));
+        QCOMPARE(run(quillonExe(), {"--preview", png, m_picture, "--tile", "35x45", "--paper",
+                                    "10x15", "--printer", "quillon-epson"}),
+                 0);
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(1240, 1860));
+        const double k = 1240 / 101.6; // pixels a millimetre
+        const int y = int((6.7 + 10) * k);
+        QVERIFY(near(image.pixelColor(int((14.8 - 1) * k), y), Qt::white));
+        QVERIFY(near(image.pixelColor(int((14.8 + 5) * k), y), TopRight));
+    }
+
     void previewErrors_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");

@@ -417,7 +417,8 @@ PrinterGeometry previewGeometry(QtPlatform& platform) {
 // The sheet drawn as it will print, on an A4 paper `width` pixels wide,
 // written beside the file and renamed over it once whole.
 void writePreview(const QString& path, const Sheet& sheet, const Picture& picture, int width) {
-    const QSize size(width, int(std::lround(width * 297.0 / 210.0)));
+    // The sheet's own paper, `width` pixels wide: A4, or 10 x 15, ...
+    const QSize size(width, int(std::lround(width * sheet.papel.height() / sheet.papel.width())));
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         throw RuntimeError(ErrorCode::PathFileAccess,
