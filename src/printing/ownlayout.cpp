@@ -28,6 +28,23 @@ namespace {
 constexpr double PaperSlackMm = 3;
 } // namespace
 
+QString foraDosLimites(const TamanhoProprio& t) {
+    const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    if (!within(t.larguraMm, MinTileMm, MaxPaperMm) || !within(t.alturaMm, MinTileMm, MaxPaperMm))
+        return QStringLiteral("o quadro deve ter de 1 a 50 cm de cada lado");
+    const auto paper = lePapel(t.papel);
+    if (!paper)
+        return QStringLiteral("o papel \u201c%1\u201d não é A4, A5, A6, Carta, 10x15, 13x18 nem "
+                              "LxA em mm")
+            .arg(t.papel);
+    if (!within(paper->width(), MinTileMm, MaxPaperMm) ||
+        !within(paper->height(), MinTileMm, MaxPaperMm))
+        return QStringLiteral("o papel deve ter de 1 a 50 cm de cada lado");
+    if (!within(t.espacoMm, 0, MaxGapMm))
+        return QStringLiteral("o espaço entre os quadros deve ser de 0 a 10 cm");
+    return {};
+}
+
 std::optional<QSizeF> leMedidas(const QString& text) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*(\\d+(?:[.,]\\d+)?)\\s*[xX×]\\s*(\\d+(?:[.,]\\d+)?)\\s*$"));

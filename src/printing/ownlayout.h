@@ -28,6 +28,22 @@ struct TamanhoProprio {
     QSizeF quadroMm() const { return QSizeF(larguraMm, alturaMm); }
 };
 
+/**
+ * The sizes an own layout may have, in millimetres. The smallest tile is
+ * the smallest sticker or label cut by hand; the largest paper is beyond
+ * A3+ (329 x 483 mm, 13 x 19 in), the largest sheet a photo printer takes.
+ * Together they keep a sheet to at most 50 x 50 tiles.
+ */
+inline constexpr double MinTileMm = 10;
+inline constexpr double MaxPaperMm = 500;
+inline constexpr double MaxGapMm = 100;
+
+/**
+ * Why `tamanho` is outside those sizes, in the user's words ("o quadro
+ * deve ter de 1 a 50 cm de cada lado"); empty when it is within them.
+ */
+QString foraDosLimites(const TamanhoProprio& tamanho);
+
 /** The paper names the user can give, and their sizes in millimetres. */
 struct NamedPaper {
     const char* name;
