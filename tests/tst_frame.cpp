@@ -110,9 +110,17 @@ private slots:
         QVERIFY(close(sheet.frame(), QRectF(0, 850, 1500, 1500)));
         sheet.choose(*tamanhoPorNome(u"3x4")); // same centre and zoom, the new shape
         QVERIFY(close(sheet.frame(), QRectF(750 - 562.5, 850, 1125, 1500)));
-        sheet.setPicture(QSize(300, 200)); // a new picture: whole again
-        QCOMPARE(sheet.frameMode(), Enquadramento::Esticar);
-        QCOMPARE(sheet.frame(), QRectF(0, 0, 300, 200));
+        // A new picture: a frame by hand was the last picture's, so the
+        // centred 3:4 crop of the new one; "Rosto" stays, and looks again.
+        sheet.setPicture(QSize(300, 200));
+        QCOMPARE(sheet.frameMode(), Enquadramento::Preencher);
+        QCOMPARE(sheet.frame(), QRectF(75, 0, 150, 200));
+        sheet.setFrameMode(Enquadramento::Rosto);
+        sheet.setFace(faceAt({100, 100}, {110, 100}, {105, 120}));
+        sheet.setPicture(QSize(200, 300));
+        QCOMPARE(sheet.frameMode(), Enquadramento::Rosto);
+        QVERIFY(!sheet.faceSearched());
+        QVERIFY(close(sheet.frame(), QRectF(0, 16.667, 200, 266.667)));
     }
 };
 

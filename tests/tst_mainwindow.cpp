@@ -275,10 +275,11 @@ private slots:
         win.chooseLayout(QStringLiteral("Cart\u00e3o"));
         win.txtCopias()->setText(QStringLiteral("2"));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QVERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1 enviado: 2 cópias")));
+        // The newest job first, where it is always in sight.
+        QVERIFY(linhas->text().startsWith(QStringLiteral("Trabalho fake-1 enviado: 2 cópias\n")));
         // Followed until the spooler says it printed.
         QTRY_VERIFY(
-            linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1 impresso: 2 cópias")));
+            linhas->text().startsWith(QStringLiteral("Trabalho fake-1 impresso: 2 cópias\n")));
         win.txtCopias()->setText(QStringLiteral("3")); // the next change
         QVERIFY(!linhas->text().contains(QStringLiteral("Trabalho")));
     }
@@ -618,7 +619,7 @@ private slots:
         printing.phase = JobState::Phase::Printing;
         win.platform.jobStates[1] = printing;
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QTRY_VERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1: imprimindo")));
+        QTRY_VERIFY(linhas->text().startsWith(QStringLiteral("Trabalho fake-1: imprimindo\n")));
         JobState failed;
         failed.phase = JobState::Phase::Stopped;
         failed.reason = QStringLiteral("Filter failed");
@@ -629,7 +630,8 @@ private slots:
             qPrintable(linhas->text()));
         // A second job while the first is still followed: both lines.
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QTRY_VERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-2 impresso: 1 cópia")));
+        QTRY_VERIFY(
+            linhas->text().startsWith(QStringLiteral("Trabalho fake-2 impresso: 1 cópia\n")));
         QVERIFY(linhas->text().contains(QStringLiteral("Trabalho fake-1 parou")));
 
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));

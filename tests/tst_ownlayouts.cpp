@@ -57,6 +57,18 @@ private slots:
             << QSizeF(101.6, 152.4) << QSizeF(51, 51) << 2.0 << 1 << 2 << QPoint(1434, 1372);
         QTest::newRow("too large")
             << QSizeF(101.6, 152.4) << QSizeF(100, 160) << 2.0 << 0 << 0 << QPoint();
+        // Exact fits: 2 x 72.5 + 3 = 148 mm across A5, 2 x 102 + 3 = 207
+        // down (1.5 mm above: 85 twips); 2 x 74 by 2 x 105 is A5 itself;
+        // a tile of the whole paper fits once.
+        QTest::newRow("exact 72.5x102 on A5")
+            << QSizeF(148, 210) << QSizeF(72.5, 102) << 3.0 << 2 << 2 << QPoint(0, 85);
+        QTest::newRow("exact 74x105 on A5, no gap")
+            << QSizeF(148, 210) << QSizeF(74, 105) << 0.0 << 2 << 2 << QPoint(0, 0);
+        QTest::newRow("exact A4 tile on A4")
+            << QSizeF(210, 297) << QSizeF(210, 297) << 0.0 << 1 << 1 << QPoint(0, 0);
+        // A tenth of a millimetre short: one column less.
+        QTest::newRow("just short")
+            << QSizeF(147.9, 210) << QSizeF(72.5, 102) << 3.0 << 1 << 2 << QPoint(2137, 85);
     }
     void packing() {
         QFETCH(QSizeF, paperMm);
@@ -87,7 +99,7 @@ private slots:
         t.larguraMm = 35;
         t.alturaMm = 45;
         Sheet sheet = montaFolhaPropria(t, g);
-        QCOMPARE(sheet.papelNome, QStringLiteral("101.6 x 152.4 mm"));
+        QCOMPARE(sheet.papelNome, QStringLiteral("10 x 15 cm (4 x 6 in)"));
         QVERIFY(!sheet.paper.borderless);
         QCOMPARE(sheet.tiles.size(), 6); // 2 x 3 in 96 x 146.4 mm too
         // From the printable corner, 8.5 pt (170 twips) in: the block is
@@ -101,7 +113,11 @@ private slots:
         // Typed in millimetres, within 3 mm of the printer's 4 x 6 in.
         t.semBordas = false;
         t.papel = QStringLiteral("100x152");
-        QCOMPARE(montaFolhaPropria(t, g).papelNome, QStringLiteral("101.6 x 152.4 mm"));
+        QCOMPARE(montaFolhaPropria(t, g).papel, QSizeF(101.6, 152.4) * PointsPerMm);
+        QCOMPARE(montaFolhaPropria(t, g).papelNome, QStringLiteral("100 x 152 mm"));
+        // Of two papers within the slack, the nearer: 100 x 148 for 100 x 150.
+        t.papel = QStringLiteral("100x150");
+        QCOMPARE(montaFolhaPropria(t, g).papel, QSizeF(100, 148) * PointsPerMm);
         // Borderless asked of a printer without: the bordered paper, and said.
         PrinterGeometry bordered = g;
         bordered.papers.removeIf([](const PaperGeometry& p) { return p.borderless; });
@@ -112,8 +128,8 @@ private slots:
         QCOMPARE(sheet.tiles.size(), 6);
         QCOMPARE(
             avisoSemBordas(sheet),
-            QStringLiteral("a impressora p não tem 101.6 x 152.4 mm sem bordas: a folha sai em "
-                           "101.6 x 152.4 mm comum"));
+            QStringLiteral("a impressora p não tem 10 x 15 cm (4 x 6 in) sem bordas: a folha sai "
+                           "em 10 x 15 cm (4 x 6 in) comum"));
         t.papel = QStringLiteral("13x18");
         sheet = montaFolhaPropria(t, g);
         QVERIFY(!sheet.semPapel.isEmpty());
@@ -126,10 +142,73 @@ private slots:
             QFAIL("printed on a paper the printer does not have");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::PrinterError);
-            QVERIFY2(e.detail().contains(QStringLiteral("p: a impressora não tem papel 13x18")),
+            QVERIFY2(e.detail().contains(QStringLiteral("p: a impressora não tem papel 13 x 18 cm (5 x 7 in).")),
                      qPrintable(e.detail()));
         }
         QVERIFY(platform.calls.isEmpty());
+    }
+
+    // A borderless sheet is packed on the whole paper, whatever margins the
+    // printer keeps on its bordered one (here 3 pt left, 30 pt at the foot).
+    void borderlessPackedOnTheWholePaper() {
+        PrinterGeometry g = withPapers({{101.6, 152.4}});
+        g.papers[0].printable = QRectF(QPointF(), g.papers[0].size).adjusted(3, 3, -3, -30);
+        TamanhoProprio t;
+        t.papel = QStringLiteral("10x15");
+        t.larguraMm = 35;
+        t.alturaMm = 45;
+        t.semBordas = true;
+        const Sheet sheet = montaFolhaPropria(t, g);
+        QCOMPARE(sheet.tiles.size(), 6);
+        // 2 x 3 tiles of 35 x 45 and 2 mm gaps: 14.8 mm in, 6.7 mm down.
+        const QPointF corner = sheet.tileOnPage(0).topLeft() / PointsPerMm;
+        QVERIFY2(std::abs(corner.x() - 14.8) < 0.02 && std::abs(corner.y() - 6.7) < 0.02,
+                 qPrintable(QStringLiteral("%1, %2").arg(corner.x()).arg(corner.y())));
+    }
+
+    // Each paper is matched on its own size: a borderless page may be
+    // larger than its paper by the ink's overspray, and no more.
+    void paperMatching_data() {
+        QTest::addColumn<QSizeF>("askedMm");
+        QTest::addColumn<bool>("borderless");
+        QTest::addColumn<QSizeF>("pagePt"); // empty: none
+        const QSizeF a4(595.28, 841.89), letter(612, 792), custom(360, 936), photo(288, 432);
+        QTest::newRow("A4 borderless: the exact page") << QSizeF(210, 297) << true << a4;
+        QTest::newRow("Letter borderless is Letter") << QSizeF(215.9, 279.4) << true << letter;
+        QTest::newRow("4x6 borderless") << QSizeF(101.6, 152.4) << true << photo;
+        QTest::newRow("5x13 in is itself") << QSizeF(127, 330.2) << false << custom;
+        QTest::newRow("no page beyond the overspray") << QSizeF(100, 250) << true << QSizeF();
+        QTest::newRow("A4 bordered") << QSizeF(210, 297) << false << a4;
+    }
+    void paperMatching() {
+        QFETCH(QSizeF, askedMm);
+        QFETCH(bool, borderless);
+        QFETCH(QSizeF, pagePt);
+        // As a driver lists them: A4, HP's larger borderless A4, Letter,
+        // a custom 5 x 13 in page and 4 x 6 in, each bordered and borderless.
+        QVector<PaperGeometry> papers;
+        for (const QSizeF size : {QSizeF(595.28, 841.89), QSizeF(610.99, 855.79),
+                                  QSizeF(612, 792), QSizeF(360, 936), QSizeF(288, 432)})
+            for (const bool edge : {true, false}) {
+                PaperGeometry p;
+                p.size = size;
+                p.printable = QRectF(QPointF(), size).adjusted(edge ? 0 : 9, edge ? 0 : 9,
+                                                               edge ? 0 : -9, edge ? 0 : -9);
+                p.borderless = edge;
+                papers << p;
+            }
+        // The overspray page first, so that the largest of two would win.
+        std::swap(papers[0], papers[2]);
+        const auto found = papelNominal(papers, askedMm, borderless);
+        QCOMPARE(found.has_value(), !pagePt.isEmpty());
+        if (!found)
+            return;
+        QCOMPARE(found->size, pagePt);
+        if (borderless) {
+            // Laid out on the paper asked, centred in the page.
+            QVERIFY(std::abs(found->printable.width() / PointsPerMm - askedMm.width()) < 0.01);
+            QVERIFY(std::abs(found->printable.center().x() - pagePt.width() / 2) < 0.01);
+        }
     }
 
     void sizesRead_data() {

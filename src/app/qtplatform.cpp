@@ -249,6 +249,10 @@ void QtPlatform::setPreference(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
 }
 
+void QtPlatform::abandonWaits() {
+    cups::abandonWaits();
+}
+
 JobState QtPlatform::jobState(int id) {
     return cups::jobState(id);
 }

@@ -32,6 +32,7 @@ public:
     /** The spooler's id of the last job handed over; 0 before any. */
     int lastJobId() override { return m_lastJob; }
     JobState jobState(int id) override;
+    void abandonWaits() override;
     QString lastJob() override { return m_lastJobName; }
 
     QStringList printerNames() override;

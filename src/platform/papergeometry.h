@@ -52,6 +52,8 @@ struct PrinterGeometry {
     std::optional<PaperGeometry> a4Borderless; ///< its borderless A4, if the driver has one
     /** Every paper the driver offers, bordered and borderless, in its order. */
     QVector<PaperGeometry> papers;
+    /** The driver offers no A4 at all (photo printers): `a4` is then no paper of the printer's. */
+    bool a4Missing = false;
     bool defaultBorderless = false; ///< the queue's own default paper is that borderless A4
     bool defaultMonochrome = false; ///< the queue prints in black and white unless asked
     bool colour = true;             ///< the printer can print in colour
@@ -65,5 +67,28 @@ struct PrinterGeometry {
 
 /** An A4 page that is printable edge to edge, as a file is. */
 PrinterGeometry wholePageA4();
+
+/**
+ * A printer's paper is the paper asked for when each side is within this
+ * much of it: drivers name 10 x 15 cm paper 4 x 6 in, and round sizes to
+ * whole points.
+ */
+inline constexpr double PaperSlackMm = 3;
+/**
+ * A borderless page may be up to this much larger than its paper on each
+ * side: the ink that sprays past the paper's edges (HP's A4.FB is 5.5 mm
+ * wider than A4).
+ */
+inline constexpr double OversprayMm = 12;
+
+/**
+ * The paper of `papers` that is the paper of `mm` millimetres, borderless or
+ * not: the nearest one within the slack (and, borderless, within the
+ * overspray); nullopt when there is none. A borderless one is laid out on
+ * the paper itself, centred in its page: its printable area is exactly
+ * `mm`, wherever the page is larger or a little smaller.
+ */
+std::optional<PaperGeometry> papelNominal(const QVector<PaperGeometry>& papers, QSizeF mm,
+                                          bool borderless);
 
 } // namespace quillon

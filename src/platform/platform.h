@@ -67,9 +67,10 @@ public:
     virtual void setCurrentPrinter(const QString& name) = 0;
 
     /**
-     * The A4 papers of the installed printer `printer`, as its driver
-     * declares them. Throws PrinterError when the printer does not exist,
-     * its driver cannot be read, it has no A4 or the spooler does not answer.
+     * The papers of the installed printer `printer`, as its driver declares
+     * them (a photo printer may have no A4). Throws PrinterError when the
+     * printer does not exist, its driver cannot be read or the spooler does
+     * not answer.
      */
     virtual PrinterGeometry printerGeometry(const QString& printer) = 0;
     /**
@@ -132,6 +133,12 @@ public:
      * is not installed).
      */
     virtual std::optional<Face> findFace(const Picture& picture) = 0;
+
+    /**
+     * Makes every call still waiting on the spooler give up at once (the
+     * window is closing); calls made afterwards wait as usual.
+     */
+    virtual void abandonWaits() {}
 
     /** A choice of the user's kept between runs ("espelhar", ...); `fallback` when none is kept. */
     virtual QVariant preference(const QString& key, const QVariant& fallback) = 0;

@@ -27,7 +27,8 @@ QString lastError() {
                        QStringLiteral("O serviço de impressão não responde (%1).").arg(why));
 }
 
-std::atomic<bool> abandoned{false};
+// Raised each time the waits are abandoned: a connection made before gives up.
+std::atomic<int> abandonments{0};
 
 // A connection of our own to the spooler, for one call: libcups's default
 // connection waits for an answer for as long as the server keeps the
@@ -40,7 +41,7 @@ public:
                               TimeLimitSeconds * 1000, nullptr);
         if (!m_http)
             notAnswering(lastError());
-        httpSetTimeout(m_http, 1.0, &Connection::keepWaiting, this);
+        httpSetTimeout(m_http, 0.25, &Connection::keepWaiting, this);
     }
     ~Connection() { httpClose(m_http); }
     Connection(const Connection&) = delete;
@@ -58,7 +59,7 @@ public:
 private:
     static int keepWaiting(http_t*, void* data) {
         auto* self = static_cast<Connection*>(data);
-        if (!abandoned && !self->m_deadline.hasExpired())
+        if (abandonments == self->m_abandonments && !self->m_deadline.hasExpired())
             return 1;
         self->m_timedOut = true;
         return 0;
@@ -66,6 +67,7 @@ private:
 
     http_t* m_http = nullptr;
     QDeadlineTimer m_deadline{TimeLimitSeconds * 1000};
+    const int m_abandonments = abandonments;
     bool m_timedOut = false;
 };
 
@@ -105,13 +107,6 @@ PaperGeometry paperOf(const cups_size_t& s, int dpi) {
                              (s.width - s.left - s.right) * PointsPerHmm,
                              (s.length - s.top - s.bottom) * PointsPerHmm);
     paper.borderless = zeroMargins(s);
-    // A borderless page larger than A4 (HP's A4.FB, for the ink that sprays
-    // past the edges) lays the sheet out from the paper's corner, centred
-    // in the page: the same place on the paper as on any other printer.
-    if (paper.borderless && (s.width > 21000 + PlainSlack || s.length > 29700 + PlainSlack))
-        paper.printable =
-            QRectF((s.width - 21000) / 2.0 * PointsPerHmm, (s.length - 29700) / 2.0 * PointsPerHmm,
-                   21000 * PointsPerHmm, 29700 * PointsPerHmm);
     // A size with its margins picks the driver's own page: a PPD queue maps a
     // borderless "media-col" to its borderless page (TA4, A4.FB, ...), while
     // the borderless media name alone falls back to plain A4. The name goes
@@ -240,10 +235,9 @@ PrinterGeometry geometry(const QString& printer) {
     g.printer = printer;
     const int dpi = defaultDpi(dest, info);
     cups_size_t plain{};
-    bool hasPlain = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, "iso_a4_210x297mm",
-                                           CUPS_MEDIA_FLAGS_DEFAULT, &plain) &&
-                    !zeroMargins(plain) && a4Sized(plain.width, plain.length, PlainSlack);
-    std::optional<cups_size_t> borderless;
+    const bool namedA4 = cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, "iso_a4_210x297mm",
+                                                CUPS_MEDIA_FLAGS_DEFAULT, &plain) &&
+                         !zeroMargins(plain) && a4Sized(plain.width, plain.length, PlainSlack);
     const int count =
         cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < count; ++i) {
@@ -256,32 +250,27 @@ PrinterGeometry geometry(const QString& printer) {
             cupsLocalizeDestMedia(connection.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &s);
         paper.label = label ? QString::fromUtf8(label) : QString::fromUtf8(s.media);
         g.papers << paper;
-        if (zeroMargins(s)) {
-            // The one closest to A4 wins: an exact page before an overspray one.
-            if (a4Sized(s.width, s.length, OversprayLimit) &&
-                (!borderless || s.width * s.length < borderless->width * borderless->length))
-                borderless = s;
-        } else if (!hasPlain && a4Sized(s.width, s.length, PlainSlack)) {
-            plain = s;
-            hasPlain = true;
-        }
     }
+    const QSizeF a4Mm(210, 297);
+    // Each A4 by its own size: an exact borderless page before an overspray one.
+    const auto borderless = papelNominal(g.papers, a4Mm, true);
+    const auto bordered = namedA4 ? std::optional(paperOf(plain, dpi))
+                                  : papelNominal(g.papers, a4Mm, false);
     g.defaultBorderless = borderless && defaultIsBorderlessA4(dest, info);
     g.defaultMonochrome = defaultIsMonochrome(dest, info);
     g.colour = supportsColour(dest, info);
     g.status = statusOf(connection, dest);
     cupsFreeDestInfo(info);
     cupsFreeDests(1, dest);
-    if (!hasPlain && borderless) {
-        // A driver whose only A4 is edge to edge prints every sheet that way.
-        plain = *borderless;
-        hasPlain = true;
+    if (bordered)
+        g.a4 = *bordered;
+    else if (borderless)
+        g.a4 = *borderless; // a driver whose only A4 is edge to edge prints every sheet that way
+    else {
+        g.a4Missing = true; // a photo printer: its own papers only
+        g.a4 = wholePageA4().a4;
     }
-    if (!hasPlain)
-        fail(printer, QStringLiteral("a impressora não tem papel A4."));
-    g.a4 = paperOf(plain, dpi);
-    if (borderless)
-        g.a4Borderless = paperOf(*borderless, dpi);
+    g.a4Borderless = borderless;
     return g;
 }
 
@@ -409,7 +398,7 @@ JobState jobState(int id) {
 }
 
 void abandonWaits() {
-    abandoned = true;
+    ++abandonments;
 }
 
 } // namespace quillon::cups

@@ -18,9 +18,10 @@ struct Destinations {
 Destinations destinations();
 
 /**
- * The A4 papers of `printer` from the spooler's description of its driver
- * (media sizes, margins, defaults). Throws PrinterError when the printer is
- * missing, its description cannot be had, or it has no A4.
+ * The papers of `printer` from the spooler's description of its driver
+ * (media sizes, margins, defaults), its A4 among them if it has one.
+ * Throws PrinterError when the printer is missing or its description
+ * cannot be had.
  */
 PrinterGeometry geometry(const QString& printer);
 
@@ -48,7 +49,7 @@ JobState jobState(int id);
  */
 inline constexpr int TimeLimitSeconds = 10;
 
-/** Makes every call still waiting for the spooler give up at once (the program is ending). */
+/** Makes every call still waiting for the spooler give up at once (the window is closing). */
 void abandonWaits();
 
 } // namespace quillon::cups

@@ -76,7 +76,9 @@ double CurrentSheet::tileAspect() const {
 
 void CurrentSheet::setPicture(QSize size) {
     m_picture = size;
-    m_mode = Enquadramento::Esticar;
+    // The choice of frame stays; a frame by hand was the last picture's.
+    if (m_mode == Enquadramento::Manual)
+        m_mode = Enquadramento::Preencher;
     m_face.reset();
     m_faceSearched = false;
     m_faceProblem.clear();
@@ -142,13 +144,13 @@ Sheet CurrentSheet::sheet() const {
                      : montaFolha(tamanho(), geometry, options);
 }
 
-QStringList CurrentSheet::lines(QSize picture) const {
+QStringList CurrentSheet::lines(const Sheet& sheet, QSize picture) const {
     QStringList linhas;
     if (!m_chosen)
         linhas << QStringLiteral("Nenhum tamanho escolhido: Imprimir usa %1")
                       .arg(tamanho().nome().toString());
     const QRectF shown = frame();
-    linhas << linhasDaFolha(sheet(),
+    linhas << linhasDaFolha(sheet,
                             m_mode == Enquadramento::Esticar ? picture : shown.size().toSize());
     if (!picture.isEmpty()) {
         switch (m_mode) {

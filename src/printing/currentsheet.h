@@ -43,7 +43,11 @@ public:
     void setCutMarks(bool on);
     const SheetOptions& options() const { return m_options; }
 
-    /** A new picture, of `size` upright pixels (empty for none): shown whole, "Esticar". */
+    /**
+     * A new picture, of `size` upright pixels (empty for none), framed as
+     * chosen; a frame by hand becomes "Preencher", and "Rosto" waits for
+     * setFace() again.
+     */
     void setPicture(QSize size);
     /** How the frame is chosen; "Rosto" waits for setFace() and shows "Preencher" until then. */
     void setFrameMode(Enquadramento mode);
@@ -78,6 +82,17 @@ public:
      */
     void setProblem(const QString& printer, const QString& problem);
 
+    /**
+     * Whether the chosen printer's own papers are known: only then does the
+     * sheet lie on them. Until then (being asked, or asking failed) it lies
+     * on a stand-in, to be shown and never printed.
+     */
+    bool ready() const { return m_geometry.has_value(); }
+    /** Whether the printer's papers are being asked for. */
+    bool asking() const { return m_asking; }
+    /** Why the printer's papers could not be had; empty when they could. */
+    const QString& problem() const { return m_problem; }
+
     /** The printer's papers as last asked; a page printable to its edges until then. */
     PrinterGeometry geometry() const;
     /** The sheet as it will print. */
@@ -87,7 +102,7 @@ public:
      * the warnings, and why the printer could not be asked, if it could not.
      * `picture` is the loaded picture's size; empty when there is none.
      */
-    QStringList lines(QSize picture) const;
+    QStringList lines(const Sheet& sheet, QSize picture) const;
 
 private:
     std::uint8_t m_tipo = 1;

@@ -12,21 +12,15 @@ namespace quillon {
 
 // clang-format off
 const NamedPaper namedPapers[6] = {
-    {"A4",    210,   297},
-    {"A5",    148,   210},
-    {"A6",    105,   148},
-    {"Carta", 215.9, 279.4},
+    {"A4",    210,   297,   "A4"},
+    {"A5",    148,   210,   "A5"},
+    {"A6",    105,   148,   "A6"},
+    {"Carta", 215.9, 279.4, "Carta"},
     // Photo paper as it is sold: 4 x 6 in and 5 x 7 in.
-    {"10x15", 101.6, 152.4},
-    {"13x18", 127,   177.8},
+    {"10x15", 101.6, 152.4, "10 x 15 cm (4 x 6 in)"},
+    {"13x18", 127,   177.8, "13 x 18 cm (5 x 7 in)"},
 };
 // clang-format on
-
-namespace {
-// A paper the printer names otherwise (4 x 6 in for 10 x 15 cm) is the same
-// paper within this much on each side.
-constexpr double PaperSlackMm = 3;
-} // namespace
 
 QString foraDosLimites(const TamanhoProprio& t) {
     const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
@@ -69,23 +63,26 @@ std::optional<QSizeF> lePapel(const QString& text) {
 
 std::optional<PaperGeometry> papelDaImpressora(const PrinterGeometry& printer, QSizeF mm,
                                                bool borderless) {
-    std::optional<PaperGeometry> best;
-    double bestDistance = 0;
-    for (const PaperGeometry& paper : printer.papers) {
-        if (paper.borderless != borderless)
-            continue;
-        // A borderless page larger than its paper keeps the paper inside it.
-        const QSizeF size = (borderless ? paper.printable.size() : paper.size) / PointsPerMm;
-        const double dw = std::abs(size.width() - mm.width());
-        const double dh = std::abs(size.height() - mm.height());
-        if (dw > PaperSlackMm || dh > PaperSlackMm)
-            continue;
-        if (!best || dw + dh < bestDistance) {
-            best = paper;
-            bestDistance = dw + dh;
-        }
-    }
-    return best;
+    return papelNominal(printer.papers, mm, borderless);
+}
+
+QString nomeUsual(QSizeF mm) {
+    for (const auto& p : namedPapers)
+        if (std::abs(mm.width() - p.width) <= PaperSlackMm / 2 &&
+            std::abs(mm.height() - p.height) <= PaperSlackMm / 2)
+            return QString::fromUtf8(p.usual);
+    const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    return QStringLiteral("%1 x %2 mm")
+        .arg(pt.toString(std::round(mm.width() * 10) / 10, 'g', 5),
+             pt.toString(std::round(mm.height() * 10) / 10, 'g', 5));
+}
+
+QString nomeUsual(const QString& papel) {
+    for (const auto& p : namedPapers)
+        if (papel.trimmed().compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(p.usual);
+    const auto mm = lePapel(papel);
+    return mm ? nomeUsual(*mm) : papel;
 }
 
 PaperGeometry paginaInteira(QSizeF mm) {
@@ -99,8 +96,16 @@ Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
     Empacotamento e;
     const QSizeF tile = tileMm * TwipsPerMm;
     const double gap = gapMm * TwipsPerMm;
-    e.colunas = int(std::floor((usableTwips.width() + gap) / (tile.width() + gap)));
-    e.linhas = int(std::floor((usableTwips.height() + gap) / (tile.height() + gap)));
+    // Whole hundredths of a millimetre: 148 mm holds two tiles of 72,5 mm
+    // and a gap of 3, which a quotient of doubles puts just below 2.
+    auto hundredths = [](double mm) { return std::llround(mm * 100); };
+    const long long gapH = hundredths(gapMm);
+    auto fit = [&](double usable, double tileSide) {
+        const long long step = hundredths(tileSide) + gapH;
+        return step > 0 ? int((hundredths(usable / TwipsPerMm) + gapH) / step) : 0;
+    };
+    e.colunas = fit(usableTwips.width(), tileMm.width());
+    e.linhas = fit(usableTwips.height(), tileMm.height());
     if (e.colunas < 1 || e.linhas < 1) {
         e.colunas = e.linhas = 0;
         return e;
@@ -129,10 +134,16 @@ QString codificaTamanho(const TamanhoProprio& t) {
         .join(QLatin1Char('\t'));
 }
 
-std::optional<TamanhoProprio> decodificaTamanho(const QString& text) {
+std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* why) {
+    auto refuse = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     const QStringList f = text.split(QLatin1Char('\t'));
     if (f.size() != 6 || f.at(0).isEmpty())
-        return std::nullopt;
+        return refuse(QStringLiteral("a linha não é nome, papel, sem bordas, largura, altura e "
+                                     "espaço"));
     TamanhoProprio t;
     t.nome = f.at(0);
     t.papel = f.at(1);
@@ -141,21 +152,22 @@ std::optional<TamanhoProprio> decodificaTamanho(const QString& text) {
     t.larguraMm = f.at(3).toDouble(&okW);
     t.alturaMm = f.at(4).toDouble(&okH);
     t.espacoMm = f.at(5).toDouble(&okG);
-    // A value edited by hand into nonsense counts as none.
-    if (!okW || !okH || !okG || !(t.larguraMm > 0) || !(t.alturaMm > 0) || !(t.espacoMm >= 0) ||
-        !lePapel(t.papel))
-        return std::nullopt;
+    if (!okW || !okH || !okG)
+        return refuse(QStringLiteral("largura, altura e espaço devem ser números"));
+    if (const QString limits = foraDosLimites(t); !limits.isEmpty())
+        return refuse(limits);
     return t;
 }
 
 QString medidasEmCm(QSizeF mm) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    auto cm = [&](double v) {
-        return pt.toString(v / 10, 'f',
-                           std::abs(v - std::round(v)) < 1e-6 && int(std::round(v)) % 10 == 0 ? 0
-                                                                                              : 1);
-    };
+    // To the tenth of a millimetre, and no further digit: 35,5 mm is 3,55 cm, 30 mm is 3 cm.
+    auto cm = [&](double v) { return pt.toString(std::round(v * 10) / 100, 'g', 6); };
     return QStringLiteral("%1 x %2 cm").arg(cm(mm.width()), cm(mm.height()));
+}
+
+QString quadros(qsizetype n) {
+    return n == 1 ? QStringLiteral("1 quadro") : QStringLiteral("%1 quadros").arg(n);
 }
 
 } // namespace quillon

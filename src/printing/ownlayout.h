@@ -44,10 +44,11 @@ inline constexpr double MaxGapMm = 100;
  */
 QString foraDosLimites(const TamanhoProprio& tamanho);
 
-/** The paper names the user can give, and their sizes in millimetres. */
+/** The paper names the user can give, their sizes in millimetres, and how they are said. */
 struct NamedPaper {
     const char* name;
     double width, height;
+    const char* usual; ///< "10 x 15 cm (4 x 6 in)": the name shops sell it by
 };
 extern const NamedPaper namedPapers[6];
 
@@ -63,6 +64,15 @@ std::optional<QSizeF> lePapel(const QString& text);
 std::optional<PaperGeometry> papelDaImpressora(const PrinterGeometry& printer, QSizeF mm,
                                                bool borderless);
 
+/**
+ * A paper as the user reads it: "A4", "10 x 15 cm (4 x 6 in)" for a size
+ * that is one of the named papers (within the slack), "100 x 150 mm"
+ * otherwise.
+ */
+QString nomeUsual(QSizeF mm);
+/** The paper an own layout asks for ("10x15", "100x150"), as the user reads it. */
+QString nomeUsual(const QString& papel);
+
 /** A page of `mm` printable to its edges, as a file's. */
 PaperGeometry paginaInteira(QSizeF mm);
 
@@ -75,16 +85,20 @@ struct Empacotamento {
 };
 /**
  * As many tiles as fit in `usable` (twips): columns = floor((usable width +
- * gap) / (tile width + gap)), rows likewise, the block centred, every
+ * gap) / (tile width + gap)), rows likewise, counted in whole hundredths of
+ * a millimetre so that an exact fit is a fit; the block centred, every
  * position rounded to the twip.
  */
 Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm);
 
 /** How an own layout is kept in the settings, one text each. */
 QString codificaTamanho(const TamanhoProprio& t);
-std::optional<TamanhoProprio> decodificaTamanho(const QString& text);
+/** nullopt for a text that is no layout, or one outside the sizes allowed; `why` says which. */
+std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* why = nullptr);
 
-/** "3,5 x 4,5 cm", as a tile size is said. */
+/** "3,5 x 4,5 cm", "3,55 x 4,55 cm": a tile size as it is said, to the tenth of a millimetre. */
 QString medidasEmCm(QSizeF mm);
+/** "1 quadro", "6 quadros". */
+QString quadros(qsizetype n);
 
 } // namespace quillon

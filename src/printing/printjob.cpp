@@ -73,38 +73,59 @@ namespace {
 const QString TamanhosKey = QStringLiteral("tamanhos");
 } // namespace
 
-QVector<TamanhoProprio> tamanhosGuardados(Platform& platform) {
+QVector<TamanhoProprio> tamanhosGuardados(Platform& platform, QStringList* ignorados) {
     QVector<TamanhoProprio> list;
-    for (const QString& text : platform.preference(TamanhosKey, QStringList()).toStringList())
-        if (const auto t = decodificaTamanho(text))
+    for (const QString& text : platform.preference(TamanhosKey, QStringList()).toStringList()) {
+        QString why;
+        if (const auto t = decodificaTamanho(text, &why))
             list << *t;
+        else if (ignorados)
+            ignorados->append(
+                QStringLiteral("Tamanho próprio \u201c%1\u201d ignorado em quillon.ini: %2.")
+                    .arg(text.section(QLatin1Char('\t'), 0, 0), why));
+    }
     return list;
 }
 
-void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho) {
+namespace {
+// Rewrites the kept layouts, each through `keep` (which returns it, changed,
+// or nullopt to drop it). An entry that cannot be read stays as it was
+// written: a hand edit gone wrong is the user's to mend, not ours to lose.
+template <typename Keep> void reescreveTamanhos(Platform& platform, Keep keep) {
     QStringList kept;
-    bool replaced = false;
-    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
-        const bool same = t.nome == tamanho.nome;
-        kept << codificaTamanho(same ? tamanho : t);
-        replaced |= same;
+    for (const QString& text : platform.preference(TamanhosKey, QStringList()).toStringList()) {
+        const auto t = decodificaTamanho(text);
+        if (!t)
+            kept << text;
+        else if (const std::optional<TamanhoProprio> changed = keep(*t))
+            kept << codificaTamanho(*changed);
     }
-    if (!replaced)
-        kept << codificaTamanho(tamanho);
     platform.setPreference(TamanhosKey, kept);
+}
+} // namespace
+
+void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho) {
+    bool replaced = false;
+    reescreveTamanhos(platform, [&](const TamanhoProprio& t) {
+        const bool same = t.nome == tamanho.nome;
+        replaced |= same;
+        return same ? tamanho : t;
+    });
+    if (!replaced) {
+        QStringList kept = platform.preference(TamanhosKey, QStringList()).toStringList();
+        kept << codificaTamanho(tamanho);
+        platform.setPreference(TamanhosKey, kept);
+    }
 }
 
 bool apagaTamanho(Platform& platform, const QString& nome) {
-    QStringList kept;
     bool found = false;
-    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
-        if (t.nome == nome)
-            found = true;
-        else
-            kept << codificaTamanho(t);
-    }
-    if (found)
-        platform.setPreference(TamanhosKey, kept);
+    reescreveTamanhos(platform, [&](const TamanhoProprio& t) -> std::optional<TamanhoProprio> {
+        if (t.nome != nome)
+            return t;
+        found = true;
+        return std::nullopt;
+    });
     return found;
 }
 

@@ -46,8 +46,12 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, 
 /** The layout on the current output's paper (the current printer's, or a file's page). */
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
 
-/** The user's own layouts, as kept in the settings, in the order they were made. */
-QVector<TamanhoProprio> tamanhosGuardados(Platform& platform);
+/**
+ * The user's own layouts, as kept in the settings, in the order they were
+ * made. One that cannot be read, or is outside the sizes a layout may have
+ * (edited by hand), is left out, and said in `ignorados`.
+ */
+QVector<TamanhoProprio> tamanhosGuardados(Platform& platform, QStringList* ignorados = nullptr);
 /** Keeps an own layout (replacing one of that name). */
 void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho);
 /** Forgets the own layout of that name; false when there is none. */

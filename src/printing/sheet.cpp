@@ -4,8 +4,11 @@
 #include "tileplacement.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <cmath>
 
 namespace quillon {
@@ -71,9 +74,60 @@ constexpr double MarkGap = 1.0 * TwipsPerMm;
 constexpr double MarkLength = 3.0 * TwipsPerMm;
 constexpr double MarkShortest = 1.0 * TwipsPerMm;
 
+// The tiles near each place of the sheet, so that a mark is checked against
+// the few tiles it may come near rather than all of them: a sheet of
+// thousands of small tiles gets its marks at once.
+class TilesNearby {
+public:
+    explicit TilesNearby(const QVector<QRect>& tiles) : m_tiles(tiles) {
+        for (const QRect& t : tiles)
+            m_bounds |= reach(t);
+        m_columns = std::max(1, int(std::ceil(m_bounds.width() / Cell)));
+        m_rows = std::max(1, int(std::ceil(m_bounds.height() / Cell)));
+        m_cells.resize(qsizetype(m_columns) * m_rows);
+        for (int i = 0; i < tiles.size(); ++i)
+            forCells(reach(tiles.at(i)), [&](QVector<int>& cell) { cell.append(i); });
+    }
+    /** Calls `f` once with each tile whose reach meets `area`. */
+    template <typename F> void near(const QRectF& area, F f) const {
+        m_seen.clear();
+        const_cast<TilesNearby*>(this)->forCells(area, [&](QVector<int>& cell) {
+            for (int i : cell)
+                if (!m_seen.contains(i)) {
+                    m_seen.insert(i);
+                    f(m_tiles.at(i));
+                }
+        });
+    }
+
+private:
+    static constexpr double Cell = MarkGap + MarkLength;
+    static QRectF reach(const QRect& t) {
+        return QRectF(t).adjusted(-MarkGap, -MarkGap, MarkGap, MarkGap);
+    }
+    template <typename F> void forCells(const QRectF& area, F f) {
+        const int c0 = std::max(0, int(std::floor((area.left() - m_bounds.left()) / Cell)));
+        const int r0 = std::max(0, int(std::floor((area.top() - m_bounds.top()) / Cell)));
+        const int c1 = std::min(m_columns - 1, int(std::floor((area.right() - m_bounds.left()) / Cell)));
+        const int r1 = std::min(m_rows - 1, int(std::floor((area.bottom() - m_bounds.top()) / Cell)));
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                f(m_cells[qsizetype(r) * m_columns + c]);
+    }
+
+    const QVector<QRect>& m_tiles;
+    QRectF m_bounds;
+    int m_columns = 1, m_rows = 1;
+    QVector<QVector<int>> m_cells;
+    mutable QSet<int> m_seen;
+};
+
 QVector<QLineF> marcasDeCorte(const Sheet& sheet) {
     const QRectF area = sheet.printableTwips();
+    const TilesNearby nearby(sheet.tiles);
     QVector<QLineF> marks;
+    // Marks of touching corners fall on each other: each line once.
+    std::set<std::array<double, 4>> drawn;
     auto add = [&](QPointF start, QPointF direction) {
         // How far the line may run before it comes within MarkGap of a tile.
         const bool horizontal = direction.x() != 0;
@@ -81,27 +135,30 @@ QVector<QLineF> marcasDeCorte(const Sheet& sheet) {
         const double across = horizontal ? start.y() : start.x();
         const double sign = horizontal ? direction.x() : direction.y();
         double length = MarkLength;
-        for (const QRect& t : sheet.tiles) {
+        nearby.near(QRectF(start, start + direction * MarkLength).normalized().adjusted(-1, -1, 1, 1),
+                     [&](const QRect& t) {
+            if (length < 0)
+                return;
             const double lo = (horizontal ? t.x() : t.y()) - MarkGap;
             const double hi = (horizontal ? t.x() + t.width() : t.y() + t.height()) + MarkGap;
             const double acrossLo = (horizontal ? t.y() : t.x()) - MarkGap;
             const double acrossHi = (horizontal ? t.y() + t.height() : t.x() + t.width()) + MarkGap;
             if (!(across > acrossLo && across < acrossHi))
-                continue;
+                return;
             if (from > lo && from < hi) {
                 length = -1; // starts too close to another tile
-                break;
+                return;
             }
             const double ahead = sign > 0 ? lo - from : from - hi;
             if (ahead >= 0)
                 length = std::min(length, ahead);
-        }
+        });
         if (length < MarkShortest)
             return;
         const QLineF line(start, start + direction * length);
         if (!area.contains(line.p1()) || !area.contains(line.p2()))
             return;
-        if (!marks.contains(line))
+        if (drawn.insert({line.x1(), line.y1(), line.x2(), line.y2()}).second)
             marks.append(line);
     };
     for (int i = 0; i < sheet.tiles.size(); ++i) {
@@ -173,6 +230,13 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     sheet.linhas = tamanho.Linhas;
     sheet.papel = papelA4();
     sheet.papelNome = QStringLiteral("A4");
+    if (printer.a4Missing) {
+        // Shown on A4, with no tile, and said; nothing can be printed.
+        sheet.paper = wholePageA4().a4;
+        sheet.semPapel =
+            QStringLiteral("%1: a impressora não tem papel A4.").arg(printer.printer);
+        return completa(sheet, printer, options);
+    }
     sheet.paper = escolhePapel(tamanho, printer);
     // A page printable to its edges (a file's) lacks nothing.
     sheet.borderlessMissing = tamanho.semBordas && !sheet.paper.borderless &&
@@ -187,7 +251,7 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
     sheet.nome = tamanho.nome;
     const QSizeF mm = lePapel(tamanho.papel).value_or(QSizeF(210, 297));
     sheet.papel = mm * PointsPerMm;
-    sheet.papelNome = tamanho.papel;
+    sheet.papelNome = nomeUsual(tamanho.papel);
     if (printer.printer.isEmpty()) {
         sheet.paper = paginaInteira(mm); // a file gets exactly the size asked
     } else {
@@ -198,13 +262,11 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
         if (!paper) {
             // Shown as asked, with no tile, and said; nothing can be printed.
             sheet.paper = paginaInteira(mm);
-            sheet.semPapel = QStringLiteral("%1: a impressora não tem papel %2 (%3 mm).")
-                                 .arg(printer.printer, tamanho.papel,
-                                      QStringLiteral("%1 x %2").arg(mm.width()).arg(mm.height()));
+            sheet.semPapel = QStringLiteral("%1: a impressora não tem papel %2.")
+                                 .arg(printer.printer, sheet.papelNome);
             return completa(sheet, printer, options);
         }
         sheet.paper = *paper;
-        sheet.papelNome = paper->label.isEmpty() ? tamanho.papel : paper->label;
         sheet.papel = paper->borderless ? paper->printable.size() : paper->size;
     }
     const Empacotamento e = empacota(sheet.paper.printable.size() * TwipsPerPoint,

@@ -38,10 +38,15 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
     else if (!sheet.naoCabe.isEmpty())
         linhas << QStringLiteral("Erro: ") + sheet.naoCabe;
     else if (layout) {
-        linhas << QStringLiteral("%1 quadros de %2 x %3 cm")
-                      .arg(sheet.tiles.size())
-                      .arg(pt.toString(sheet.quadro.width() / TwipsPerCm, 'f', 1),
-                           pt.toString(sheet.quadro.height() / TwipsPerCm, 'f', 1));
+        // The table's sizes as they always read; one's own exactly as typed.
+        linhas << (sheet.tamanho
+                       ? QStringLiteral("%1 de %2 x %3 cm")
+                             .arg(quadros(sheet.tiles.size()),
+                                  pt.toString(sheet.quadro.width() / TwipsPerCm, 'f', 1),
+                                  pt.toString(sheet.quadro.height() / TwipsPerCm, 'f', 1))
+                       : QStringLiteral("%1 de %2")
+                             .arg(quadros(sheet.tiles.size()),
+                                  medidasEmCm(QSizeF(sheet.quadro) / TwipsPerMm)));
         if (sheet.printedTiles() < sheet.tiles.size())
             linhas << QStringLiteral("%1 deles escolhidos para imprimir").arg(sheet.printedTiles());
         if (!sheet.marks.isEmpty())

@@ -31,30 +31,6 @@ constexpr int TwipsPerPixel = 15;
 // The largest side of the picture the preview holds: twice its widest shape, for sharp screens.
 constexpr int PreviewScreenSide = 666;
 
-enum class PreviewClass { None, Square, Portrait, Landscape };
-
-// The last entry of "Tamanhos": it opens the dialog for one's own layouts.
-const QString NovoTamanho = QStringLiteral("Novo tamanho...");
-
-// clang-format off
-// The preview's shape for each layout code, 1 to 13: the proportions of one tile.
-constexpr PreviewClass previewClasses[] = {
-    PreviewClass::Square,    //  1 3x3
-    PreviewClass::Portrait,  //  2 3x4
-    PreviewClass::None,      //  3 3x4.7
-    PreviewClass::Square,    //  4 4x4
-    PreviewClass::Square,    //  5 5x5
-    PreviewClass::Square,    //  6 3x3 [48]
-    PreviewClass::Landscape, //  7 Cartão
-    PreviewClass::Square,    //  8 6x6
-    PreviewClass::Square,    //  9 2x2
-    PreviewClass::Landscape, // 10 Plaqueta
-    PreviewClass::Square,    // 11 8x8
-    PreviewClass::Square,    // 12 2x2 Sem Bordas
-    PreviewClass::Square,    // 13 8x8_SB
-};
-// clang-format on
-
 struct TwipsRect {
     int left, top, width, height;
 };
@@ -130,41 +106,59 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
              ui->cboEscolhe->lineEdit(), ui->UpDown1, ui->cboTam, ui->cboTam->lineEdit()})
         o->installEventFilter(this);
 
-    connect(ui->cboTam, &QComboBox::activated, this, &MainWindow::on<&MainWindow::cboTam_Click>);
+    m_layouts = new LayoutChooser(m_platform, m_sheet, ui->cboTam, this);
+    m_printers = new PrinterChooser(m_platform, m_spooler, m_sheet, ui->cboEscolhe);
+    m_frame = new FrameChooser(m_platform, m_sheet, ui->cboEnquadrar, ui->chkEspelhar);
+    connect(m_layouts, &LayoutChooser::chosen, this,
+            [this](std::optional<double> aspect) { on([&] { layout_Chosen(aspect); }); });
+    connect(m_printers, &PrinterChooser::changed, this, [this] { on([&] { atualizaFolha(); }); });
+    connect(m_printers, &PrinterChooser::failed, this,
+            [this](const RuntimeError& error) { report(error); });
+    connect(m_frame, &FrameChooser::changed, this, [this] { on([&] { mudouFolha(); }); });
+
+    connect(ui->cboTam, &QComboBox::activated, this,
+            [this] { on([&] { m_layouts->cboTam_Click(); }); });
     connect(ui->cmdCarregaIMG, &QPushButton::clicked, this,
-            &MainWindow::on<&MainWindow::cmdCarregaIMG_Click>);
-    connect(ui->img1, &PreviewImage::clicked, this, &MainWindow::on<&MainWindow::img1_Click>);
+            [this] { on([&] { cmdCarregaIMG_Click(); }); });
+    connect(ui->img1, &PreviewImage::clicked, this, [this] { on([&] { img1_Click(); }); });
     connect(ui->cboEscolhe, &QComboBox::editTextChanged, this,
-            &MainWindow::on<&MainWindow::cboEscolhe_Change>);
+            [this] { on([&] { m_printers->cboEscolhe_Change(); }); });
     connect(ui->cboEscolhe, &QComboBox::activated, this,
-            &MainWindow::on<&MainWindow::cboEscolhe_Click>);
-    connect(ui->cmdPrint, &QPushButton::clicked, this,
-            &MainWindow::on<&MainWindow::cmdPrint_Click>);
-    connect(ui->sheetView, &SheetView::clicked, this,
-            &MainWindow::on<&MainWindow::sheetView_Click>);
+            [this] { on([&] { m_printers->cboEscolhe_Change(); }); });
+    connect(ui->cmdPrint, &QPushButton::clicked, this, [this] { on([&] { cmdPrint_Click(); }); });
+    connect(ui->sheetView, &SheetView::clicked, this, [this] { on([&] { sheetView_Click(); }); });
     connect(ui->txtCopias, &QLineEdit::textChanged, this,
-            &MainWindow::on<&MainWindow::txtCopias_Change>);
+            [this] { on([&] { txtCopias_Change(); }); });
     connect(ui->cboEnquadrar, &QComboBox::activated, this,
-            &MainWindow::on<&MainWindow::cboEnquadrar_Click>);
+            [this] { on([&] { m_frame->cboEnquadrar_Click(); }); });
     connect(ui->chkEspelhar, &QCheckBox::clicked, this,
-            &MainWindow::on<&MainWindow::chkEspelhar_Click>);
+            [this] { on([&] { m_frame->chkEspelhar_Click(); }); });
     // Jobs are followed once a second until the spooler says they ended.
     m_acompanhamento.setInterval(1000);
     connect(&m_acompanhamento, &QTimer::timeout, this,
-            &MainWindow::on<&MainWindow::acompanhamento_Timer>);
+            [this] { on([&] { acompanhamento_Timer(); }); });
 
-    on<&MainWindow::Form_Load>();
+    on([&] { Form_Load(); });
     ui->cmdCarregaIMG->setFocus();
 }
 
-// A face search still running uses the platform: it ends before the window.
+// Calls still waiting on the spooler give up at once, and the thread that
+// runs them ends before the platform they use can go; so does a face search.
 MainWindow::~MainWindow() {
+    m_spooler.close([&platform = m_platform] { platform.abandonWaits(); });
+    // The parts go before the members they use.
+    delete m_frame;
+    delete m_printers;
+    delete m_layouts;
+    m_frame = nullptr;
+    m_printers = nullptr;
+    m_layouts = nullptr;
     QThreadPool::globalInstance()->waitForDone();
 }
 
-template <void (MainWindow::*Handler)()> void MainWindow::on() {
+template <typename Handler> void MainWindow::on(Handler&& handler) {
     try {
-        (this->*Handler)();
+        handler();
     } catch (const RuntimeError& error) {
         report(error);
     }
@@ -183,43 +177,26 @@ void MainWindow::report(const RuntimeError& error) {
 
 void MainWindow::Form_Load() {
     m_state.Copias = 1;
-    carregaTamanhos();
-    // Mirrored unless the user switched it off last time.
-    ui->chkEspelhar->setChecked(m_platform.preference(QStringLiteral("espelhar"), true).toBool());
-    m_sheet.setMirror(ui->chkEspelhar->isChecked());
+    m_frame->load();
     // The empty sheet shows from the start, also when the printers cannot be listed.
     const auto sheetFirst = qScopeGuard([this] { atualizaFolha(); });
-    CarregaImpressoras();
+    m_layouts->load();
+    m_printers->CarregaImpressoras();
 }
 
 // --- Layouts and the preview -------------------------------------------------
 
-// The user's own layouts follow the twelve, after a line, and then the
-// entry that makes a new one.
-void MainWindow::carregaTamanhos() {
-    m_proprios = tamanhosGuardados(m_platform);
-    const QSignalBlocker blocker(ui->cboTam);
-    const QString texto = ui->cboTam->currentText();
-    while (ui->cboTam->count() > 12)
-        ui->cboTam->removeItem(12);
-    ui->cboTam->insertSeparator(12);
-    for (const TamanhoProprio& t : std::as_const(m_proprios))
-        ui->cboTam->addItem(t.nome);
-    ui->cboTam->addItem(NovoTamanho);
-    // Every entry in sight when the list drops down, one's own included.
-    ui->cboTam->setMaxVisibleItems(std::max(12, ui->cboTam->count()));
-    ui->cboTam->setCurrentIndex(-1);
-    ui->cboTam->setEditText(texto);
+// The preview takes the tile's shape, and Imprimir may be pressed; the
+// one layout without a shape of its own only changes the sheet.
+void MainWindow::layout_Chosen(std::optional<double> tileAspect) {
+    if (tileAspect) {
+        mostraClasse(*tileAspect);
+        m_imprimivel = true;
+    }
+    mudouFolha();
 }
 
-const TamanhoProprio* MainWindow::proprioPorNome(const QString& nome) const {
-    for (const TamanhoProprio& t : m_proprios)
-        if (t.nome == nome)
-            return &t;
-    return nullptr;
-}
-
-// The preview takes the tile's shape: square, portrait or landscape.
+// Square, portrait or landscape.
 void MainWindow::mostraClasse(double tileAspect) {
     if (std::abs(tileAspect - 1) < 0.01)
         AjustaQuadrado();
@@ -227,97 +204,6 @@ void MainWindow::mostraClasse(double tileAspect) {
         AjustaRetrato();
     else
         AjustaPaisagem();
-}
-
-void MainWindow::cboTam_Click() {
-    const QString texto = ui->cboTam->currentText();
-    if (texto == NovoTamanho) {
-        ui->cboTam->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());
-        abreNovoTamanho();
-        return;
-    }
-    if (const TamanhoProprio* proprio = proprioPorNome(texto); proprio && !tamanhoPorNome(texto)) {
-        m_sheet.chooseOwn(*proprio);
-        mostraClasse(proprio->larguraMm / proprio->alturaMm);
-        ui->cboTam->setEditText(proprio->nome);
-        ui->cmdPrint->setEnabled(true);
-        mudouFolha();
-        return;
-    }
-    const Tamanho* tamanho = tamanhoPorNome(texto);
-    if (!tamanho)
-        return;
-    m_sheet.choose(*tamanho);
-    switch (previewClasses[tamanho->codigo - 1]) {
-    case PreviewClass::None:
-        mudouFolha();
-        return;
-    case PreviewClass::Square:
-        AjustaQuadrado();
-        break;
-    case PreviewClass::Portrait:
-        AjustaRetrato();
-        break;
-    case PreviewClass::Landscape:
-        AjustaPaisagem();
-        break;
-    }
-    ui->cmdPrint->setEnabled(true);
-    mudouFolha();
-}
-
-// Enter in the layout box takes what was typed as a choice, as a click on
-// that name in the list would, and prints nothing: the user sees the new
-// sheet first. A text that names no layout gives way to the chosen name.
-void MainWindow::cboTam_Enter() {
-    const QString texto = ui->cboTam->currentText();
-    if (tamanhoPorNome(texto) || proprioPorNome(texto)) {
-        const int item = ui->cboTam->findText(texto, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (item >= 0)
-            ui->cboTam->setCurrentIndex(item);
-        cboTam_Click();
-        return;
-    }
-    ui->cboTam->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());
-}
-
-void MainWindow::abreNovoTamanho() {
-    if (m_novoTamanho) {
-        m_novoTamanho->raise();
-        return;
-    }
-    auto* dialog = new OwnLayoutDialog(m_proprios, m_sheet.geometry(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &OwnLayoutDialog::save, this, [this, dialog](const TamanhoProprio& t) {
-        m_salvar = t;
-        on<&MainWindow::novoTamanho_Save>();
-        dialog->close();
-    });
-    connect(dialog, &OwnLayoutDialog::remove, this, [this, dialog](const QString& nome) {
-        m_apagar = nome;
-        on<&MainWindow::novoTamanho_Remove>();
-        dialog->close();
-    });
-    m_novoTamanho = dialog;
-    dialog->open();
-}
-
-// A layout saved is chosen at once, so that the sheet shows it.
-void MainWindow::novoTamanho_Save() {
-    guardaTamanho(m_platform, m_salvar);
-    carregaTamanhos();
-    ui->cboTam->setCurrentIndex(ui->cboTam->findText(m_salvar.nome));
-    cboTam_Click();
-}
-
-void MainWindow::novoTamanho_Remove() {
-    apagaTamanho(m_platform, m_apagar);
-    const bool chosen = m_sheet.proprio() && m_sheet.proprio()->nome == m_apagar;
-    carregaTamanhos();
-    if (chosen) { // the layout printed until then is gone: back to "3x3"
-        ui->cboTam->setCurrentIndex(ui->cboTam->findText(QStringLiteral("3x3")));
-        cboTam_Click();
-    }
 }
 
 void MainWindow::AjustaQuadrado() {
@@ -346,12 +232,10 @@ bool MainWindow::carregaImagem() {
     return true;
 }
 
-// A new picture is shown whole ("Esticar") until the user frames it.
+// A new picture is framed as the last one was.
 void MainWindow::mostraImagem(const Picture& picture) {
     m_picture = picture;
-    m_busca.reset();
-    m_sheet.setPicture(picture.size());
-    ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Esticar));
+    m_frame->setPicture(picture);
     for (SheetView* view : vistas())
         view->setPicture(picture);
     mudouFolha();
@@ -359,8 +243,7 @@ void MainWindow::mostraImagem(const Picture& picture) {
 
 // The preview shows what one tile prints: the frame's part of the picture,
 // mirrored when the tiles are. Made again only when that changes.
-void MainWindow::mostraPrevia() {
-    const Sheet sheet = m_sheet.sheet();
+void MainWindow::mostraPrevia(const Sheet& sheet) {
     const QSize size =
         (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
     const QString chave = tileKey(m_picture.handle(), size, sheet);
@@ -375,86 +258,30 @@ void MainWindow::mostraPrevia() {
         tileImage(m_picture.preview(), m_picture.size(), sheet.frame, sheet.mirror, size)));
 }
 
-void MainWindow::cboEnquadrar_Click() {
-    const auto mode = Enquadramento(ui->cboEnquadrar->currentIndex());
-    m_sheet.setFrameMode(mode);
-    if (mode == Enquadramento::Rosto && !m_picture.isNull() && !m_sheet.faceSearched() && !m_busca)
-        procuraRosto();
-    mudouFolha();
-}
-
-// The detector takes up to a second on a large photo: it runs off the
-// window's thread, and the sheet follows when the face is found.
-void MainWindow::procuraRosto() {
-    m_busca = std::make_unique<QFutureWatcher<Busca>>();
-    connect(m_busca.get(), &QFutureWatcher<Busca>::finished, this,
-            &MainWindow::on<&MainWindow::rostoEncontrado>);
-    m_busca->setFuture(QtConcurrent::run([&platform = m_platform, picture = m_picture] {
-        Busca busca;
-        try {
-            busca.face = platform.findFace(picture);
-        } catch (const RuntimeError& error) {
-            busca.erro = error.detail();
-        }
-        return busca;
-    }));
-}
-
-void MainWindow::rostoEncontrado() {
-    const Busca busca = m_busca->result();
-    m_busca.reset();
-    m_sheet.setFace(busca.face, busca.erro);
-    mudouFolha();
-}
-
-void MainWindow::chkEspelhar_Click() {
-    m_sheet.setMirror(ui->chkEspelhar->isChecked());
-    m_platform.setPreference(QStringLiteral("espelhar"), ui->chkEspelhar->isChecked());
-    mudouFolha();
-}
-
-// The picture dragged in a tile of the large window: the frame moves the
-// other way, by as much of itself as the drag is of the tile; a mirrored
-// tile shows the picture the other way round.
-void MainWindow::folhaArraste_Move() {
-    if (m_picture.isNull())
-        return;
-    const QRectF frame = m_sheet.frame();
-    const double across = m_sheet.mirror() ? 1 : -1;
-    m_sheet.moveFrame(
-        QPointF(across * m_arraste.x() * frame.width(), -m_arraste.y() * frame.height()));
-    ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Manual));
-    mudouFolha();
-}
-
-void MainWindow::folhaZoom_Change() {
-    if (m_picture.isNull())
-        return;
-    m_sheet.zoomFrame(m_zoom);
-    ui->cboEnquadrar->setCurrentIndex(int(Enquadramento::Manual));
-    mudouFolha();
-}
-
 void MainWindow::cmdCarregaIMG_Click() {
-    if (carregaImagem())
-        ui->cmdPrint->setEnabled(true);
+    if (carregaImagem()) {
+        m_imprimivel = true;
+        atualizaImprimir();
+    }
 }
 
 void MainWindow::img1_Click() {
-    if (carregaImagem() && m_picture.handle() != 0)
-        ui->cmdPrint->setEnabled(true);
+    if (carregaImagem() && m_picture.handle() != 0) {
+        m_imprimivel = true;
+        atualizaImprimir();
+    }
 }
 
 void MainWindow::openFile(const QString& fileName) {
-    m_dropped = fileName;
-    on<&MainWindow::droppedFile_Load>();
+    on([&] { droppedFile_Load(fileName); });
 }
 
-void MainWindow::droppedFile_Load() {
+void MainWindow::droppedFile_Load(const QString& fileName) {
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(m_dropped));
-    m_fileName = m_dropped;
-    ui->cmdPrint->setEnabled(true);
+    mostraImagem(m_platform.loadPicture(fileName));
+    m_fileName = fileName;
+    m_imprimivel = true;
+    atualizaImprimir();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -468,148 +295,74 @@ void MainWindow::dropEvent(QDropEvent* event) {
     openFile(event->mimeData()->urls().first().toLocalFile());
 }
 
-// --- Printers ------------------------------------------------------------------
-
-// The printers are asked off the window's thread: the window shows at once,
-// saying that it is asking, and a spooler that does not answer is said to
-// be so within its time limit.
-void MainWindow::CarregaImpressoras() {
-    {
-        const QSignalBlocker blocker(ui->cboEscolhe);
-        ui->cboEscolhe->clear();
-        ui->cboEscolhe->setEditText(QStringLiteral("Consultando as impressoras..."));
-    }
-    m_consultando = true;
-    m_spooler.run<Impressoras>(
-        [&platform = m_platform] {
-            return Impressoras{platform.printerNames(), platform.currentPrinterName()};
-        },
-        [this](const SpoolerQueue::Answer<Impressoras>& answer) {
-            m_impressoras = answer;
-            on<&MainWindow::impressoras_Answer>();
-        });
-}
-
-void MainWindow::impressoras_Answer() {
-    m_consultando = false;
-    if (const auto* error = std::get_if<RuntimeError>(&m_impressoras)) {
-        {
-            const QSignalBlocker blocker(ui->cboEscolhe);
-            ui->cboEscolhe->setEditText(QString());
-        }
-        m_sheet.setProblem(QString(), error->detail());
-        atualizaFolha();
-        throw *error;
-    }
-    const Impressoras& found = std::get<Impressoras>(m_impressoras);
-    m_printers = found.names;
-    {
-        // Filling the list is not the user's choice of a printer.
-        const QSignalBlocker blocker(ui->cboEscolhe);
-        ui->cboEscolhe->clear();
-        ui->cboEscolhe->addItems(m_printers);
-        ui->cboEscolhe->setCurrentIndex(-1);
-        ui->cboEscolhe->setEditText(QString());
-    }
-    ui->cboEscolhe->setEditText(found.current);
-    // A current printer the list lacks (none installed) is said beside the sheet.
-    if (!m_printers.contains(found.current)) {
-        m_sheet.setProblem(found.current, QStringLiteral("Nenhuma impressora está instalada."));
-        atualizaFolha();
-    }
-}
-
-// Matched against the list as last asked: asking the spooler at every
-// keystroke would make typing lag behind a network print server. The
-// printer is chosen by its name, whatever has become of the list since.
-void MainWindow::MudaPrint() {
-    const QString texto = ui->cboEscolhe->currentText();
-    if (!m_printers.contains(texto))
-        return;
-    m_spooler.run([&platform = m_platform, texto] { platform.setCurrentPrinter(texto); });
-    if (texto == m_sheet.printer())
-        return;
-    consultaImpressora(texto);
-    mudouFolha();
-}
-
-// The printer's papers and state, asked again: after a choice of printer, a
-// print, a failure or a calibration. An answer for a printer no longer
-// chosen is dropped.
-void MainWindow::consultaImpressora(const QString& printer) {
-    m_sheet.askPrinter(printer);
-    m_spooler.run<PrinterGeometry>(
-        [&platform = m_platform, printer] { return platform.printerGeometry(printer); },
-        [this, printer](const SpoolerQueue::Answer<PrinterGeometry>& answer) {
-            if (printer != m_sheet.printer())
-                return;
-            if (const auto* error = std::get_if<RuntimeError>(&answer))
-                m_sheet.setProblem(printer, error->detail());
-            else
-                m_sheet.setGeometry(printer, std::get<PrinterGeometry>(answer));
-            atualizaFolha();
-        });
-}
-
-// The spooler's printers asked again, after a print failed (a printer may
-// have gone, another come); the text of the box stays as the user left it.
-void MainWindow::atualizaImpressoras() {
-    m_spooler.run<QStringList>([&platform = m_platform] { return platform.printerNames(); },
-                               [this](const SpoolerQueue::Answer<QStringList>& answer) {
-                                   // The job's own error is the one to show.
-                                   if (!std::holds_alternative<QStringList>(answer))
-                                       return;
-                                   m_printers = std::get<QStringList>(answer);
-                                   const QSignalBlocker blocker(ui->cboEscolhe);
-                                   const QString texto = ui->cboEscolhe->currentText();
-                                   ui->cboEscolhe->clear();
-                                   ui->cboEscolhe->addItems(m_printers);
-                                   ui->cboEscolhe->setCurrentIndex(int(m_printers.indexOf(texto)));
-                                   ui->cboEscolhe->setEditText(texto);
-                               });
-}
-
-void MainWindow::cboEscolhe_Change() {
-    MudaPrint();
-}
-void MainWindow::cboEscolhe_Click() {
-    MudaPrint();
-}
-
 // --- Printing --------------------------------------------------------------------
 
+namespace {
+// More copies than this are asked about before anything is sent: a shop
+// prints a customer's few sheets, and a key pressed once too often turns
+// 2 into 22 or 10 into 100.
+constexpr int CopiasSemPerguntar = 20;
+} // namespace
+
 // The sheet shown is the sheet printed: it goes to the spooler's thread as
-// it stands, with the picture and the copies of this click. The copies are
-// read here, so that a wrong text is said at once.
+// it stands, with the picture and the copies of this click, and only once
+// the printer's own papers are known. The copies are read here, so that a
+// wrong text is said at once.
 void MainWindow::cmdPrint_Click() {
     m_state.Copias = converteCopias(ui->txtCopias->text());
+    if (!m_sheet.ready()) {
+        if (m_sheet.asking())
+            return; // Imprimir comes back when the printer has answered
+        throw RuntimeError(ErrorCode::PrinterError,
+                           m_sheet.problem().isEmpty()
+                               ? QStringLiteral("Nenhuma impressora escolhida.")
+                               : m_sheet.problem());
+    }
+    if (m_state.Copias > CopiasSemPerguntar) {
+        auto* box = new QMessageBox(
+            QMessageBox::Question, QStringLiteral("Quillon"),
+            QStringLiteral("Imprimir %1 cópias da folha?").arg(m_state.Copias),
+            QMessageBox::NoButton, this);
+        box->setObjectName(QStringLiteral("confirmaCopias"));
+        box->setInformativeText(QStringLiteral("São %1 folhas de papel.").arg(m_state.Copias));
+        box->addButton(QStringLiteral("Imprimir"), QMessageBox::AcceptRole);
+        box->setDefaultButton(box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::accepted, this, [this] { on([&] { enviaTrabalho(); }); });
+        box->open();
+        return;
+    }
+    enviaTrabalho();
+}
+
+void MainWindow::enviaTrabalho() {
     const Sheet sheet = m_sheet.sheet();
     m_trabalho = QStringLiteral("Enviando o trabalho para %1...")
                      .arg(sheet.printer.isEmpty() ? QStringLiteral("a impressora") : sheet.printer);
+    m_enviando = true;
     atualizaFolha();
     m_spooler.run<Enviado>(
         [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), sheet,
          picture = m_picture]() mutable {
-            imprime(platform, state, copias, sheet, [picture] { return picture; });
+            quillon::imprime(platform, state, copias, sheet, [picture] { return picture; });
             return Enviado{platform.lastJob(), platform.lastJobId(), state.Copias};
         },
         [this](const SpoolerQueue::Answer<Enviado>& answer) {
-            m_enviado = answer;
-            on<&MainWindow::trabalho_Answer>();
+            on([&] { trabalho_Answer(answer); });
         });
 }
 
-void MainWindow::trabalho_Answer() {
+void MainWindow::trabalho_Answer(const SpoolerQueue::Answer<Enviado>& answer) {
     m_trabalho.clear();
+    m_enviando = false;
     // Whatever the outcome, the printers are asked again: a failed job may
     // mean a printer gone from the spooler, or one that stopped.
-    atualizaImpressoras();
-    consultaImpressora(m_sheet.printer());
-    if (const auto* error = std::get_if<RuntimeError>(&m_enviado)) {
+    m_printers->atualiza();
+    if (const auto* error = std::get_if<RuntimeError>(&answer)) {
         atualizaFolha();
         throw *error;
     }
-    acompanha(std::get<Enviado>(m_enviado));
+    acompanha(std::get<Enviado>(answer));
 }
 
 // A job handed to the spooler is followed until the spooler says it ended,
@@ -660,20 +413,30 @@ void MainWindow::acompanhamento_Timer() {
 }
 
 // The sheet as it will print, for the layout, picture and printer of the
-// moment, with a few lines about it; never a dialog.
+// moment, with a few lines about it; never a dialog. The newest job comes
+// first, where it is always in sight.
 void MainWindow::atualizaFolha() {
     const Sheet sheet = m_sheet.sheet();
     for (SheetView* view : vistas())
         view->setSheet(sheet);
-    QStringList linhas = m_sheet.lines(m_picture.size());
-    if (m_consultando)
-        linhas << QStringLiteral("Consultando as impressoras...");
-    for (const Trabalho& t : std::as_const(m_trabalhos))
-        linhas << t.linha;
+    QStringList linhas;
     if (!m_trabalho.isEmpty())
         linhas << m_trabalho;
+    for (auto t = m_trabalhos.crbegin(); t != m_trabalhos.crend(); ++t)
+        linhas << t->linha;
+    linhas << m_sheet.lines(sheet, m_picture.size());
+    if (m_printers->consulting())
+        linhas << QStringLiteral("Consultando as impressoras...");
+    linhas << m_layouts->ignored();
     ui->lblFolha->setText(linhas.join(QLatin1Char('\n')));
-    mostraPrevia();
+    mostraPrevia(sheet);
+    atualizaImprimir();
+}
+
+// Imprimir waits for the printer's own papers: a sheet on a stand-in page is
+// shown, never printed.
+void MainWindow::atualizaImprimir() {
+    ui->cmdPrint->setEnabled(m_imprimivel && !m_sheet.asking());
 }
 
 // Something the sheet depends on changed: what the last prints did is no
@@ -697,26 +460,17 @@ void MainWindow::sheetView_Click() {
         m_folha->view()->setPicture(m_picture);
         m_folha->view()->setSheet(ui->sheetView->sheet());
         m_folha->showCutMarks(m_sheet.options().cutMarks);
-        connect(m_folha->view(), &SheetView::tileClicked, this, [this](int index) {
-            m_quadroClicado = index;
-            on<&MainWindow::folhaQuadro_Click>();
-        });
-        connect(m_folha, &SheetWindow::allTiles, this,
-                &MainWindow::on<&MainWindow::cmdTodos_Click>);
-        connect(m_folha, &SheetWindow::cutMarksToggled, this, [this](bool on) {
-            m_marcas = on;
-            this->on<&MainWindow::chkMarcas_Click>();
-        });
+        connect(m_folha->view(), &SheetView::tileClicked, this,
+                [this](int index) { on([&] { folhaQuadro_Click(index); }); });
+        connect(m_folha, &SheetWindow::allTiles, this, [this] { on([&] { cmdTodos_Click(); }); });
+        connect(m_folha, &SheetWindow::cutMarksToggled, this,
+                [this](bool marks) { on([&] { chkMarcas_Click(marks); }); });
         connect(m_folha, &SheetWindow::calibrate, this,
-                &MainWindow::on<&MainWindow::cmdCalibrar_Click>);
-        connect(m_folha->view(), &SheetView::pictureDragged, this, [this](QPointF delta) {
-            m_arraste = delta;
-            on<&MainWindow::folhaArraste_Move>();
-        });
-        connect(m_folha, &SheetWindow::frameZoomed, this, [this](double factor) {
-            m_zoom = factor;
-            on<&MainWindow::folhaZoom_Change>();
-        });
+                [this] { on([&] { cmdCalibrar_Click(); }); });
+        connect(m_folha->view(), &SheetView::pictureDragged, this,
+                [this](QPointF delta) { on([&] { m_frame->folha_Drag(delta); }); });
+        connect(m_folha, &SheetWindow::frameZoomed, this,
+                [this](double factor) { on([&] { m_frame->folha_Zoom(factor); }); });
     }
     m_folha->show();
     m_folha->raise();
@@ -724,8 +478,8 @@ void MainWindow::sheetView_Click() {
 }
 
 // A click on a tile switches it off or on, for this layout only.
-void MainWindow::folhaQuadro_Click() {
-    m_sheet.toggleTile(m_quadroClicado);
+void MainWindow::folhaQuadro_Click(int index) {
+    m_sheet.toggleTile(index);
     mudouFolha();
 }
 
@@ -734,8 +488,8 @@ void MainWindow::cmdTodos_Click() {
     mudouFolha();
 }
 
-void MainWindow::chkMarcas_Click() {
-    m_sheet.setCutMarks(m_marcas);
+void MainWindow::chkMarcas_Click(bool on) {
+    m_sheet.setCutMarks(on);
     mudouFolha();
 }
 
@@ -750,11 +504,9 @@ void MainWindow::cmdCalibrar_Click() {
     auto* dialog = new CalibrationDialog(printer, current, owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CalibrationDialog::printSheet, this,
-            &MainWindow::on<&MainWindow::calibracao_Print>);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        m_ajuste = dialog->offset();
-        on<&MainWindow::calibracao_Accept>();
-    });
+            [this] { on([&] { calibracao_Print(); }); });
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { on([&] { calibracao_Accept(dialog->offset()); }); });
     dialog->open();
 }
 
@@ -765,24 +517,22 @@ void MainWindow::calibracao_Print() {
             return Enviado{platform.lastJob(), platform.lastJobId(), 1};
         },
         [this](const SpoolerQueue::Answer<Enviado>& answer) {
-            m_enviado = answer;
-            on<&MainWindow::trabalho_Answer>();
+            on([&] { trabalho_Answer(answer); });
         });
 }
 
-void MainWindow::calibracao_Accept() {
+void MainWindow::calibracao_Accept(QPointF offset) {
     m_spooler.run([&platform = m_platform, printer = m_sheet.printer(),
-                   ajuste = m_ajuste] { calibraImpressora(platform, printer, ajuste); },
+                   offset] { calibraImpressora(platform, printer, offset); },
                   [this](const SpoolerQueue::Answer<bool>& answer) {
-                      m_calibrado = answer;
-                      on<&MainWindow::calibracao_Answer>();
+                      on([&] { calibracao_Answer(answer); });
                   });
 }
 
-void MainWindow::calibracao_Answer() {
-    if (const auto* error = std::get_if<RuntimeError>(&m_calibrado))
+void MainWindow::calibracao_Answer(const SpoolerQueue::Answer<bool>& answer) {
+    if (const auto* error = std::get_if<RuntimeError>(&answer))
         throw *error;
-    consultaImpressora(m_sheet.printer());
+    m_printers->consultaImpressora();
     mudouFolha();
 }
 
@@ -794,13 +544,20 @@ void MainWindow::txtCopias_Change() {
 
 // Enter presses the print button, once per press: a key held down repeats
 // and would print sheet after sheet. On the other button it presses that
-// one, and in the layout box it takes the typed name.
-void MainWindow::pressionaEnter() {
-    if (m_enter == ui->cboTam || m_enter == ui->cboTam->lineEdit()) {
-        cboTam_Enter();
+// one; in the layout box it takes the typed name; in the printer box it
+// looks for a queue of the typed name first, and prints only to a printer
+// the box shows.
+void MainWindow::pressionaEnter(QObject* where) {
+    if (where == ui->cboTam || where == ui->cboTam->lineEdit()) {
+        m_layouts->cboTam_Enter();
         return;
     }
-    QPushButton* target = m_enter == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
+    if ((where == ui->cboEscolhe || where == ui->cboEscolhe->lineEdit()) &&
+        ui->cboEscolhe->currentText() != m_sheet.printer()) {
+        m_printers->cboEscolhe_Refresh();
+        return;
+    }
+    QPushButton* target = where == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
     if (target->isEnabled())
         target->click();
 }
@@ -809,14 +566,45 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (!key->isAutoRepeat()) {
-                m_enter = watched;
-                on<&MainWindow::pressionaEnter>();
-            }
+            if (!key->isAutoRepeat())
+                on([&] { pressionaEnter(watched); });
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A job still in the queue prints with the program closed, or waits there:
+// said before the window goes, and the user decides.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QStringList pendentes;
+    for (const Trabalho& t : std::as_const(m_trabalhos))
+        if (!t.estado.ended())
+            pendentes << t.enviado.nome;
+    if (m_fechar || (pendentes.isEmpty() && !m_enviando)) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Quillon"),
+        m_enviando ? QStringLiteral("Um trabalho ainda está sendo enviado à impressora.")
+                   : QStringLiteral("O trabalho %1 continua na fila da impressora.")
+                         .arg(pendentes.join(QStringLiteral(", "))),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("confirmaFechar"));
+    box->setInformativeText(
+        m_enviando ? QStringLiteral("Fechar agora pode deixá-lo sem imprimir.")
+                   : QStringLiteral("Ele fica lá depois que o Quillon fechar: será impresso, ou "
+                                    "cancele-o no gerenciador de impressão."));
+    box->addButton(QStringLiteral("Fechar"), QMessageBox::AcceptRole);
+    box->setDefaultButton(box->addButton(QStringLiteral("Voltar"), QMessageBox::RejectRole));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::accepted, this, [this] {
+        m_fechar = true;
+        close();
+    });
+    box->open();
 }
 
 } // namespace quillon

@@ -7,7 +7,10 @@
 #include "printjob.h"
 #include "spoolerqueue.h"
 
-#include <QFutureWatcher>
+#include "framechooser.h"
+#include "layoutchooser.h"
+#include "printerchooser.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -54,41 +57,37 @@ public:
     /** Loads a picture file given from outside (the command line, a drop); reports failures. */
     void openFile(const QString& fileName);
 
+    /** A job handed to the spooler: its name ("quillon-a-12"), number and copies. */
+    struct Enviado {
+        QString nome;
+        int id = 0;
+        int copias = 1;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Every event reaches its handler through here: the one place where a
     // failed operation is caught and shown, and the window carries on.
-    template <void (MainWindow::*Handler)()> void on();
+    template <typename Handler> void on(Handler&& handler);
     void report(const RuntimeError& error);
 
     void Form_Load();
-    void cboTam_Click();
-    void cboTam_Enter();
-    void carregaTamanhos();
-    void abreNovoTamanho();
-    void novoTamanho_Save();
-    void novoTamanho_Remove();
-    const TamanhoProprio* proprioPorNome(const QString& nome) const;
+    void layout_Chosen(std::optional<double> tileAspect);
     void mostraClasse(double tileAspect);
     void cmdCarregaIMG_Click();
     void img1_Click();
-    void cboEscolhe_Change();
-    void cboEscolhe_Click();
     void cmdPrint_Click();
-    void pressionaEnter();
-    void droppedFile_Load();
+    void enviaTrabalho();
+    void pressionaEnter(QObject* where);
+    void droppedFile_Load(const QString& fileName);
 
-    void CarregaImpressoras();
-    void MudaPrint();
-    void atualizaImpressoras();
-    void consultaImpressora(const QString& printer);
-    void impressoras_Answer();
-    void trabalho_Answer();
-    void calibracao_Answer();
+    void trabalho_Answer(const SpoolerQueue::Answer<Enviado>& answer);
+    void calibracao_Answer(const SpoolerQueue::Answer<bool>& answer);
     void acompanhamento_Timer();
     void AjustaQuadrado();
     void AjustaRetrato();
@@ -96,33 +95,19 @@ private:
     bool carregaImagem();
     void atualizaFolha();
     void mudouFolha();
+    void atualizaImprimir();
     QList<SheetView*> vistas() const;
     void sheetView_Click();
     void txtCopias_Change();
-    void folhaQuadro_Click();
+    void folhaQuadro_Click(int index);
     void cmdTodos_Click();
-    void chkMarcas_Click();
+    void chkMarcas_Click(bool on);
     void cmdCalibrar_Click();
     void calibracao_Print();
-    void calibracao_Accept();
+    void calibracao_Accept(QPointF offset);
     void mostraImagem(const Picture& picture);
-    void cboEnquadrar_Click();
-    void chkEspelhar_Click();
-    void folhaArraste_Move();
-    void folhaZoom_Change();
-    void procuraRosto();
-    void rostoEncontrado();
-    void mostraPrevia();
+    void mostraPrevia(const Sheet& sheet);
 
-    struct Impressoras {
-        QStringList names;
-        QString current;
-    };
-    struct Enviado {
-        QString nome; // "quillon-a-12"
-        int id = 0;
-        int copias = 1;
-    };
     struct Trabalho {
         Enviado enviado;
         JobState estado;
@@ -135,38 +120,21 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
     SpoolerQueue m_spooler; // every call to the printing service, in order
-    // The spooler's answers, for the handlers that take them.
-    SpoolerQueue::Answer<Impressoras> m_impressoras = Impressoras{};
-    SpoolerQueue::Answer<Enviado> m_enviado = Enviado{};
-    SpoolerQueue::Answer<bool> m_calibrado = true;
-    bool m_consultando = false;  // the printer list is being asked
+    CurrentSheet m_sheet;   // what Imprimir prints, which every view shows
+    LayoutChooser* m_layouts = nullptr;
+    PrinterChooser* m_printers = nullptr;
+    FrameChooser* m_frame = nullptr;
     QList<Trabalho> m_trabalhos; // the jobs followed, newest last
     QTimer m_acompanhamento;
     PrintState m_state;
-    Picture m_picture;      // what the preview shows and the print job paints
-    QString m_fileName;     // the Open dialog's file name, kept from one use to the next
-    QString m_dropped;      // a file given from outside, waiting to be loaded
-    QStringList m_printers; // the printer list as last asked, which typing is matched against
-    CurrentSheet m_sheet;   // what Imprimir prints, which every view shows
-    QString m_trabalho;     // what the last print did, shown until the next change
+    Picture m_picture;        // what the preview shows and the print job paints
+    QString m_fileName;       // the Open dialog's file name, kept from one use to the next
+    QString m_trabalho;       // what the last print did, shown until the next change
+    bool m_imprimivel = false; // a layout or a picture was chosen: Imprimir may be pressed
+    bool m_enviando = false;  // a job is on its way to the spooler
+    bool m_fechar = false;    // the user agreed to close with jobs still in the queue
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
-    QObject* m_enter = nullptr;     // the control where Enter was just pressed
-    int m_quadroClicado = -1;       // the tile just clicked in the large window
-    QPointF m_arraste;              // the picture just dragged in the large window, in tiles
-    double m_zoom = 1;              // the frame just zoomed in the large window
-    // The face search under way, off the window's thread, and its answer.
-    struct Busca {
-        std::optional<Face> face;
-        QString erro; // why the detector could not run
-    };
-    std::unique_ptr<QFutureWatcher<Busca>> m_busca;
-    QString m_previaChave;              // what the preview shows now
-    QVector<TamanhoProprio> m_proprios; // the user's own layouts, as listed in "Tamanhos"
-    TamanhoProprio m_salvar;            // the own layout just saved in the dialog
-    QString m_apagar;                   // the own layout just deleted in the dialog
-    QPointer<QDialog> m_novoTamanho;
-    bool m_marcas = false; // the cut-marks box just clicked
-    QPointF m_ajuste;      // the offset just confirmed in the calibration dialog
+    QString m_previaChave;          // what the preview shows now
 };
 
 } // namespace quillon

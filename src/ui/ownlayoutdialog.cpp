@@ -54,16 +54,17 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
     m_paper = new QComboBox;
     m_paper->setObjectName(QStringLiteral("cboPapel"));
     m_paper->setEditable(true);
+    // Each paper by its usual name, kept by the name the settings know it by.
     for (const auto& p : namedPapers)
-        m_paper->addItem(QString::fromLatin1(p.name));
-    // Then the chosen printer's own papers, by the names its driver gives them.
+        m_paper->addItem(QString::fromUtf8(p.usual), QString::fromLatin1(p.name));
+    // Then the chosen printer's other papers, by their sizes.
     for (const PaperGeometry& paper : m_printer.papers) {
-        const QSizeF mm = (paper.borderless ? paper.printable.size() : paper.size) / PointsPerMm;
-        const QString size = QStringLiteral("%1x%2")
-                                 .arg(std::round(mm.width() * 10) / 10)
-                                 .arg(std::round(mm.height() * 10) / 10);
-        if (!paper.borderless && !paper.label.isEmpty() && m_paper->findData(size) < 0)
-            m_paper->addItem(paper.label, size);
+        const QSizeF mm = paper.size / PointsPerMm;
+        const QString usual = nomeUsual(mm);
+        if (!paper.borderless && m_paper->findText(usual) < 0)
+            m_paper->addItem(usual, QStringLiteral("%1x%2")
+                                        .arg(std::round(mm.width() * 10) / 10)
+                                        .arg(std::round(mm.height() * 10) / 10));
     }
     m_borderless = new QCheckBox(QStringLiteral("Sem bordas"));
     m_borderless->setObjectName(QStringLiteral("chkSemBordas"));
@@ -123,7 +124,11 @@ void OwnLayoutDialog::load(int index) {
         return;
     const TamanhoProprio& t = m_saved.at(index - 1);
     m_name->setText(t.nome);
-    m_paper->setCurrentText(t.papel);
+    const int paper = m_paper->findData(t.papel);
+    if (paper >= 0)
+        m_paper->setCurrentIndex(paper);
+    else
+        m_paper->setCurrentText(t.papel);
     m_borderless->setChecked(t.semBordas);
     m_tile->setText(QStringLiteral("%1x%2").arg(numero(t.larguraMm), numero(t.alturaMm)));
     m_gap->setText(numero(t.espacoMm));
@@ -159,7 +164,8 @@ std::optional<TamanhoProprio> OwnLayoutDialog::typed(QString* why) const {
         return refuse(QStringLiteral("Papel: A4, A5, A6, Carta, 10x15, 13x18 ou L x A em mm."));
     const auto tile = leMedidas(m_tile->text());
     if (!tile)
-        return refuse(QStringLiteral("Quadro: L x A em mm, como 35x45 ou 3,5x4,5."));
+        return refuse(QStringLiteral("Quadro: largura x altura em milímetros, como 35x45 ou "
+                                     "35,5x45,5."));
     t.larguraMm = tile->width();
     t.alturaMm = tile->height();
     bool ok = false;
@@ -168,6 +174,10 @@ std::optional<TamanhoProprio> OwnLayoutDialog::typed(QString* why) const {
     if (!ok || !(t.espacoMm >= 0) || t.espacoMm > 100)
         return refuse(QStringLiteral("Espaço: milímetros, de 0 a 100."));
     t.semBordas = m_borderless->isChecked();
+    if (QString limits = foraDosLimites(t); !limits.isEmpty()) {
+        limits[0] = limits.at(0).toUpper();
+        return refuse(limits + QLatin1Char('.'));
+    }
     return t;
 }
 
@@ -187,9 +197,9 @@ void OwnLayoutDialog::showResult() {
     else if (!sheet.naoCabe.isEmpty())
         lines << sheet.naoCabe;
     else
-        lines << QStringLiteral("%1 quadros de %2 em %3")
-                     .arg(sheet.tiles.size())
-                     .arg(medidasEmCm(t->quadroMm()), sheet.papelNome);
+        lines << QStringLiteral("%1 de %2 em %3")
+                     .arg(quadros(sheet.tiles.size()), medidasEmCm(t->quadroMm()),
+                          sheet.papelNome);
     if (const QString aviso = avisoSemBordas(sheet); !aviso.isEmpty())
         lines << QStringLiteral("Aviso: ") + aviso;
     m_result->setText(lines.join(QLatin1Char('\n')));

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sheetview.h"
 
+#include <QApplication>
+
 #include "sheetdrawing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -78,13 +81,13 @@ void SheetView::mousePressEvent(QMouseEvent* event) {
         m_pressed = event->position();
 }
 
-// Dragging inside a tile moves the picture in every tile; a few pixels of
-// hand shake are still a click.
+// Dragging inside a tile moves the picture in every tile; a hand that
+// shakes within the platform's drag distance still clicks.
 void SheetView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressed || !(event->buttons() & Qt::LeftButton) || m_sheet.tiles.isEmpty())
         return;
     const QPointF moved = event->position() - *m_pressed;
-    if (!m_dragged && moved.manhattanLength() < 4)
+    if (!m_dragged && moved.manhattanLength() < QApplication::startDragDistance())
         return;
     m_dragged = true;
     const QSize tile = tilePixels(m_sheet, paperRect());

@@ -16,15 +16,20 @@ SpoolerQueue::SpoolerQueue(SpoolerCalls mode, QObject* parent) : QObject(parent)
     m_thread->start();
 }
 
-// Every call gives up within the spooler's time limit; a window that closes
-// waits a moment for the one running, and otherwise leaves it to end with
-// the program, which no longer needs its answer.
 SpoolerQueue::~SpoolerQueue() {
-    if (!m_thread)
+    close([] {});
+}
+
+// Every call gives up within the spooler's time limit, and at once when
+// abandoned: joining the thread takes no longer than that.
+void SpoolerQueue::close(const std::function<void()>& abandon) {
+    if (m_closed->exchange(true) || !m_thread)
         return;
+    abandon();
     m_thread->quit();
-    if (m_thread->wait(2000))
-        delete m_thread;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
 }
 
 void SpoolerQueue::run(std::function<void()> call, std::function<void(const Answer<bool>&)> done) {
@@ -37,6 +42,8 @@ void SpoolerQueue::run(std::function<void()> call, std::function<void(const Answ
 }
 
 void SpoolerQueue::post(std::function<std::function<void()>()> task) {
+    if (*m_closed)
+        return;
     ++m_pending;
     if (m_mode == SpoolerCalls::Inline) {
         const std::function<void()> then = task();
@@ -46,7 +53,9 @@ void SpoolerQueue::post(std::function<std::function<void()>()> task) {
     }
     QMetaObject::invokeMethod(
         m_worker,
-        [this, task = std::move(task)] {
+        [this, closed = m_closed, task = std::move(task)] {
+            if (*closed)
+                return; // the window is closing: nobody waits for this any more
             std::function<void()> then = task();
             QMetaObject::invokeMethod(
                 this,

@@ -5,7 +5,9 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <variant>
 
 class QThread;
@@ -51,6 +53,14 @@ public:
     /** The same for a call with no result. */
     void run(std::function<void()> call, std::function<void(const Answer<bool>&)> done = {});
 
+    /**
+     * Ends the queue for good (the window is closing): calls not yet begun
+     * are dropped, `abandon` makes the one running give up its wait at
+     * once, and the thread is joined, so that nothing the calls use is
+     * touched after this. No answer is handed back any more.
+     */
+    void close(const std::function<void()>& abandon);
+
     /** Whether no call is waiting or running. */
     bool idle() const { return m_pending == 0; }
 
@@ -62,6 +72,7 @@ private:
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
     int m_pending = 0;
+    std::shared_ptr<std::atomic<bool>> m_closed = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace quillon

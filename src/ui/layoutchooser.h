@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "ownlayout.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class QComboBox;
+class QDialog;
+class QWidget;
+
+namespace quillon {
+
+class CurrentSheet;
+class Platform;
+
+/**
+ * "Tamanhos": the twelve layouts of the table, the user's own after a line,
+ * and "Novo tamanho...", which opens the dialog that makes, changes and
+ * deletes them. A choice goes into the current sheet and is kept for the
+ * next run.
+ */
+class LayoutChooser : public QObject {
+    Q_OBJECT
+public:
+    LayoutChooser(Platform& platform, CurrentSheet& sheet, QComboBox* box, QWidget* dialogParent);
+
+    /** Fills the list with the user's own layouts and chooses the layout of the last run. */
+    void load();
+    /** Own layouts of the settings that could not be read, said beside the sheet. */
+    const QStringList& ignored() const { return m_ignored; }
+
+    /** The user's choice in the list. */
+    void cboTam_Click();
+    /** Enter in the box: the typed name chosen, as a click on it would; nothing printed. */
+    void cboTam_Enter();
+
+signals:
+    /**
+     * A layout was chosen: `tileAspect` is its tile's width over height, or
+     * nullopt for the one layout whose preview keeps its shape ("3x4.7").
+     */
+    void chosen(std::optional<double> tileAspect);
+
+private:
+    void carregaTamanhos();
+    bool escolhe(const QString& texto);
+    const TamanhoProprio* proprioPorNome(const QString& nome) const;
+    void abreNovoTamanho();
+    void novoTamanho_Save(const TamanhoProprio& tamanho);
+    void novoTamanho_Remove(const QString& nome);
+
+    Platform& m_platform;
+    CurrentSheet& m_sheet;
+    QComboBox* m_box;
+    QWidget* m_dialogParent;
+    QVector<TamanhoProprio> m_proprios; // as listed
+    QStringList m_ignored;
+    QPointer<QDialog> m_novoTamanho;
+};
+
+} // namespace quillon

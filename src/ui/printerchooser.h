@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "runtimeerror.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class QComboBox;
+
+namespace quillon {
+
+class CurrentSheet;
+class Platform;
+class SpoolerQueue;
+
+/**
+ * The printer box: the spooler's printers, asked off the window's thread,
+ * and the chosen printer's papers and state. The printer used is always the
+ * one the box shows: a name typed that is no installed printer is said,
+ * and nothing prints until the box names one. The choice is kept for the
+ * next run.
+ */
+class PrinterChooser : public QObject {
+    Q_OBJECT
+public:
+    PrinterChooser(Platform& platform, SpoolerQueue& spooler, CurrentSheet& sheet, QComboBox* box);
+
+    /** Asks the spooler for its printers; the last run's printer is chosen, or the default. */
+    void CarregaImpressoras();
+    /** Whether the printer list is being asked for. */
+    bool consulting() const { return m_consultando; }
+    /**
+     * After a job, good or failed: the list asked again (a printer may have
+     * gone, another come) and the chosen printer's papers and state.
+     */
+    void atualiza();
+    /** Asks the chosen printer's papers again (after a calibration). */
+    void consultaImpressora() { consulta(m_escolhida); }
+
+    /** The text of the box changed: typed, or chosen in the list. */
+    void cboEscolhe_Change();
+    /** Enter in the box, or the list about to drop down: a queue added since is found. */
+    void cboEscolhe_Refresh();
+
+signals:
+    /** The sheet's printer, its papers or the lines about them changed. */
+    void changed();
+    /** The printer list could not be had. */
+    void failed(const RuntimeError& error);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Impressoras {
+        QStringList names;
+        QString current;
+    };
+    void impressoras_Answer(const Impressoras& found);
+    void preencheLista(const QStringList& names);
+    void escolhe(const QString& printer, bool byUser);
+    void consulta(const QString& printer);
+    void procura();
+
+    Platform& m_platform;
+    SpoolerQueue& m_spooler;
+    CurrentSheet& m_sheet;
+    QComboBox* m_box;
+    QStringList m_printers;     // the list as last asked, which typing is matched against
+    QString m_escolhida;        // the printer the sheet is laid on
+    bool m_consultando = false; // the list is being asked for
+    bool m_procurando = false;  // a name typed is being looked for in a fresh list
+    QTimer m_digitacao;         // a pause in typing an unknown name asks the list again
+};
+
+} // namespace quillon
