@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -496,6 +499,209 @@ private slots:
     // Enter in the layout box takes the typed name as a choice and prints
     // nothing; a name the table lacks gives way to the chosen one. Anywhere
     // else Enter prints, once a press: a held key's repeats print nothing.
+    // The printer used is the one the box shows: a name that is no printer
+    // is said and prints nothing, Enter included; a queue added since the
+    // list was read is found when Enter is pressed on its name.
+    void printerBoxPrintsWhatItShows() {
+        Window win({"quillon-a"}, 0);
+        win.w->openFile(m_picture);
+        QLineEdit* edit = win.cboEscolhe()->lineEdit();
+        edit->setText(QStringLiteral("nova"));
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(
+            QStringLiteral("\u201cnova\u201d não é uma impressora instalada.")));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("erro"));
+        QVERIFY(box);
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("\u201cnova\u201d não é uma impressora instalada."));
+        win.takeError();
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+        QCOMPARE(win.platform.current, QStringLiteral("quillon-a"));
+
+        win.platform.printers << QStringLiteral("nova");
+        QTest::keyClick(edit, Qt::Key_Return); // looks, finds and chooses; prints nothing yet
+        QCOMPARE(win.platform.current, QStringLiteral("nova"));
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(win.platform.printedOn, QStringList{"nova"});
+    }
+
+    // While the printer's papers are being asked for, the sheet lies on a
+    // stand-in page: Imprimir waits for them. When asking fails, it says why
+    // and sends nothing.
+    void neverPrintsOnAStandIn() {
+        struct Slow : FakePlatform {
+            QSemaphore gate;
+            PrinterGeometry printerGeometry(const QString& printer) override {
+                gate.acquire();
+                return FakePlatform::printerGeometry(printer);
+            }
+        } platform;
+        platform.printers = QStringList{"quillon-a", "quillon-b"};
+        platform.gate.release(); // the papers asked at start
+        {
+            MainWindow w(platform, nullptr, SpoolerCalls::Thread);
+            w.show();
+            QTRY_VERIFY(w.spoolerIdle());
+            w.openFile(m_picture);
+            auto* print = w.findChild<QPushButton*>("cmdPrint");
+            QVERIFY(print->isEnabled());
+            print->click();
+            // The job is followed, and the printer's papers asked again: held here.
+            QTRY_VERIFY(!print->isEnabled());
+            QVERIFY(w.findChild<QLabel*>("lblFolha")->text().contains(
+                QStringLiteral("Consultando a impressora quillon-a...")));
+            QTest::keyClick(w.findChild<QLineEdit*>("txtCopias"), Qt::Key_Return);
+            platform.gate.release();
+            QTRY_VERIFY(print->isEnabled());
+            QTRY_VERIFY(w.spoolerIdle());
+            QCOMPARE(platform.printedOn, QStringList{"quillon-a"});
+            platform.gate.release(100);
+        }
+        Window win({"quillon-a", "quillon-b"}, 0);
+        win.w->openFile(m_picture);
+        win.platform.failOn = QStringLiteral("Geometry");
+        win.cboEscolhe()->lineEdit()->setText(QStringLiteral("quillon-b"));
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(
+            QStringLiteral("Impressora não consultada: falha simulada em Geometry")));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("erro"));
+        QVERIFY(box);
+        QCOMPARE(box->informativeText(), QStringLiteral("falha simulada em Geometry"));
+        win.takeError();
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+    }
+
+    // The layout, the printer and the frame chosen are the next run's; the
+    // next picture is framed as the last.
+    void choicesKeptBetweenRuns() {
+        Window first({"quillon-a", "quillon-b"}, 0);
+        first.chooseLayout(QStringLiteral("Cart\u00e3o"));
+        first.cboEscolhe()->lineEdit()->setText(QStringLiteral("quillon-b"));
+        auto* enquadrar = first.get<QComboBox>("cboEnquadrar");
+        enquadrar->setCurrentIndex(int(Enquadramento::Rosto));
+        emit enquadrar->activated(int(Enquadramento::Rosto));
+        first.w->openFile(m_picture);
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("Rosto"));
+        QTRY_COMPARE(first.platform.facesSearched, 1);
+        first.w->openFile(m_picture); // the next customer's photo
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("Rosto"));
+        QTRY_COMPARE(first.platform.facesSearched, 2);
+
+        Window next({"quillon-a", "quillon-b"}, 0);
+        next.platform.preferences = first.platform.preferences;
+        next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
+        QCOMPARE(next.cboTam()->currentText(), QStringLiteral("Cart\u00e3o"));
+        QVERIFY(next.w->currentSheet().chosen());
+        QCOMPARE(int(next.w->currentSheet().tipo()), 7);
+        QCOMPARE(next.cboEscolhe()->currentText(), QStringLiteral("quillon-b"));
+        QCOMPARE(next.platform.current, QStringLiteral("quillon-b"));
+        QCOMPARE(next.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
+
+        // A printer gone since: the spooler's default, said nowhere as chosen.
+        Window gone({"quillon-a"}, 0);
+        gone.platform.preferences = first.platform.preferences;
+        gone.w = std::make_unique<MainWindow>(gone.platform, nullptr, SpoolerCalls::Inline);
+        QCOMPARE(gone.cboEscolhe()->currentText(), QStringLiteral("quillon-a"));
+        QVERIFY(gone.w->currentSheet().ready());
+    }
+
+    // More than 20 copies are asked about first; the box shows four digits whole.
+    void manyCopiesAreAsked() {
+        Window win;
+        win.w->openFile(m_picture);
+        QLineEdit* copias = win.txtCopias();
+        QStyleOptionFrame option;
+        option.initFrom(copias);
+        option.rect = copias->contentsRect();
+        option.lineWidth = copias->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, copias);
+        const QRect text = copias->style()->subElementRect(QStyle::SE_LineEditContents, &option, copias);
+        // QLineEdit keeps 2 pixels clear on each side of its text.
+        QVERIFY2(copias->fontMetrics().horizontalAdvance(QStringLiteral("9999")) <= text.width() - 4,
+                 qPrintable(QString::number(text.width())));
+
+        copias->setText(QStringLiteral("21"));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("confirmaCopias"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Imprimir 21 cópias da folha?"));
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+        box->defaultButton()->click(); // "Cancelar"
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        box = win.w->findChild<QMessageBox*>(QStringLiteral("confirmaCopias"));
+        QVERIFY(box);
+        box->buttons().first()->click(); // "Imprimir"
+        QCOMPARE(win.platform.callsOf("Copies"), QStringList{"Copies 21"});
+        win.platform.calls.clear();
+        copias->setText(QStringLiteral("20"));
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.platform.callsOf("Copies"), QStringList{"Copies 20"});
+    }
+
+    // Closing with a job still in the queue says it stays there, and the
+    // user decides.
+    void closingWithAJobInTheQueue() {
+        Window win;
+        win.w->openFile(m_picture);
+        win.platform.jobStates[1] = JobState(); // waiting in the queue
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        win.w->close();
+        auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("confirmaFechar"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("O trabalho fake-1 continua na fila da impressora."));
+        QVERIFY(win.w->isVisible());
+        box->defaultButton()->click(); // "Voltar"
+        QVERIFY(win.w->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        win.w->close();
+        box = win.w->findChild<QMessageBox*>(QStringLiteral("confirmaFechar"));
+        QVERIFY(box);
+        box->buttons().first()->click(); // "Fechar"
+        QTRY_VERIFY(!win.w->isVisible());
+    }
+
+    // In "Folha", a hand that moves within the drag distance clicks (the
+    // tile goes off, the frame stays); a drag moves the frame, the other
+    // way round in a mirrored tile.
+    void aSmallDragIsAClick() {
+        Window win;
+        win.w->openFile(m_picture); // 300 x 200
+        win.chooseLayout(QStringLiteral("8x8"));
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
+        emit enquadrar->activated(int(Enquadramento::Preencher));
+        QCOMPARE(win.w->currentSheet().frame(), QRectF(50, 0, 200, 200));
+        QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
+        SheetView* big = win.w->sheetWindow()->view();
+        QTRY_VERIFY(big->width() > 300);
+        const QRectF paper = big->paperRect();
+        const double k = paper.width() / papelA4().width();
+        const QRectF tile(big->sheet().tileOnPage(0).topLeft() * k + paper.topLeft(),
+                          big->sheet().tileOnPage(0).size() * k);
+        auto drag = [&](QPoint by) {
+            const QPoint from = tile.center().toPoint();
+            QTest::mousePress(big, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, QPointF(from + by), big->mapToGlobal(QPointF(from + by)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(big, &move);
+            QTest::mouseRelease(big, Qt::LeftButton, {}, from + by);
+        };
+        drag(QPoint(3, 3));
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
+        QCOMPARE(win.w->currentSheet().frame(), QRectF(50, 0, 200, 200));
+        QCOMPARE(big->sheet().printedTiles(), 5);
+        // An eighth of the tile to the right, mirrored: the picture shows
+        // the other way round, so the frame moves 25 pixels right.
+        QVERIFY(tile.width() / 8 > QApplication::startDragDistance());
+        drag(QPoint(int(tile.width() / 8), 0));
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
+        QVERIFY2(qAbs(win.w->currentSheet().frame().x() - 75) < 2,
+                 qPrintable(QString::number(win.w->currentSheet().frame().x())));
+    }
+
     void enterInTheLayoutBox() {
         Window win;
         win.w->openFile(m_picture); // the print button is enabled

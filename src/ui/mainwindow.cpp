@@ -553,8 +553,9 @@ void MainWindow::pressionaEnter(QObject* where) {
         return;
     }
     if ((where == ui->cboEscolhe || where == ui->cboEscolhe->lineEdit()) &&
-        ui->cboEscolhe->currentText() != m_sheet.printer()) {
-        m_printers->cboEscolhe_Refresh();
+        (ui->cboEscolhe->currentText() != m_sheet.printer() || !m_sheet.ready())) {
+        if (!m_sheet.asking())
+            m_printers->cboEscolhe_Refresh();
         return;
     }
     QPushButton* target = where == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
