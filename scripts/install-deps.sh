@@ -19,8 +19,9 @@ packages=(
     printer-driver-escpr printer-driver-hpcups openprinting-ppds
     # fixtures: colour profiles, HEIC/AVIF encoder
     colord-data libheif-examples
-    # a face photo with a free licence (the public-domain astronaut portrait)
-    python3-skimage
+    # face photos with a free licence (public-domain portraits: the astronaut,
+    # and the officer in a cap and glasses among matplotlib's sample data)
+    python3-skimage python-matplotlib-data
     # screenshots under a real X server, fuzzing, the benchmark's references
     xvfb xauth xdotool clang libclang-rt-14-dev libjpeg-turbo-progs imagemagick
     # packaging checks

@@ -8,6 +8,7 @@
 #include <dlib/serialize.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 namespace quillon::faces {
@@ -52,9 +53,32 @@ QPointF mean(const dlib::full_object_detection& shape, int from, int to) {
     return sum / (to - from + 1);
 }
 
-// The 68 landmarks: 36-41 and 42-47 the eyes, 30 the tip of the nose, 8 the
-// chin. A sleeve, a badge or a patch the detector mistook for a face does
-// not arrange them so.
+QPointF point(const dlib::full_object_detection& shape, int i) {
+    return QPointF(shape.part(i).x(), shape.part(i).y());
+}
+
+// The 68 landmarks: 0-16 the jaw from ear to ear (8 the chin), 30 the tip of
+// the nose, 36-41 and 42-47 the eyes, 48-67 the mouth. A patch, a badge or a
+// flag that the detector took for a face does not arrange them as a face
+// does. Everything is measured in eye distances, along the line through the
+// eyes and across it, so that a tilted head measures as an upright one.
+//
+// The bounds hold with a margin on real portraits (two public-domain ones,
+// also smaller, blurred, paler, tilted 20 degrees and mirrored): eyes 0.36 to
+// 0.50 of the box apart, the nose tip at most 0.05 off the middle and 0.47 to
+// 0.71 below the eyes, the chin 0.54 to 0.77 below the mouth, the jaw 2.1 to
+// 2.3 wide, its two halves mirror images within 0.17. What the detector
+// found on suits, badges and flags in the same pictures fails them: the
+// mission patch with its nose tip 0.29 off the middle, its chin 1.1 below the
+// mouth, its jaw 2.6 wide and lopsided by 0.87; a name badge lopsided by 0.33.
+constexpr double EyesApartMin = 0.3, EyesApartMax = 0.65; // of the box's width
+constexpr double MaxTilt = 0.5;                           // the eye line's slope, about 27 degrees
+constexpr double NoseOffMiddleMax = 0.15;
+constexpr double NoseBelowEyesMin = 0.35, NoseBelowEyesMax = 0.9;
+constexpr double ChinBelowMouthMin = 0.4, ChinBelowMouthMax = 1.0;
+constexpr double JawWidthMin = 1.7, JawWidthMax = 2.5;
+constexpr double JawLopsidedMax = 0.22;
+
 std::optional<Face> plausible(const dlib::full_object_detection& shape, const QRectF& box,
                               double score) {
     Face face;
@@ -62,15 +86,44 @@ std::optional<Face> plausible(const dlib::full_object_detection& shape, const QR
     face.score = score;
     face.leftEye = mean(shape, 36, 41);
     face.rightEye = mean(shape, 42, 47);
-    face.chin = QPointF(shape.part(8).x(), shape.part(8).y());
-    const QPointF nose(shape.part(30).x(), shape.part(30).y());
+    face.chin = point(shape, 8);
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
-    const double apart = face.rightEye.x() - face.leftEye.x();
-    const bool ok = apart > 0.25 * box.width() && apart < 0.7 * box.width() &&
-                    std::abs(face.rightEye.y() - face.leftEye.y()) < 0.5 * apart &&
-                    nose.y() > eyes.y() + 0.2 * apart && face.chin.y() > nose.y() + 0.2 * apart &&
-                    face.chin.y() - eyes.y() < 2.5 * apart && box.contains(eyes);
-    if (!ok)
+    const QPointF eyeLine = face.rightEye - face.leftEye;
+    const double apart = std::hypot(eyeLine.x(), eyeLine.y());
+    if (eyeLine.x() <= 0 || apart < EyesApartMin * box.width() ||
+        apart > EyesApartMax * box.width() || std::abs(eyeLine.y()) > MaxTilt * eyeLine.x())
+        return std::nullopt;
+    // Both eyes in the upper half of the box.
+    if (!box.contains(eyes) || std::max(face.leftEye.y(), face.rightEye.y()) > box.center().y())
+        return std::nullopt;
+
+    // In eye distances from the point between the eyes: along the eye line
+    // (to the picture's right) and across it (down the face).
+    const QPointF along = eyeLine / apart;
+    const QPointF down(-along.y(), along.x());
+    const auto across = [&](QPointF p) { return QPointF::dotProduct(p - eyes, along) / apart; };
+    const auto below = [&](QPointF p) { return QPointF::dotProduct(p - eyes, down) / apart; };
+
+    const QPointF nose = point(shape, 30);
+    const QPointF mouth = mean(shape, 48, 67);
+    if (std::abs(across(nose)) > NoseOffMiddleMax || below(nose) < NoseBelowEyesMin ||
+        below(nose) > NoseBelowEyesMax || below(mouth) <= below(nose))
+        return std::nullopt;
+    const double chinBelowMouth = below(face.chin) - below(mouth);
+    if (chinBelowMouth < ChinBelowMouthMin || chinBelowMouth > ChinBelowMouthMax)
+        return std::nullopt;
+
+    const double jaw = across(point(shape, 16)) - across(point(shape, 0));
+    if (jaw < JawWidthMin || jaw > JawWidthMax)
+        return std::nullopt;
+    // Each jaw point against its partner on the other side (0 and 16, 1 and
+    // 15, ...) mirrored about the face's middle: how far apart they land.
+    double lopsided = 0;
+    for (int i = 0; i < 8; ++i) {
+        const QPointF left = point(shape, i), right = point(shape, 16 - i);
+        lopsided += std::abs(across(left) + across(right)) + std::abs(below(left) - below(right));
+    }
+    if (lopsided / 8 > JawLopsidedMax)
         return std::nullopt;
     return face;
 }

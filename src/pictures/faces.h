@@ -15,8 +15,10 @@ QString modelPath();
 
 /**
  * Finds the face in `image` that dlib's frontal face detector is surest of,
- * among those whose landmarks make a plausible face (eyes side by side,
- * nose below them, chin below the nose), in `image`'s pixels. Works on a
+ * among those whose landmarks are arranged as a real face's are (eyes side
+ * by side in the upper half, the nose tip between and below them, the chin
+ * below the mouth, a jaw as wide as a face's and nearly symmetric), in
+ * `image`'s pixels. Works on a
  * copy of about 1000 pixels; the models are loaded once, on first use.
  * Throws RuntimeError when the landmark model cannot be read.
  */

@@ -69,7 +69,22 @@ void CalibrationDialog::showError(const QString& text) {
     m_error->setText(text);
     // A taller dialog for the wrapped words, now rather than at the next resize.
     layout()->activate();
-    adjustSize();
+    fitHeight();
+}
+
+// The layout's minimum size is that of its narrowest width, and Qt sizes a
+// new window from its preferred width, then narrows it to the screen
+// without asking the wrapped words again: at a large font the instructions
+// lost a line. Whatever the width, the height is what the words need there.
+void CalibrationDialog::fitHeight() {
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
+}
+
+void CalibrationDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitHeight();
 }
 
 void CalibrationDialog::accept() {

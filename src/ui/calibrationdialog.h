@@ -23,11 +23,15 @@ public:
 
     void accept() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     void printSheet();
 
 private:
     void showError(const QString& text);
+    void fitHeight();
 
     QLineEdit* m_x;
     QLineEdit* m_y;

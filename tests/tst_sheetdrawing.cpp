@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The mirror in the drawn sheet: the window's miniature and "Folha" (one
+// SheetView) and the --preview PNG show every tile mirrored for a transfer
+// print and the right way round without. The picture has four coloured
+// quadrants; the first tile is found in the drawing by its colours, and
+// the centre of each of its quarters says which quadrant landed there.
+#include "fixtures.h"
+#include "layouts.h"
+#include "picture.h"
+#include "sheet.h"
+#include "sheetview.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+const QColor Quadrants[] = {TopLeft, TopRight, BottomLeft, BottomRight};
+
+// Which of the four quadrant colours `c` is; -1 for none (paper, shade, the
+// blend where two quadrants meet).
+int quadrantOf(QColor c) {
+    for (int i = 0; i < 4; ++i)
+        if (near(c, Quadrants[i], 60))
+            return i;
+    return -1;
+}
+
+// From `start`, steps of `step` over pixels of the quadrant colour there
+// and then one other, across a few blended pixels where they meet; stops
+// where neither goes on (the paper between tiles) or where the first comes
+// back (the next tile). Returns the last pixel of the tile.
+QPoint walk(const QImage& image, QPoint start, QPoint step) {
+    const int first = quadrantOf(image.pixelColor(start));
+    int second = -1;
+    int unknown = 0;
+    QPoint last = start;
+    for (QPoint p = start + step; image.rect().contains(p) && unknown < 4; p += step) {
+        const int q = quadrantOf(image.pixelColor(p));
+        if (q < 0) {
+            ++unknown;
+            continue;
+        }
+        if (q != first && second < 0)
+            second = q;
+        if ((q == first && second >= 0) || (q != first && q != second))
+            break;
+        unknown = 0;
+        last = p;
+    }
+    return last;
+}
+
+// The first tile in reading order: from the top-most, then left-most pixel
+// of a quadrant colour, as far right and down as its colours go.
+QRect firstTile(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (quadrantOf(image.pixelColor(x, y)) >= 0) {
+                // Inside the anti-aliased edge.
+                const QPoint start(x + 2, y + 2);
+                return QRect(QPoint(x, y), QPoint(walk(image, start, QPoint(1, 0)).x(),
+                                                  walk(image, start, QPoint(0, 1)).y()));
+            }
+    return {};
+}
+
+// The quadrants seen at the centres of the tile's quarters, in reading order.
+void checkTile(const QImage& image, bool mirror) {
+    const QRect tile = firstTile(image);
+    QVERIFY2(tile.width() > 20 && tile.height() > 20, "no tile drawn");
+    const QColor expected[] = {mirror ? TopRight : TopLeft, mirror ? TopLeft : TopRight,
+                               mirror ? BottomRight : BottomLeft,
+                               mirror ? BottomLeft : BottomRight};
+    for (int i = 0; i < 4; ++i) {
+        const QPoint at(tile.left() + tile.width() * (1 + 2 * (i % 2)) / 4,
+                        tile.top() + tile.height() * (1 + 2 * (i / 2)) / 4);
+        const QColor seen = image.pixelColor(at);
+        QVERIFY2(near(seen, expected[i]),
+                 qPrintable(QStringLiteral("tile %1,%2 %3x%4: %5 at %6,%7, %8 expected")
+                                .arg(tile.x())
+                                .arg(tile.y())
+                                .arg(tile.width())
+                                .arg(tile.height())
+                                .arg(seen.name())
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(expected[i].name())));
+    }
+}
+
+Sheet sheet(bool mirror) {
+    SheetOptions options;
+    options.mirror = mirror;
+    return montaFolha(*tamanhoPorNome(u"3x4"), wholePageA4(), options);
+}
+
+} // namespace
+
+class TestSheetDrawing : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    // The same view drawn one way and then switched the other way: the tile
+    // made for the first drawing is not the one shown after the switch.
+    // "Folha" at a size to see the tiles by, and the main window's miniature.
+    void view_data() {
+        QTest::addColumn<double>("zoom"); // pixels per point; 0: fitted to the widget
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("mirror");
+        QTest::newRow("Folha, mirrored") << 1.0 << QSize() << true;
+        QTest::newRow("Folha, the right way round") << 1.0 << QSize() << false;
+        QTest::newRow("miniature, mirrored") << 0.0 << QSize(240, 340) << true;
+        QTest::newRow("miniature, the right way round") << 0.0 << QSize(240, 340) << false;
+    }
+    void view() {
+        QFETCH(double, zoom);
+        QFETCH(QSize, size);
+        QFETCH(bool, mirror);
+        SheetView view;
+        view.setZoom(zoom);
+        view.resize(size.isEmpty() ? view.sizeHint() : size);
+        view.setPicture(Picture::fromImage(quadrants(QSize(300, 400))));
+        view.setSheet(sheet(!mirror));
+        checkTile(view.grab().toImage(), !mirror);
+        view.setSheet(sheet(mirror));
+        checkTile(view.grab().toImage(), mirror);
+    }
+
+    // --preview: the PNG of the sheet as the chosen printer prints it.
+    void preview_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("mirror");
+        QTest::newRow("mirrored (the default)") << QStringList() << true;
+        QTest::newRow("--no-mirror") << QStringList{"--no-mirror"} << false;
+    }
+    void preview() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, mirror);
+        const QString picture = m_dir.filePath(QStringLiteral("quadrantes.png"));
+        QVERIFY(quadrants(QSize(300, 400)).save(picture));
+        const QString png = m_dir.filePath(QStringLiteral("folha.png"));
+        QString err;
+        QCOMPARE(run(quillonExe(),
+                     QStringList{"--preview", png, picture, "--layout", "3x4", "--width", "1240"} +
+                         options,
+                     nullptr, &err),
+                 0);
+        const QImage image(png);
+        QCOMPARE(image.width(), 1240);
+        checkTile(image.convertToFormat(QImage::Format_RGB32), mirror);
+    }
+};
+
+QTEST_MAIN(TestSheetDrawing)
+#include "tst_sheetdrawing.moc"
