@@ -551,8 +551,13 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
         err.flush();
         return wholePageA4();
     }
-    if (printer.isEmpty())
+    if (printer.isEmpty()) {
+        err << QStringLiteral("Aviso: nenhuma impressora instalada: a folha é desenhada no papel "
+                              "inteiro, como num arquivo.")
+            << '\n';
+        err.flush();
         return wholePageA4();
+    }
     return platform.printerGeometry(printer);
 }
 
