@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -218,6 +219,34 @@ private slots:
             QVERIFY2(!help.contains(QLatin1String(stale)), stale);
         for (const char* mode : {"--save-layout NOME", "--delete-layout NOME", "--paper PAPEL"})
             QVERIFY2(help.contains(QLatin1String(mode)), mode);
+    }
+
+    // A saved layout edited by hand beyond the sizes a sheet may have is
+    // left out, and said; the others are listed and print.
+    void savedLayoutOutOfBounds() {
+        QTemporaryDir config;
+        {
+            QSettings ini(config.filePath(QStringLiteral("quillon/quillon.ini")),
+                          QSettings::IniFormat);
+            ini.setValue(QStringLiteral("preferencias/tamanhos"),
+                         QStringList{QStringLiteral("Pó\tA4\t0\t0.01\t0.01\t0"),
+                                     QStringLiteral("Foto\t10x15\t0\t35\t45\t2")});
+        }
+        const QHash<QString, QString> settings{{"XDG_CONFIG_HOME", config.path()}};
+        Ran ran = runIn({"--list-layouts"}, settings);
+        QCOMPARE(ran.code, 0);
+        QVERIFY2(ran.out.contains(QStringLiteral("\nFoto \u2014")) &&
+                     !ran.out.contains(QStringLiteral("Pó")),
+                 qPrintable(ran.out));
+        const QString said = QStringLiteral("Aviso: o tamanho guardado Pó foi deixado de lado: o "
+                                            "quadro deve ter de 1 a 50 cm de cada lado.\n");
+        QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+        const QString pdf = config.filePath(QStringLiteral("folha.pdf"));
+        ran = runIn({"--pdf", pdf, m_picture, "--layout", "Pó"}, settings);
+        QCOMPARE(ran.code, 2);
+        QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(runIn({"--pdf", pdf, m_picture, "--layout", "Foto"}, settings).code, 0);
     }
 
     // With DISPLAY naming an X server that is not there, the command line

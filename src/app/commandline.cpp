@@ -517,6 +517,23 @@ void selectPrinter(QtPlatform& platform, const QString& name) {
     platform.setCurrentPrinter(name);
 }
 
+// The saved layouts a sheet can be made of. One edited by hand beyond the
+// sizes a sheet may have would take the memory of millions of tiles: it is
+// left out, and said.
+QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err) {
+    QVector<TamanhoProprio> usable;
+    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+        if (const QString why = foraDosLimites(t); !why.isEmpty())
+            err << QStringLiteral("Aviso: o tamanho guardado %1 foi deixado de lado: %2.")
+                       .arg(t.nome, why)
+                << '\n';
+        else
+            usable << t;
+    }
+    err.flush();
+    return usable;
+}
+
 // Printed (or drawn) all the same: the positions are the layout's, and the user decides.
 void warn(QTextStream& err, const Sheet& sheet) {
     for (const QString& aviso : avisos(sheet))
@@ -692,7 +709,7 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
     std::optional<TamanhoProprio> proprio = c.proprio;
     if (!tamanho && !proprio) {
-        for (const TamanhoProprio& t : tamanhosGuardados(platform))
+        for (const TamanhoProprio& t : usableLayouts(platform, err))
             if (t.nome == c.layout)
                 proprio = t;
         if (!proprio)
@@ -784,7 +801,7 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             for (const auto& t : Tamanhos)
                 out << t.nome().toString() << '\n';
             // One's own, each with what fits a whole page of its paper.
-            for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+            for (const TamanhoProprio& t : usableLayouts(platform, err)) {
                 const Sheet page = montaFolhaPropria(t, wholePageA4());
                 out << t.nome << " \u2014 " << descreveTamanho(t)
                     << QStringLiteral(" (%1 numa página inteira)").arg(page.tiles.size()) << '\n';
