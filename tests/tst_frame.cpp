@@ -122,6 +122,24 @@ private slots:
         QVERIFY(!sheet.faceSearched());
         QVERIFY(close(sheet.frame(), QRectF(0, 16.667, 200, 266.667)));
     }
+
+    // A frame given as numbers is shown exactly, not reshaped to the tile;
+    // a drag afterwards starts from where it is, in the tile's shape.
+    void currentSheetHandFrame() {
+        CurrentSheet sheet; // "3x3": square tiles
+        sheet.setPicture(QSize(300, 200));
+        sheet.setHandFrame(QRectF(150, 50, 50, 100)); // 1:2
+        QCOMPARE(sheet.frameMode(), Enquadramento::Manual);
+        QCOMPARE(sheet.frame(), QRectF(150, 50, 50, 100));
+        QCOMPARE(sheet.sheet().frame, QRectF(150, 50, 50, 100));
+        // A square as tall, about the same centre (175, 100), 10 pixels left.
+        sheet.moveFrame(QPointF(-10, 0));
+        QVERIFY(close(sheet.frame(), QRectF(115, 50, 100, 100)));
+        sheet.setHandFrame(QRectF(0, 0, 100, 100));
+        sheet.setFrameMode(Enquadramento::Preencher); // another choice forgets the numbers
+        sheet.setFrameMode(Enquadramento::Manual);
+        QVERIFY(close(sheet.frame(), QRectF(50, 0, 200, 200)));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestFrame)

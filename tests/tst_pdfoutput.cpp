@@ -313,6 +313,11 @@ private slots:
             << QStringList{"--layout", "3x3", "--paper", "A5"} << "--paper";
         QTest::newRow("layout and tile")
             << QStringList{"--layout", "3x3", "--tile", "35x45"} << "não os dois";
+        // Millions of tiles, or a paper no printer has: refused before any is laid out.
+        QTest::newRow("dust-sized tiles")
+            << QStringList{"--tile", "0.01x0.01", "--gap", "0"} << "o quadro deve ter";
+        QTest::newRow("a field of paper")
+            << QStringList{"--tile", "35x45", "--paper", "100000x100000"} << "o papel deve ter";
     }
     void badOwnSizes() {
         QFETCH(QStringList, arguments);
@@ -326,7 +331,7 @@ private slots:
     }
 
     // A layout saved is there for the next run: listed, and printed by name;
-    // the thirteen's names are refused.
+    // the thirteen's names, and sizes out of bounds, are refused.
     void savedLayoutSurvivesARestart() {
         QTemporaryDir config;
         auto quillon = [&](const QStringList& arguments, QString* out = nullptr) {
@@ -340,6 +345,8 @@ private slots:
                  QStringLiteral("Tamanho Passaporte guardado: quadros de 3,5 x 4,5 cm em 10x15, "
                                 "espaço de 2 mm.\n"));
         QCOMPARE(quillon({"--save-layout", "3x3", "--tile", "30x30"}), 2);
+        QCOMPARE(quillon({"--save-layout", "Pó", "--tile", "0.01x0.01", "--gap", "0"}), 2);
+        QCOMPARE(quillon({"--delete-layout", "3x3"}), 2);
         QCOMPARE(quillon({"--list-layouts"}, &out), 0);
         QVERIFY2(out.endsWith(QStringLiteral("8x8_SB\nPassaporte \u2014 quadros de 3,5 x 4,5 cm em "
                                              "10x15, espaço de 2 mm (6 numa página inteira)\n")),

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -276,6 +277,41 @@ private slots:
                  qPrintable(line("quillon-epson")));
         QVERIFY2(line("quillon-canon").contains("4,0 mm embaixo; sem A4 sem bordas"),
                  qPrintable(line("quillon-canon")));
+    }
+
+    // A queue that is stopped or takes no jobs is said under its line, with
+    // the spooler's message, and no longer once it is resumed.
+    void listPrintersSaysStoppedQueues_data() {
+        QTest::addColumn<QString>("stop");   // the command that stops quillon-b, with -r
+        QTest::addColumn<QString>("resume"); // the one that undoes it
+        QTest::addColumn<QString>("said");
+        QTest::newRow("stopped") << "cupsdisable"
+                                 << "cupsenable"
+                                 << "    A impressora está com problema: parada (Troca do "
+                                    "cartucho). Resolva e retome-a no gerenciador de impressão.";
+        QTest::newRow("taking no jobs")
+            << "cupsreject"
+            << "cupsaccept"
+            << "    A impressora está com problema: não aceita trabalhos (Troca do cartucho). "
+               "Resolva e retome-a no gerenciador de impressão.";
+    }
+    void listPrintersSaysStoppedQueues() {
+        QFETCH(QString, stop);
+        QFETCH(QString, resume);
+        QFETCH(QString, said);
+        QCOMPARE(run(stop, {"-r", "Troca do cartucho", "quillon-b"}), 0);
+        auto resumed = qScopeGuard([&] { run(resume, {QStringLiteral("quillon-b")}); });
+        QString out;
+        QCOMPARE(run(quillonExe(), {QStringLiteral("--list-printers")}, &out), 0);
+        const QStringList lines = out.split('\n');
+        const qsizetype b =
+            lines.indexOf(QRegularExpression(QStringLiteral("^  quillon-b \u2014.*")));
+        QVERIFY2(b >= 0, qPrintable(out));
+        QCOMPARE(lines.value(b + 1), said);
+        resumed.dismiss();
+        QCOMPARE(run(resume, {QStringLiteral("quillon-b")}), 0);
+        QCOMPARE(run(quillonExe(), {QStringLiteral("--list-printers")}, &out), 0);
+        QVERIFY2(!out.contains(QStringLiteral("Troca do cartucho")), qPrintable(out));
     }
 
     // --preview draws the paper edge to edge as the printer will print it:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 
+#include "currentsheet.h"
 #include "frame.h"
 
 #include "layouts.h"
@@ -23,104 +24,185 @@ namespace quillon {
 
 namespace {
 
-const char* const helpText = R"(Uso:
+using Mode = CommandLine::Mode;
+
+constexpr unsigned bit(Mode mode) {
+    return 1u << unsigned(mode);
+}
+constexpr unsigned SheetModes = bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview);
+constexpr unsigned AllModes = ~0u;
+
+enum class Takes { Nothing, Value, Offset };
+
+// One row an option: what it takes, the mode it chooses (Window for none:
+// the window is what no mode option chooses), the modes it goes with, an
+// option it needs beside it, and its help. The help's lines are broken
+// where they break on the screen; one that starts with a line break starts
+// below the option's name.
+struct OptionRow {
+    const char* name;
+    char letter; ///< its one-letter form, "-h"; 0 for none
+    Takes takes;
+    const char* value; ///< its value's name in the help
+    Mode chooses;
+    unsigned modes;
+    const char* needs;
+    const char* help;
+};
+
+// clang-format off
+constexpr OptionRow optionTable[] = {
+    {"print",             0,   Takes::Value,   "IMAGEM",     Mode::Print,        bit(Mode::Print),        nullptr,
+     "imprime IMAGEM na impressora escolhida (ou na padrão)"},
+    {"copies",            0,   Takes::Value,   "TEXTO",      Mode::Window,       bit(Mode::Print),        nullptr,
+     "o número de cópias (padrão: 1), escrito como no Brasil:\n"
+     "2, ou 2,0; sem separador de milhar"},
+    {"wait",              0,   Takes::Nothing, nullptr,      Mode::Window,       bit(Mode::Print),        nullptr,
+     "com --print, acompanha o trabalho até a impressora dizer\n"
+     "que terminou: 0 se imprimiu, 1 se parou (e por quê)"},
+    {"pdf",               0,   Takes::Value,   "SAIDA.pdf",  Mode::Pdf,          bit(Mode::Pdf),          nullptr,
+     "grava a folha num PDF de uma página do tamanho do papel\n"
+     "(A4 para os treze tamanhos), a página inteira como área\n"
+     "de impressão"},
+    {"preview",           0,   Takes::Value,   "SAIDA.png",  Mode::Preview,      bit(Mode::Preview),      nullptr,
+     "desenha a folha como sairá na impressora (margens que\n"
+     "ela não imprime em cinza, o que ela corta em vermelho);\n"
+     "sem --printer e sem serviço de impressão, no papel inteiro"},
+    {"width",             0,   Takes::Value,   "PX",         Mode::Window,       bit(Mode::Preview),      nullptr,
+     "a largura do desenho de --preview (padrão: 1240)"},
+    {"layout",            0,   Takes::Value,   "NOME",       Mode::Window,       SheetModes,              nullptr,
+     "o tamanho, exatamente como na lista (ex.: \"3x3\", \"Cartão\"),\n"
+     "ou um tamanho próprio guardado"},
+    {"tile",              0,   Takes::Value,   "LxA",        Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
+     "em vez de --layout: quadros de L x A mm, quantos couberem\n"
+     "(de 10 a 500 mm de cada lado)"},
+    {"paper",             0,   Takes::Value,   "PAPEL",      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
+     "com --tile: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou\n"
+     "LxA em mm (até 500 mm); o papel da impressora que tem\n"
+     "esse tamanho"},
+    {"gap",               0,   Takes::Value,   "MM",         Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
+     "com --tile: o espaço entre os quadros (padrão: 2 mm,\n"
+     "até 100 mm)"},
+    {"borderless",        0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
+     "com --tile: papel sem bordas, se a impressora tiver"},
+    {"tiles",             0,   Takes::Value,   "LISTA",      Mode::Window,       SheetModes,              nullptr,
+     "só estes quadros, contados em linhas de cima para baixo e\n"
+     "da esquerda para a direita a partir de 1 (ex.: 1-7,15)"},
+    {"cut-marks",         0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes,              nullptr,
+     "marcas de corte em volta dos quadros"},
+    {"frame",             0,   Takes::Value,   "ENQUADRAMENTO", Mode::Window,    SheetModes,              nullptr,
+     "a parte da imagem em cada quadro: stretch (toda,\n"
+     "esticada; o padrão), fill (recorte centrado), face (o\n"
+     "rosto, como em foto 3x4) ou X,Y,W,H (em pixels da imagem)"},
+    {"no-mirror",         0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes,              nullptr,
+     "sem espelhar (adesivos, fotos de documento)"},
+    {"printer",           0,   Takes::Value,   "NOME",       Mode::Window,       bit(Mode::Print) | bit(Mode::Preview) | bit(Mode::Calibration), nullptr,
+     "a impressora, exatamente como em --list-printers"},
+    {"save-layout",       0,   Takes::Value,   "NOME",       Mode::SaveLayout,   bit(Mode::SaveLayout),   nullptr,
+     "guarda --tile, --paper, --gap e --borderless como o\n"
+     "tamanho NOME, que a janela e --layout passam a oferecer"},
+    {"delete-layout",     0,   Takes::Value,   "NOME",       Mode::DeleteLayout, bit(Mode::DeleteLayout), nullptr,
+     "apaga um tamanho próprio guardado"},
+    {"list-layouts",      0,   Takes::Nothing, nullptr,      Mode::ListLayouts,  bit(Mode::ListLayouts),  nullptr,
+     "lista os tamanhos"},
+    {"list-printers",     0,   Takes::Nothing, nullptr,      Mode::ListPrinters, bit(Mode::ListPrinters), nullptr,
+     "lista as impressoras instaladas (a atual tem um *), com\n"
+     "as margens do A4, se imprimem A4 sem bordas e, numa\n"
+     "linha abaixo, se estão paradas ou com problema, e por quê"},
+    {"print-calibration", 0,   Takes::Nothing, nullptr,      Mode::Calibration,  bit(Mode::Calibration),  nullptr,
+     "imprime a folha de calibração da impressora"},
+    {"set-offset",        0,   Takes::Offset,  "IMPRESSORA DX DY", Mode::SetOffset, bit(Mode::SetOffset), nullptr,
+     "\nguarda o ajuste da impressora em mm (para a direita e\n"
+     "para baixo; de -20 a 20; \"0 0\" remove)"},
+    {"help",              'h', Takes::Nothing, nullptr,      Mode::Help,         AllModes,                nullptr,
+     "mostra esta ajuda"},
+    {"version",           'v', Takes::Nothing, nullptr,      Mode::Version,      AllModes,                nullptr,
+     "mostra a versão"},
+};
+// clang-format on
+
+const char* const usageHead = R"(Uso:
   quillon [IMAGEM]
-  quillon --print IMAGEM --layout NOME [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
-  quillon --pdf SAIDA.pdf IMAGEM --layout NOME [FOLHA]
-  quillon --preview SAIDA.png IMAGEM --layout NOME [--printer NOME] [--width PX] [FOLHA]
-  quillon --save-layout NOME --tile LxA [--paper PAPEL] [--gap MM] [--borderless]
+  quillon --print IMAGEM (--layout NOME | TAMANHO) [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
+  quillon --pdf SAIDA.pdf IMAGEM (--layout NOME | TAMANHO) [FOLHA]
+  quillon --preview SAIDA.png IMAGEM (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
+  quillon --save-layout NOME TAMANHO
   quillon --delete-layout NOME
   quillon --list-layouts
   quillon --list-printers
   quillon --print-calibration [--printer NOME]
   quillon --set-offset IMPRESSORA DX DY
 
-Imprime uma imagem repetida em todos os quadros de uma folha A4, espelhada
-da esquerda para a direita. FOLHA: [--tiles LISTA] [--cut-marks] [--frame
-ENQUADRAMENTO] [--no-mirror]. Sem opções,
-abre a janela (com IMAGEM carregada, se for dada). As opções vão em qualquer
-ordem, como "--opção valor" ou "--opção=valor".
+Imprime uma imagem repetida em todos os quadros de uma folha, espelhada da
+esquerda para a direita: num dos treze tamanhos, folhas A4, ou num tamanho
+próprio, no papel que ele pede. TAMANHO: --tile LxA [--paper PAPEL] [--gap MM]
+[--borderless]. FOLHA: [--tiles LISTA] [--cut-marks] [--frame ENQUADRAMENTO]
+[--no-mirror]. Sem opções, abre a janela (com IMAGEM carregada, se for dada).
+As opções vão em qualquer ordem, como "--opção valor" ou "--opção=valor", e
+cada uma uma vez só.
 
 Opções:
-  --print IMAGEM     imprime IMAGEM na impressora escolhida (ou na padrão)
-  --wait             com --print, acompanha o trabalho até a impressora dizer
-                     que terminou: 0 se imprimiu, 1 se parou (e por quê)
-  --pdf SAIDA.pdf    grava a folha num PDF de uma página A4
-  --preview SAIDA.png  desenha a folha como sairá na impressora (margens que
-                     ela não imprime em cinza, o que ela corta em vermelho)
-  --width PX         a largura do desenho de --preview (padrão: 1240, 150 dpi)
-  --tiles LISTA      só estes quadros, contados em linhas de cima para baixo e
-                     da esquerda para a direita a partir de 1 (ex.: 1-7,15)
-  --cut-marks        marcas de corte em volta dos quadros
-  --frame ENQUADRAMENTO  a parte da imagem em cada quadro: stretch (toda,
-                     esticada; o padrão), fill (recorte centrado), face (o
-                     rosto, como em foto 3x4) ou X,Y,W,H (em pixels da imagem)
-  --no-mirror        sem espelhar (adesivos, fotos de documento)
-  --print-calibration  imprime a folha de calibração da impressora
-  --set-offset IMPRESSORA DX DY
-                     guarda o ajuste da impressora em mm (para a direita e
-                     para baixo; de -20 a 20; "0 0" remove)
-  --layout NOME      o tamanho, exatamente como na lista (ex.: "3x3", "Cartão"),
-                     ou um tamanho próprio guardado
-  --tile LxA         em vez de --layout: quadros de L x A mm, quantos couberem
-  --paper PAPEL      com --tile: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou
-                     LxA em mm; o papel da impressora que tem esse tamanho
-  --gap MM           com --tile: o espaço entre os quadros (padrão: 2 mm)
-  --borderless       com --tile: papel sem bordas, se a impressora tiver
-  --save-layout NOME guarda --tile, --paper, --gap e --borderless como o
-                     tamanho NOME, que a janela e --layout passam a oferecer
-  --delete-layout NOME  apaga um tamanho próprio guardado
-  --copies TEXTO     o número de cópias (padrão: 1)
-  --printer NOME     a impressora, exatamente como em --list-printers
-  --list-layouts     lista os tamanhos
-  --list-printers    lista as impressoras instaladas (a atual tem um *), com
-                     as margens do A4 e se imprimem A4 sem bordas
-  -h, --help         mostra esta ajuda
-  -v, --version      mostra a versão
+)";
 
+const char* const usageTail = R"(
 Quadros que a impressora não consegue imprimir inteiros, e um tamanho sem
-bordas numa impressora sem A4 sem bordas, são avisados numa linha
+bordas numa impressora sem papel sem bordas, são avisados numa linha
 "Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
 
 Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 2 se a linha de comando está errada.
 )";
 
+// The entry at the end of the window's list of layouts that opens the
+// dialog for a new one: a layout of that name could never be chosen there.
+const QString NewLayoutEntry = QStringLiteral("Novo tamanho...");
+
 constexpr int MinPreviewWidth = 100;
 constexpr int MaxPreviewWidth = 10000;
 
-// The options, and whether each takes a value.
-struct KnownOption {
-    const char* name;
-    bool value;
-};
-// clang-format off
-constexpr KnownOption knownOptions[] = {
-    {"print", true},   {"pdf", true},     {"preview", true},  {"width", true},
-    {"tiles", true},   {"cut-marks", false}, {"print-calibration", false},
-    {"set-offset", false}, {"layout", true}, {"copies", true}, {"printer", true},
-    {"list-layouts", false}, {"list-printers", false}, {"help", false}, {"version", false},
-    {"frame", true}, {"no-mirror", false}, {"wait", false},
-    {"tile", true}, {"paper", true}, {"gap", true}, {"borderless", false},
-    {"save-layout", true}, {"delete-layout", true},
-};
-// clang-format on
-
-const KnownOption* findOption(const QString& name) {
-    for (const auto& o : knownOptions)
+const OptionRow* findOption(const QString& name) {
+    for (const auto& o : optionTable)
         if (name == QLatin1String(o.name))
             return &o;
     return nullptr;
 }
 
-// The options as given: each name with its value, in order.
+const OptionRow* findLetter(QChar letter) {
+    for (const auto& o : optionTable)
+        if (o.letter && letter == QLatin1Char(o.letter))
+            return &o;
+    return nullptr;
+}
+
+QString dashed(const char* name) {
+    return QStringLiteral("--") + QLatin1String(name);
+}
+
+// "--a, --b ou --c", as a list is said.
+QString spoken(const QStringList& names, const QString& last) {
+    if (names.size() < 2)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QLatin1Char(' ') + last +
+           QLatin1Char(' ') + names.last();
+}
+
+// The options that choose one of `modes`, in the table's order.
+QStringList modeOptions(unsigned modes) {
+    QStringList names;
+    for (const auto& o : optionTable)
+        if (o.chooses != Mode::Window && o.chooses != Mode::Help && o.chooses != Mode::Version &&
+            (modes & bit(o.chooses)))
+            names << dashed(o.name);
+    return names;
+}
+
+// The options as given: each one's value, in the order given.
 struct Given {
-    QHash<QString, QString> values;
-    QStringList order;
+    QHash<const OptionRow*, QString> values;
     QStringList positional;
     QStringList offset; // --set-offset's three values
-    bool has(const char* name) const { return values.contains(QLatin1String(name)); }
-    QString value(const char* name) const { return values.value(QLatin1String(name)); }
+    bool has(const char* name) const { return values.contains(findOption(QLatin1String(name))); }
+    QString value(const char* name) const { return values.value(findOption(QLatin1String(name))); }
 };
 
 std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
@@ -136,53 +218,121 @@ std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
             optionsEnd = true;
             continue;
         }
-        QString name;
+        const OptionRow* option = nullptr;
         std::optional<QString> inlineValue;
-        if (a == QLatin1String("-h"))
-            name = QStringLiteral("help");
-        else if (a == QLatin1String("-v"))
-            name = QStringLiteral("version");
-        else if (a.startsWith(QLatin1String("--"))) {
-            name = a.mid(2).section(QLatin1Char('='), 0, 0);
+        if (a.startsWith(QLatin1String("--"))) {
+            const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
+            option = findOption(name);
+            if (!option)
+                return UsageError{QStringLiteral("opção desconhecida: --%1").arg(name)};
             if (a.contains(QLatin1Char('=')))
                 inlineValue = a.section(QLatin1Char('='), 1);
-        } else {
-            return UsageError{QStringLiteral("opção desconhecida: %1").arg(a)};
+        } else if (a.size() == 2) {
+            option = findLetter(a.at(1));
         }
-        const KnownOption* known = findOption(name);
-        if (!known)
-            return UsageError{QStringLiteral("opção desconhecida: --%1").arg(name)};
-        if (name == QLatin1String("set-offset")) {
+        if (!option)
+            return UsageError{QStringLiteral("opção desconhecida: %1").arg(a)};
+        const QString name = dashed(option->name);
+        if (given.values.contains(option))
+            return UsageError{QStringLiteral("opção repetida: %1").arg(name)};
+        QString value;
+        switch (option->takes) {
+        case Takes::Offset:
             // Its values may be negative, "-1,5": taken as they come, not as options.
             if (inlineValue || i + 3 >= arguments.size())
-                return UsageError{QStringLiteral("use: quillon --set-offset IMPRESSORA DX DY")};
+                return UsageError{
+                    QStringLiteral("use: quillon %1 %2").arg(name, QLatin1String(option->value))};
             given.offset = arguments.mid(i + 1, 3);
             i += 3;
-            given.values.insert(name, QString());
-            given.order << name;
-            continue;
-        }
-        QString value;
-        if (known->value) {
+            break;
+        case Takes::Value:
             if (inlineValue)
                 value = *inlineValue;
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             else
-                return UsageError{QStringLiteral("falta o valor de --%1").arg(name)};
-        } else if (inlineValue) {
-            return UsageError{QStringLiteral("--%1 não leva valor").arg(name)};
+                return UsageError{QStringLiteral("falta o valor de %1").arg(name)};
+            break;
+        case Takes::Nothing:
+            if (inlineValue)
+                return UsageError{QStringLiteral("%1 não leva valor").arg(name)};
+            break;
         }
-        given.values.insert(name, value);
-        given.order << name;
+        given.values.insert(option, value);
     }
     return given;
 }
 
+std::optional<UsageError> noneLeft(const Given& g) {
+    if (!g.positional.isEmpty())
+        return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+    return std::nullopt;
+}
+
+// An own layout given by its sizes: read, and kept within the sizes a sheet may have.
+std::variant<TamanhoProprio, UsageError> readOwnLayout(const Given& g, const QString& nome) {
+    TamanhoProprio t;
+    t.nome = nome;
+    const auto tile = leMedidas(g.value("tile"));
+    if (!tile)
+        return UsageError{
+            QStringLiteral("--tile: \u201c%1\u201d não é LxA em mm positivos (ex.: 35x45).")
+                .arg(g.value("tile"))};
+    t.larguraMm = tile->width();
+    t.alturaMm = tile->height();
+    if (g.has("paper")) {
+        t.papel = g.value("paper").trimmed();
+        if (!lePapel(t.papel))
+            return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
+                                             "10x15, 13x18 nem LxA em mm.")
+                                  .arg(t.papel)};
+    }
+    if (g.has("gap")) {
+        bool ok = false;
+        QString gap = g.value("gap").trimmed();
+        t.espacoMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !(t.espacoMm >= 0))
+            return UsageError{
+                QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm.").arg(g.value("gap"))};
+    }
+    t.semBordas = g.has("borderless");
+    // Refused here, before anything is laid out: a sheet of tiny tiles or a
+    // huge paper would take the memory and the time of millions of tiles.
+    if (const QString why = foraDosLimites(t); !why.isEmpty())
+        return UsageError{why + QLatin1Char('.')};
+    return t;
+}
+
 } // namespace
 
+QLocale copiesLocale() {
+    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    return locale;
+}
+
 QString usageText() {
-    return QString::fromUtf8(helpText);
+    QString text = QString::fromUtf8(usageHead);
+    constexpr int HelpColumn = 21;
+    const QString indent(HelpColumn, QLatin1Char(' '));
+    for (const auto& o : optionTable) {
+        QString left = QStringLiteral("  ");
+        if (o.letter)
+            left += QStringLiteral("-%1, ").arg(QLatin1Char(o.letter));
+        left += dashed(o.name);
+        if (o.value)
+            left += QLatin1Char(' ') + QLatin1String(o.value);
+        QString help = QString::fromUtf8(o.help);
+        if (help.startsWith(QLatin1Char('\n')))
+            left += QLatin1Char('\n') + indent;
+        else if (left.size() <= HelpColumn - 2)
+            left = left.leftJustified(HelpColumn);
+        else
+            left += QStringLiteral("  ");
+        text += left + help.trimmed().replace(QLatin1Char('\n'), QLatin1Char('\n') + indent) +
+                QLatin1Char('\n');
+    }
+    return text + QString::fromUtf8(usageTail);
 }
 
 void writeUsageError(QTextStream& err, const UsageError& error) {
@@ -196,97 +346,38 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         return *error;
     const Given& g = std::get<Given>(read);
     CommandLine c;
-    if (g.has("help")) {
-        c.mode = CommandLine::Mode::Help;
-        return c;
-    }
-    if (g.has("version")) {
-        c.mode = CommandLine::Mode::Version;
+    // Asking for help or the version is never wrong, whatever else is given.
+    if (g.has("help") || g.has("version")) {
+        c.mode = g.has("help") ? Mode::Help : Mode::Version;
         return c;
     }
 
-    using Mode = CommandLine::Mode;
-    const std::pair<const char*, Mode> modes[] = {
-        {"print", Mode::Print},
-        {"pdf", Mode::Pdf},
-        {"preview", Mode::Preview},
-        {"print-calibration", Mode::Calibration},
-        {"set-offset", Mode::SetOffset},
-        {"save-layout", Mode::SaveLayout},
-        {"delete-layout", Mode::DeleteLayout},
-        {"list-layouts", Mode::ListLayouts},
-        {"list-printers", Mode::ListPrinters},
-    };
     int chosen = 0;
-    for (const auto& [name, mode] : modes)
-        if (g.has(name)) {
-            c.mode = mode;
+    for (auto it = g.values.keyBegin(); it != g.values.keyEnd(); ++it)
+        if ((*it)->chooses != Mode::Window) {
+            c.mode = (*it)->chooses;
             ++chosen;
         }
     if (chosen > 1)
-        return UsageError{QStringLiteral("escolha só uma de --print, --pdf, --preview, "
-                                         "--print-calibration, --set-offset, --list-layouts e "
-                                         "--list-printers.")};
-    // Each option with the modes it goes with.
-    const bool sheet = c.mode == Mode::Print || c.mode == Mode::Pdf || c.mode == Mode::Preview;
-    if ((g.has("tiles") || g.has("cut-marks") || g.has("layout") || g.has("frame") ||
-         g.has("no-mirror")) &&
-        !sheet)
-        return UsageError{QStringLiteral("--layout, --tiles, --cut-marks, --frame e --no-mirror "
-                                         "vão com --print, --pdf ou --preview.")};
-    if (g.has("copies") && c.mode != Mode::Print)
-        return UsageError{QStringLiteral("--copies vai com --print.")};
-    if (g.has("wait") && c.mode != Mode::Print)
-        return UsageError{QStringLiteral("--wait vai com --print.")};
-    c.wait = g.has("wait");
-    if (g.has("printer") && c.mode != Mode::Print && c.mode != Mode::Preview &&
-        c.mode != Mode::Calibration)
-        return UsageError{
-            QStringLiteral("--printer vai com --print, --preview ou --print-calibration.")};
-    if (g.has("width") && c.mode != Mode::Preview)
-        return UsageError{QStringLiteral("--width vai com --preview.")};
-    // A layout of one's own, given by its sizes.
-    const bool saving = c.mode == Mode::SaveLayout;
-    if ((g.has("paper") || g.has("gap") || g.has("borderless")) && !g.has("tile"))
-        return UsageError{QStringLiteral("--paper, --gap e --borderless vão com --tile.")};
-    if (g.has("tile")) {
-        if (!sheet && !saving)
+        return UsageError{QStringLiteral("escolha só uma de %1.")
+                              .arg(spoken(modeOptions(AllModes), QStringLiteral("e")))};
+    // Each option goes with the modes of its row, in the table's order.
+    for (const auto& o : optionTable) {
+        if (!g.values.contains(&o))
+            continue;
+        if (!(o.modes & bit(c.mode)))
             return UsageError{
-                QStringLiteral("--tile vai com --print, --pdf, --preview ou --save-layout.")};
-        if (g.has("layout"))
-            return UsageError{QStringLiteral("dê --layout ou --tile, não os dois.")};
-        TamanhoProprio t;
-        t.nome = saving ? g.value("save-layout") : QStringLiteral("--tile");
-        const auto tile = leMedidas(g.value("tile"));
-        if (!tile)
-            return UsageError{QStringLiteral("--tile: \u201c%1\u201d não é LxA em mm "
-                                             "positivos (ex.: 35x45).")
-                                  .arg(g.value("tile"))};
-        t.larguraMm = tile->width();
-        t.alturaMm = tile->height();
-        if (g.has("paper")) {
-            t.papel = g.value("paper").trimmed();
-            if (!lePapel(t.papel))
-                return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, "
-                                                 "Carta, 10x15, 13x18 nem LxA em mm.")
-                                      .arg(t.papel)};
-        }
-        if (g.has("gap")) {
-            bool ok = false;
-            QString gap = g.value("gap").trimmed();
-            t.espacoMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (!ok || !(t.espacoMm >= 0) || t.espacoMm > 100)
-                return UsageError{QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm "
-                                                 "(de 0 a 100).")
-                                      .arg(g.value("gap"))};
-        }
-        t.semBordas = g.has("borderless");
-        c.proprio = t;
-    } else if (saving) {
-        return UsageError{QStringLiteral("--save-layout pede --tile LxA.")};
+                QStringLiteral("%1 vai com %2.")
+                    .arg(dashed(o.name), spoken(modeOptions(o.modes), QStringLiteral("ou")))};
+        if (o.needs && !g.has(o.needs))
+            return UsageError{
+                QStringLiteral("%1 vai com %2.").arg(dashed(o.name), dashed(o.needs))};
     }
+    if (g.has("tile") && g.has("layout"))
+        return UsageError{QStringLiteral("dê --layout ou --tile, não os dois.")};
 
     c.printer = g.value("printer");
+    c.wait = g.has("wait");
     switch (c.mode) {
     case Mode::Window:
         if (g.positional.size() > 1)
@@ -295,21 +386,37 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         return c;
     case Mode::SaveLayout:
     case Mode::DeleteLayout: {
-        if (!g.positional.isEmpty())
-            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        if (const auto error = noneLeft(g))
+            return *error;
+        const bool saving = c.mode == Mode::SaveLayout;
         c.layout = g.value(saving ? "save-layout" : "delete-layout").trimmed();
         if (c.layout.isEmpty() || c.layout.contains(QLatin1Char('\t')))
             return UsageError{QStringLiteral("dê um nome ao tamanho.")};
-        // The thirteen keep their names.
         if (tamanhoPorNome(c.layout))
             return UsageError{
-                QStringLiteral("\u201c%1\u201d é um dos tamanhos de sempre; escolha outro nome.")
-                    .arg(c.layout)};
+                saving ? QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre; escolha "
+                                        "outro nome.")
+                             .arg(c.layout)
+                       : QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre, que não "
+                                        "podem ser apagados; só os tamanhos próprios podem.")
+                             .arg(c.layout)};
+        if (!saving)
+            return c;
+        if (c.layout.compare(NewLayoutEntry, Qt::CaseInsensitive) == 0)
+            return UsageError{QStringLiteral("\u201c%1\u201d é a entrada da janela que cria "
+                                             "tamanhos; escolha outro nome.")
+                                  .arg(c.layout)};
+        if (!g.has("tile"))
+            return UsageError{QStringLiteral("--save-layout pede --tile LxA.")};
+        auto own = readOwnLayout(g, c.layout);
+        if (auto* error = std::get_if<UsageError>(&own))
+            return *error;
+        c.proprio = std::get<TamanhoProprio>(own);
         return c;
     }
     case Mode::SetOffset: {
-        if (!g.positional.isEmpty())
-            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        if (const auto error = noneLeft(g))
+            return *error;
         c.printer = g.offset.at(0);
         const auto dx = leMilimetros(g.offset.at(1));
         const auto dy = leMilimetros(g.offset.at(2));
@@ -323,21 +430,27 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     case Mode::Calibration:
     case Mode::ListLayouts:
     case Mode::ListPrinters:
-        if (!g.positional.isEmpty())
-            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        if (const auto error = noneLeft(g))
+            return *error;
         return c;
     case Mode::Print:
-        if (!g.positional.isEmpty())
-            return UsageError{QStringLiteral("argumento a mais: %1").arg(g.positional.first())};
+        if (const auto error = noneLeft(g))
+            return *error;
         c.picture = g.value("print");
-        if (g.has("copies"))
-            c.copies = g.value("copies");
+        if (g.has("copies")) {
+            // Read now, before the spooler is asked or the picture loaded.
+            try {
+                c.copies = converteCopias(g.value("copies"), copiesLocale());
+            } catch (const RuntimeError& error) {
+                return UsageError{QStringLiteral("--copies: %1").arg(error.detail())};
+            }
+        }
         break;
     case Mode::Pdf:
     case Mode::Preview: {
-        const char* name = c.mode == Mode::Pdf ? "--pdf" : "--preview";
+        const QString name = dashed(c.mode == Mode::Pdf ? "pdf" : "preview");
         if (g.positional.size() != 1)
-            return UsageError{QStringLiteral("%1 pede uma imagem.").arg(QLatin1String(name))};
+            return UsageError{QStringLiteral("%1 pede uma imagem.").arg(name)};
         c.picture = g.positional.first();
         c.output = g.value(c.mode == Mode::Pdf ? "pdf" : "preview");
         if (g.has("width")) {
@@ -354,8 +467,14 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     case Mode::Version:
         return c;
     }
-    if (!g.has("layout") && !c.proprio)
+    if (g.has("tile")) {
+        auto own = readOwnLayout(g, QStringLiteral("--tile"));
+        if (auto* error = std::get_if<UsageError>(&own))
+            return *error;
+        c.proprio = std::get<TamanhoProprio>(own);
+    } else if (!g.has("layout")) {
         return UsageError{QStringLiteral("falta --layout (ou --tile).")};
+    }
     c.layout = g.value("layout");
     const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
     c.cutMarks = g.has("cut-marks");
@@ -398,6 +517,23 @@ void selectPrinter(QtPlatform& platform, const QString& name) {
     platform.setCurrentPrinter(name);
 }
 
+// The saved layouts a sheet can be made of. One edited by hand beyond the
+// sizes a sheet may have would take the memory of millions of tiles: it is
+// left out, and said.
+QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err) {
+    QVector<TamanhoProprio> usable;
+    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+        if (const QString why = foraDosLimites(t); !why.isEmpty())
+            err << QStringLiteral("Aviso: o tamanho guardado %1 foi deixado de lado: %2.")
+                       .arg(t.nome, why)
+                << '\n';
+        else
+            usable << t;
+    }
+    err.flush();
+    return usable;
+}
+
 // Printed (or drawn) all the same: the positions are the layout's, and the user decides.
 void warn(QTextStream& err, const Sheet& sheet) {
     for (const QString& aviso : avisos(sheet))
@@ -405,12 +541,40 @@ void warn(QTextStream& err, const Sheet& sheet) {
     err.flush();
 }
 
-// The current printer's papers; with no printer installed, a page that is
-// printable to its edges, as a file's.
-PrinterGeometry previewGeometry(QtPlatform& platform) {
-    const QString printer = platform.currentPrinterName();
-    if (printer.isEmpty())
+// The papers the sheet is laid on: a file's whole page for --pdf, the
+// chosen (or current) printer's otherwise. --preview with no printer named
+// draws on the whole paper, as for a file, when there is no printer or no
+// spooler to ask: its paper needs none.
+PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStream& err) {
+    if (c.mode == CommandLine::Mode::Pdf) {
+        platform.setPdfOutput(c.output);
+        return platform.outputGeometry();
+    }
+    if (!c.printer.isEmpty())
+        selectPrinter(platform, c.printer);
+    if (c.mode == CommandLine::Mode::Print)
+        return platform.outputGeometry();
+    QString printer;
+    try {
+        printer = platform.currentPrinterName();
+    } catch (const RuntimeError& error) {
+        QString why = error.detail();
+        if (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        err << QStringLiteral("Aviso: nenhuma impressora consultada (%1): a folha é desenhada no "
+                              "papel inteiro, como num arquivo.")
+                   .arg(why)
+            << '\n';
+        err.flush();
         return wholePageA4();
+    }
+    if (printer.isEmpty()) {
+        err << QStringLiteral("Aviso: nenhuma impressora instalada: a folha é desenhada no papel "
+                              "inteiro, como num arquivo.")
+            << '\n';
+        err.flush();
+        return wholePageA4();
+    }
     return platform.printerGeometry(printer);
 }
 
@@ -441,12 +605,14 @@ QString mm(double points) {
     return pt.toString(points / PointsPerMm, 'f', 1);
 }
 
-// One line a printer: its A4 margins and whether it prints borderless A4.
+// One line a printer: its A4 margins and whether it prints borderless A4;
+// below it, indented, what stops it printing, in the window's words.
 void listPrinters(QtPlatform& platform, QTextStream& out) {
     const QStringList names = platform.printerNames();
     const QString current = platform.currentPrinterName();
     for (const QString& name : names) {
         out << (name == current ? "* " : "  ") << name << " \u2014 ";
+        QString problema;
         try {
             const PrinterGeometry g = platform.printerGeometry(name);
             const QSizeF& size = g.a4.size;
@@ -463,38 +629,30 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
                 out << QStringLiteral("; ajuste X %1 mm, Y %2 mm")
                            .arg(milimetrosComSinal(g.offsetMm.x()),
                                 milimetrosComSinal(g.offsetMm.y()));
+            problema = problemaDaImpressora(g.status);
         } catch (const RuntimeError& error) {
             out << error.detail();
         }
         out << '\n';
+        if (!problema.isEmpty())
+            out << "    " << problema << ".\n";
     }
 }
 
-// The part of the picture every tile shows. A face not found, or a
-// detector that cannot run, falls back to the centred crop, and says so.
-QRectF frameFor(const FrameChoice& choice, const Picture& picture, QSize tile, QtPlatform& platform,
+// The face the tiles are framed on. A face not found, or a detector that
+// cannot run, leaves the centred crop, and says so.
+void searchFace(CurrentSheet& current, QtPlatform& platform, const Picture& picture,
                 QTextStream& err) {
-    const QSizeF size = picture.size();
-    const double aspect = double(tile.width()) / tile.height();
-    switch (choice.mode) {
-    case Enquadramento::Esticar:
-        return {};
-    case Enquadramento::Preencher:
-        return recorteCentrado(size, aspect);
-    case Enquadramento::Manual:
-        return choice.rect;
-    case Enquadramento::Rosto:
-        break;
-    }
     try {
-        if (const auto face = platform.findFace(picture))
-            return enquadraRosto(size, *face, aspect);
-        err << "Aviso: nenhum rosto encontrado: recorte centrado.\n";
+        const auto face = platform.findFace(picture);
+        current.setFace(face);
+        if (!face)
+            err << "Aviso: nenhum rosto encontrado: recorte centrado.\n";
     } catch (const RuntimeError& error) {
+        current.setFace(std::nullopt, error.detail());
         err << "Aviso: rosto não procurado (" << error.detail() << "): recorte centrado.\n";
     }
     err.flush();
-    return recorteCentrado(size, aspect);
 }
 
 // Follows the last job, once a second, until the spooler says it ended:
@@ -551,7 +709,7 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
     std::optional<TamanhoProprio> proprio = c.proprio;
     if (!tamanho && !proprio) {
-        for (const TamanhoProprio& t : tamanhosGuardados(platform))
+        for (const TamanhoProprio& t : usableLayouts(platform, err))
             if (t.nome == c.layout)
                 proprio = t;
         if (!proprio)
@@ -559,27 +717,27 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                 QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
                     .arg(c.layout)};
     }
-    SheetOptions options;
-    options.cutMarks = c.cutMarks;
-    options.mirror = c.mirror;
-    if (c.mode == Mode::Pdf)
-        platform.setPdfOutput(c.output);
-    else if (!c.printer.isEmpty())
-        selectPrinter(platform, c.printer);
-    const PrinterGeometry geometry =
-        c.mode == Mode::Preview ? previewGeometry(platform) : platform.outputGeometry();
-    auto lay = [&](const SheetOptions& o) {
-        return tamanho ? montaFolha(*tamanho, geometry, o)
-                       : montaFolhaPropria(*proprio, geometry, o);
-    };
+    // The same current sheet the window prints, chosen as the user would there.
+    CurrentSheet current;
+    if (proprio)
+        current.chooseOwn(*proprio);
+    else
+        current.choose(*tamanho);
+    current.setCutMarks(c.cutMarks);
+    current.setMirror(c.mirror);
+    const PrinterGeometry geometry = outputFor(c, platform, err);
+    current.setGeometry(geometry.printer, geometry);
     if (!c.tiles.isEmpty()) {
-        const Sheet grid = lay(options);
-        options.printed = leQuadros(c.tiles, grid);
-        if (options.printed.isEmpty() && grid.tiles.size() > 0)
+        const Sheet grid = current.sheet();
+        const QVector<bool> printed = leQuadros(c.tiles, grid);
+        if (printed.isEmpty() && grid.tiles.size() > 0)
             return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
                                              "de 1 a %2 (ex.: 1-7,15).")
                                   .arg(c.tiles)
                                   .arg(grid.tiles.size())};
+        for (int i = 0; i < printed.size(); ++i)
+            if (!printed.at(i))
+                current.toggleTile(i);
     }
     const FrameChoice choice = *leEnquadramento(c.frame);
     // The detector's models load while the picture does.
@@ -592,10 +750,15 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                               .arg(c.frame)
                               .arg(picture.size().width())
                               .arg(picture.size().height())};
-    const QSize tile = lay(options).quadro;
-    if (!tile.isEmpty())
-        options.frame = frameFor(choice, picture, tile, platform, err);
-    const Sheet sheet = lay(options);
+    current.setPicture(picture.size());
+    if (choice.mode == Enquadramento::Manual)
+        current.setHandFrame(choice.rect);
+    else
+        current.setFrameMode(choice.mode);
+    // No face is looked for on a sheet that cannot print.
+    if (choice.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
+        searchFace(current, platform, picture, err);
+    const Sheet sheet = current.sheet();
     if (c.mode == Mode::Preview) {
         // Drawn as it would print; a sheet that cannot print is an error here too.
         for (const QString& why : {sheet.semPapel, sheet.naoCabe})
@@ -608,7 +771,8 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         return std::nullopt;
     }
     PrintState state;
-    imprime(platform, state, c.copies, sheet, [&] { return picture; });
+    imprime(
+        platform, state, QString::number(c.copies), sheet, [&] { return picture; }, copiesLocale());
     warn(err, sheet);
     if (c.mode == Mode::Print) {
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
@@ -637,7 +801,7 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             for (const auto& t : Tamanhos)
                 out << t.nome().toString() << '\n';
             // One's own, each with what fits a whole page of its paper.
-            for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
+            for (const TamanhoProprio& t : usableLayouts(platform, err)) {
                 const Sheet page = montaFolhaPropria(t, wholePageA4());
                 out << t.nome << " \u2014 " << descreveTamanho(t)
                     << QStringLiteral(" (%1 numa página inteira)").arg(page.tiles.size()) << '\n';

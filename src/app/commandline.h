@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
 #include "ownlayout.h"
 
+#include <cstdint>
 #include <optional>
-
 #include <variant>
 
 namespace quillon {
@@ -35,9 +36,9 @@ struct CommandLine {
     QString picture; ///< the picture to print, draw, or load into the window
     QString output;  ///< --pdf's or --preview's file
     QString layout;
-    QString copies = QStringLiteral("1");
-    QString printer; ///< empty: the current printer
-    QString tiles;   ///< empty: every tile
+    std::int16_t copies = 1; ///< --copies, read with copiesLocale()
+    QString printer;         ///< empty: the current printer
+    QString tiles;           ///< empty: every tile
     bool cutMarks = false;
     QString frame = QStringLiteral("stretch"); ///< --frame: stretch, fill, face or X,Y,W,H
     bool mirror = true;
@@ -62,6 +63,13 @@ struct UsageError {
  * display, so that a wrong command line is said the same way everywhere.
  */
 std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& arguments);
+
+/**
+ * How --copies is read, whatever the system's language: as a Brazilian
+ * writes numbers ("2", "2,0"), with no thousands separator, so that "1.000"
+ * is refused rather than taken as one copy or a thousand.
+ */
+QLocale copiesLocale();
 
 /** Writes a usage error: at most three lines, ending with where help is. */
 void writeUsageError(QTextStream& err, const UsageError& error);

@@ -82,9 +82,12 @@ void CurrentSheet::setPicture(QSize size) {
     m_face.reset();
     m_faceSearched = false;
     m_faceProblem.clear();
+    m_handRect.reset();
 }
 
 void CurrentSheet::setFrameMode(Enquadramento mode) {
+    if (mode != Enquadramento::Manual)
+        m_handRect.reset();
     // A frame by hand starts from what the tiles show now.
     if (mode == Enquadramento::Manual && m_mode != Enquadramento::Manual && !m_picture.isEmpty())
         m_hand = aMaoDe(frame(), m_picture, tileAspect());
@@ -97,8 +100,21 @@ void CurrentSheet::setFace(std::optional<Face> face, const QString& problem) {
     m_faceProblem = problem;
 }
 
+void CurrentSheet::setHandFrame(const QRectF& frame) {
+    m_mode = Enquadramento::Manual;
+    m_handRect = frame;
+}
+
+// A move or a zoom works on the tile's proportions, starting from the rectangle.
+void CurrentSheet::handFromRect() {
+    if (m_handRect)
+        m_hand = aMaoDe(*m_handRect, m_picture, tileAspect());
+    m_handRect.reset();
+}
+
 void CurrentSheet::moveFrame(QPointF delta) {
     setFrameMode(Enquadramento::Manual);
+    handFromRect();
     // Kept where the frame can really go, so that dragging back starts at once.
     m_hand.centre = frame().translated(delta).center();
     m_hand = aMaoDe(enquadraAMao(m_picture, m_hand, tileAspect()), m_picture, tileAspect());
@@ -106,6 +122,7 @@ void CurrentSheet::moveFrame(QPointF delta) {
 
 void CurrentSheet::zoomFrame(double factor) {
     setFrameMode(Enquadramento::Manual);
+    handFromRect();
     m_hand.zoom = std::clamp(m_hand.zoom * factor, 0.02, 1.0);
 }
 
@@ -122,7 +139,7 @@ QRectF CurrentSheet::frame() const {
         return m_face ? enquadraRosto(picture, *m_face, tileAspect())
                       : recorteCentrado(picture, tileAspect());
     case Enquadramento::Manual:
-        return enquadraAMao(picture, m_hand, tileAspect());
+        return m_handRect ? *m_handRect : enquadraAMao(picture, m_hand, tileAspect());
     }
     return {};
 }

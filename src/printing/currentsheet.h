@@ -58,6 +58,12 @@ public:
      */
     void setFace(std::optional<Face> face, const QString& problem = {});
     bool faceSearched() const { return m_faceSearched; }
+    /**
+     * A frame by hand given as a rectangle of upright picture pixels: shown
+     * exactly, whatever the tile's proportions (stretched into the tile).
+     * A later move or zoom starts from it.
+     */
+    void setHandFrame(const QRectF& frame);
     /** The frame by hand: moved by `delta` picture pixels, or zoomed (below 1 shows less). */
     void moveFrame(QPointF delta);
     void zoomFrame(double factor);
@@ -121,6 +127,8 @@ private:
     bool m_faceSearched = false;
     QString m_faceProblem;
     FrameByHand m_hand;
+    std::optional<QRectF> m_handRect; // a frame by hand given as a rectangle
+    void handFromRect();
 };
 
 } // namespace quillon
