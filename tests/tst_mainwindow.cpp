@@ -599,6 +599,15 @@ private slots:
         QCOMPARE(next.platform.current, QStringLiteral("quillon-b"));
         QCOMPARE(next.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
 
+        // A layout of one's own edited by hand into nonsense: said, and left out.
+        Window edited;
+        edited.platform.preferences[QStringLiteral("tamanhos")] =
+            QStringList{QStringLiteral("Pó\tA4\t0\t0.01\t0.01\t0")};
+        edited.w = std::make_unique<MainWindow>(edited.platform, nullptr, SpoolerCalls::Inline);
+        QVERIFY(edited.get<QLabel>("lblFolha")->text().contains(
+            QStringLiteral("Aviso: o tamanho guardado Pó foi deixado de lado")));
+        QCOMPARE(edited.cboTam()->findText(QStringLiteral("Pó")), -1);
+
         // A printer gone since: the spooler's default, said nowhere as chosen.
         Window gone({"quillon-a"}, 0);
         gone.platform.preferences = first.platform.preferences;
@@ -895,6 +904,44 @@ private slots:
         next.platform.preferences = win.platform.preferences;
         next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
         QCOMPARE(next.cboTam()->itemText(13), QStringLiteral("Passaporte"));
+    }
+
+    // The own-layout dialog's words: sizes said exactly as typed, in
+    // millimetres where typed so, plurals, papers by the names shops use.
+    void ownLayoutDialogWords() {
+        PrinterGeometry photo = test::geometryWithMargins("foto", 8.39, 8.39, 8.39, 8.39, true);
+        PaperGeometry fourBySix;
+        fourBySix.size = QSizeF(288, 432);
+        fourBySix.printable = QRectF(8.39, 8.39, 288 - 16.78, 432 - 16.78);
+        fourBySix.label = QStringLiteral("4 x 6 \""); // as a driver names it
+        photo.papers << fourBySix;
+        Window win({"foto"}, 0, {photo});
+        const int novo = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
+        win.cboTam()->setCurrentIndex(novo);
+        emit win.cboTam()->activated(novo);
+        auto* dialog = win.w->findChild<QDialog*>("novoTamanho");
+        QVERIFY(dialog);
+        auto* papel = dialog->findChild<QComboBox*>("cboPapel");
+        QVERIFY(papel->findText(QStringLiteral("10 x 15 cm (4 x 6 in)")) >= 0);
+        QCOMPARE(papel->findText(QStringLiteral("4 x 6 \"")), -1);
+        papel->setCurrentIndex(papel->findText(QStringLiteral("10 x 15 cm (4 x 6 in)")));
+        dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("Fotos"));
+        auto* quadro = dialog->findChild<QLineEdit*>("txtQuadro");
+        auto* resultado = dialog->findChild<QLabel*>("lblResultado");
+        // 95.7 x 146.5 mm printable: 2 x 3 tiles of 35.5 x 45.5 with 2 mm gaps.
+        quadro->setText(QStringLiteral("35,5x45,5"));
+        QCOMPARE(resultado->text(),
+                 QStringLiteral("6 quadros de 3,55 x 4,55 cm em 10 x 15 cm (4 x 6 in)"));
+        quadro->setText(QStringLiteral("95x140"));
+        QCOMPARE(resultado->text(), QStringLiteral("1 quadro de 9,5 x 14 cm em 10 x 15 cm (4 x 6 in)"));
+        quadro->setText(QStringLiteral("3,5x4,5")); // millimetres, not centimetres
+        QCOMPARE(resultado->text(), QStringLiteral("O quadro deve ter de 1 a 50 cm de cada lado."));
+        quadro->setText(QStringLiteral("grande"));
+        QVERIFY(resultado->text().contains(QStringLiteral("milímetros")));
+        quadro->setText(QStringLiteral("35x45"));
+        papel->setCurrentIndex(papel->findData(QStringLiteral("13x18")));
+        QCOMPARE(resultado->text(),
+                 QStringLiteral("foto: a impressora não tem papel 13 x 18 cm (5 x 7 in)."));
     }
 
     void enterPrintsOnlyWhenEnabled() {

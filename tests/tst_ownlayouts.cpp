@@ -232,6 +232,27 @@ private slots:
             QCOMPARE(*read, mm);
     }
 
+    // An entry edited by hand beyond the sizes a layout may have is left
+    // out and said; saving or deleting another keeps it as it was written.
+    void handEditedEntry() {
+        test::FakePlatform platform;
+        const QString bad = QStringLiteral("Pó\tA4\t0\t0.01\t0.01\t0");
+        platform.preferences[QStringLiteral("tamanhos")] =
+            QStringList{bad, QStringLiteral("Foto\t10x15\t0\t35\t45\t2")};
+        QStringList ignored;
+        const auto kept = tamanhosGuardados(platform, &ignored);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(ignored, QStringList{QStringLiteral(
+                              "Aviso: o tamanho guardado Pó foi deixado de lado: o quadro deve "
+                              "ter de 1 a 50 cm de cada lado.")});
+        TamanhoProprio other = kept.first();
+        other.nome = QStringLiteral("Outro");
+        guardaTamanho(platform, other);
+        QVERIFY(apagaTamanho(platform, QStringLiteral("Foto")));
+        QCOMPARE(platform.preferences.value(QStringLiteral("tamanhos")).toStringList(),
+                 (QStringList{bad, codificaTamanho(other)}));
+    }
+
     // Kept in the settings as text; changed by name; forgotten by name.
     void keptByName() {
         test::FakePlatform platform;

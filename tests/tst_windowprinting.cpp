@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -144,6 +145,29 @@ private slots:
         QVERIFY(clock.elapsed() < 20000);
         QVERIFY2(err.contains(QStringLiteral("Erro 482")) && err.contains("não responde"),
                  qPrintable(err));
+    }
+
+    // Closing the window while a call waits on a hung spooler: the call
+    // gives up and its thread ends with the window, before the platform it
+    // uses can go; nothing is left waiting on the server afterwards.
+    void closingDuringAHungCall() {
+        if (noSpooler())
+            QSKIP("this run has no spooler");
+        QTcpServer hung;
+        QVERIFY(hung.listen(QHostAddress::LocalHost));
+        const QByteArray before = qgetenv("CUPS_SERVER");
+        const auto restore = qScopeGuard([&] { qputenv("CUPS_SERVER", before); });
+        qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(hung.serverPort()).toUtf8());
+        auto platform = std::make_unique<QtPlatform>();
+        auto w = std::make_unique<MainWindow>(*platform);
+        w->show();
+        QTRY_VERIFY(hung.hasPendingConnections()); // the printer list is being asked
+        QTcpSocket* call = hung.nextPendingConnection();
+        QVERIFY(!w->spoolerIdle());
+        w.reset();
+        platform.reset();
+        // The spooler's side of the call is closed, long before its 10 s limit.
+        QTRY_VERIFY_WITH_TIMEOUT(call->state() == QAbstractSocket::UnconnectedState, 3000);
     }
 };
 

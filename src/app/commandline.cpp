@@ -521,15 +521,10 @@ void selectPrinter(QtPlatform& platform, const QString& name) {
 // sizes a sheet may have would take the memory of millions of tiles: it is
 // left out, and said.
 QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err) {
-    QVector<TamanhoProprio> usable;
-    for (const TamanhoProprio& t : tamanhosGuardados(platform)) {
-        if (const QString why = foraDosLimites(t); !why.isEmpty())
-            err << QStringLiteral("Aviso: o tamanho guardado %1 foi deixado de lado: %2.")
-                       .arg(t.nome, why)
-                << '\n';
-        else
-            usable << t;
-    }
+    QStringList ignored;
+    const QVector<TamanhoProprio> usable = tamanhosGuardados(platform, &ignored);
+    for (const QString& line : std::as_const(ignored))
+        err << line << '\n';
     err.flush();
     return usable;
 }

@@ -81,7 +81,7 @@ QVector<TamanhoProprio> tamanhosGuardados(Platform& platform, QStringList* ignor
             list << *t;
         else if (ignorados)
             ignorados->append(
-                QStringLiteral("Tamanho próprio \u201c%1\u201d ignorado em quillon.ini: %2.")
+                QStringLiteral("Aviso: o tamanho guardado %1 foi deixado de lado: %2.")
                     .arg(text.section(QLatin1Char('\t'), 0, 0), why));
     }
     return list;

@@ -49,7 +49,8 @@ Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOption
 /**
  * The user's own layouts, as kept in the settings, in the order they were
  * made. One that cannot be read, or is outside the sizes a layout may have
- * (edited by hand), is left out, and said in `ignorados`.
+ * (edited by hand), is left out, and said in `ignorados` ("Aviso: o tamanho
+ * guardado P foi deixado de lado: ...").
  */
 QVector<TamanhoProprio> tamanhosGuardados(Platform& platform, QStringList* ignorados = nullptr);
 /** Keeps an own layout (replacing one of that name). */
