@@ -164,7 +164,12 @@ private slots:
         QTRY_VERIFY(hung.hasPendingConnections()); // the printer list is being asked
         QTcpSocket* call = hung.nextPendingConnection();
         QVERIFY(!w->spoolerIdle());
+        // Given up when the window goes, not at the end of the call's own
+        // 10 s limit (half of it is a generous margin for a loaded machine).
+        QElapsedTimer closing;
+        closing.start();
         w.reset();
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
         platform.reset();
         // The spooler's side of the call is closed, long before its 10 s limit.
         QTRY_VERIFY_WITH_TIMEOUT(call->state() == QAbstractSocket::UnconnectedState, 3000);
