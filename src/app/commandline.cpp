@@ -2,6 +2,7 @@
 #include "commandline.h"
 
 #include "frame.h"
+#include "jobfollower.h"
 
 #include "layouts.h"
 #include "printjob.h"
@@ -44,7 +45,9 @@ ordem, como "--opção valor" ou "--opção=valor".
 Opções:
   --print IMAGEM     imprime IMAGEM na impressora escolhida (ou na padrão)
   --wait             com --print, acompanha o trabalho até a impressora dizer
-                     que terminou: 0 se imprimiu, 1 se parou (e por quê)
+                     que terminou: 0 se imprimiu, 1 se parou (e por quê), 3
+                     se ficou retido na fila (e lá continua), 4 se saiu da
+                     fila do servidor sem dizer como terminou
   --pdf SAIDA.pdf    grava a folha num PDF de uma página A4
   --preview SAIDA.png  desenha a folha como sairá na impressora (margens que
                      ela não imprime em cinza, o que ela corta em vermelho)
@@ -497,55 +500,35 @@ QRectF frameFor(const FrameChoice& choice, const Picture& picture, QSize tile, Q
     return recorteCentrado(size, aspect);
 }
 
-// Follows the last job, once a second, until the spooler says it ended:
-// each new state on a line; a job that did not print is an error with the
-// spooler's own reason, and so is a job that waits on a stopped printer.
-void followJob(QtPlatform& platform, const QString& printer, int copies, QTextStream& out) {
-    const int id = platform.lastJobId();
-    const QString job = platform.lastJob();
-    std::optional<JobState::Phase> said;
+// Follows the job just sent through the window's own follower, once a
+// second (first after 200 ms: a small job on an idle printer has often
+// ended by then), saying each new line, until the follower decides: the
+// exit code of its outcome. A job that failed is an error with its line.
+int followJob(QtPlatform& platform, const FollowedJob& job, QTextStream& out) {
+    JobFollower follower(1);
+    follower.follow(job);
+    QString said;
     for (int wait = 200;; wait = 1000) {
         QThread::msleep(wait);
-        const JobState state = platform.jobState(id);
-        const QString linha = linhaDoTrabalho(job, copies, state);
-        switch (state.phase) {
-        case JobState::Phase::Completed:
-            out << linha << '\n';
+        follower.toAsk();
+        follower.take(job.id, askJob(platform, job));
+        const JobFollower::Job& followed = follower.jobs().constFirst();
+        if (followed.outcome == JobOutcome::Failed)
+            throw RuntimeError(ErrorCode::PrinterError, followed.line);
+        if (followed.line != said) {
+            out << followed.line << '\n';
             out.flush();
-            return;
-        case JobState::Phase::Stopped:
-        case JobState::Phase::Canceled:
-        case JobState::Phase::Aborted:
-            throw RuntimeError(ErrorCode::PrinterError, linha);
-        case JobState::Phase::Waiting: {
-            const PrinterStatus status = platform.printerGeometry(printer).status;
-            if (status.stopped)
-                throw RuntimeError(
-                    ErrorCode::PrinterError,
-                    QStringLiteral("Trabalho %1 não sai: a impressora %2 está parada%3. Ele "
-                                   "continua na fila: veja a impressora e retome-a no "
-                                   "gerenciador de impressão.")
-                        .arg(job, printer,
-                             status.message.isEmpty()
-                                 ? QString()
-                                 : QStringLiteral(" (%1)").arg(status.message)));
-            break;
+            said = followed.line;
         }
-        case JobState::Phase::Printing:
-            break;
-        }
-        if (said != state.phase) {
-            out << linha << '\n';
-            out.flush();
-            said = state.phase;
-        }
+        if (followed.outcome != JobOutcome::Following)
+            return exitCode(followed.outcome);
     }
 }
 
 // Prints, writes or draws the sheet. A frame by numbers that leaves the
 // picture is a usage error, known only once the picture is read.
 std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
-                                   QTextStream& err) {
+                                   QTextStream& err, int& exitCode) {
     using Mode = CommandLine::Mode;
     // A table's layout, one given by its sizes, or one the user saved.
     const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
@@ -614,9 +597,11 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
         out.flush();
         if (c.wait)
-            followJob(platform,
-                      sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer,
-                      state.Copias, out);
+            exitCode = followJob(
+                platform,
+                {platform.lastJob(), platform.lastJobId(), state.Copias,
+                 sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer},
+                out);
     }
     return std::nullopt;
 }
@@ -681,11 +666,18 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::Print:
         case Mode::Pdf:
         case Mode::Preview:
-            if (const auto usage = runSheet(c, platform, out, err)) {
+        {
+            int exitCode = 0; // --wait's, for a job that did not print
+            if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);
                 return 2;
             }
+            if (exitCode != 0) {
+                out.flush();
+                return exitCode;
+            }
             break;
+        }
         case Mode::Window:
             break;
         }

@@ -82,6 +82,10 @@ void QtPlatform::setCurrentPrinter(const QString& name) {
     m_current = name;
 }
 
+PrinterStatus QtPlatform::printerStatus(const QString& printer) {
+    return cups::status(printer);
+}
+
 PrinterGeometry QtPlatform::printerGeometry(const QString& printer) {
     PrinterGeometry g = cups::geometry(printer);
     g.offsetMm = m_settings.printerOffset(printer);

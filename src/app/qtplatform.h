@@ -38,6 +38,7 @@ public:
     QString currentPrinterName() override;
     void setCurrentPrinter(const QString& name) override;
 
+    PrinterStatus printerStatus(const QString& printer) override;
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;
     void setPrinterOffset(const QString& printer, QPointF offsetMm) override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "currentsheet.h"
+#include "jobfollower.h"
 #include "picture.h"
 #include "platform.h"
 #include "printjob.h"
@@ -118,30 +119,18 @@ private:
         QStringList names;
         QString current;
     };
-    struct Enviado {
-        QString nome; // "quillon-a-12"
-        int id = 0;
-        int copias = 1;
-    };
-    struct Trabalho {
-        Enviado enviado;
-        JobState estado;
-        bool perguntando = false; // its state is being asked
-        QString linha;
-    };
     static constexpr int MaisTrabalhos = 3; // jobs shown at once
-    void acompanha(const Enviado& enviado);
 
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
     SpoolerQueue m_spooler; // every call to the printing service, in order
     // The spooler's answers, for the handlers that take them.
     SpoolerQueue::Answer<Impressoras> m_impressoras = Impressoras{};
-    SpoolerQueue::Answer<Enviado> m_enviado = Enviado{};
+    SpoolerQueue::Answer<FollowedJob> m_enviado = FollowedJob{};
     SpoolerQueue::Answer<bool> m_calibrado = true;
     bool m_consultando = false;  // the printer list is being asked
-    QList<Trabalho> m_trabalhos; // the jobs followed, newest last
-    QTimer m_acompanhamento;
+    JobFollower m_trabalhos{MaisTrabalhos}; // the jobs followed, newest last
+    QTimer m_acompanhamento;                // asks about them once a second
     PrintState m_state;
     Picture m_picture;      // what the preview shows and the print job paints
     QString m_fileName;     // the Open dialog's file name, kept from one use to the next
