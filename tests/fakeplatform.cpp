@@ -47,7 +47,6 @@ PrinterStatus FakePlatform::printerStatus(const QString& printer) {
 }
 
 JobState FakePlatform::jobState(int id) {
-    ++jobsAsked;
     record(QStringLiteral("JobState"), QString());
     calls.removeLast();
     JobState done;

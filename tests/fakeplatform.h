@@ -70,7 +70,6 @@ public:
      * set. "JobState" in failOn makes asking fail as a silent spooler does.
      */
     QHash<int, JobState> jobStates;
-    int jobsAsked = 0; ///< how often a job's state was asked for
     JobState jobState(int id) override;
     QString lastJob() override {
         return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString();

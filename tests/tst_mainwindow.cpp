@@ -619,6 +619,14 @@ private slots:
         win.platform.jobStates[1] = printing;
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QTRY_VERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-1: imprimindo")));
+        // Its printer runs out of paper while it prints: said on the job's line.
+        PrinterGeometry empty = test::geometryWithMargins("quillon-a", 18, 36, 18, 36, true);
+        empty.status.reasons = QStringList{"media-empty-error"};
+        win.platform.geometries["quillon-a"] = empty;
+        QTRY_VERIFY2(linhas->text().endsWith(
+                         QStringLiteral("\nTrabalho fake-1: imprimindo \u2014 sem papel")),
+                     qPrintable(linhas->text()));
+        win.platform.geometries.remove("quillon-a");
         JobState failed;
         failed.phase = JobState::Phase::Stopped;
         failed.reason = QStringLiteral("Filter failed");
@@ -631,6 +639,13 @@ private slots:
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QTRY_VERIFY(linhas->text().endsWith(QStringLiteral("\nTrabalho fake-2 impresso: 1 cópia")));
         QVERIFY(linhas->text().contains(QStringLiteral("Trabalho fake-1 parou")));
+        // The stopped job leaves the server (deleted with its printer).
+        JobState gone;
+        gone.phase = JobState::Phase::Gone;
+        win.platform.jobStates[1] = gone;
+        QTRY_VERIFY2(linhas->text().contains(QStringLiteral(
+                         "Trabalho fake-1: o trabalho saiu da fila do servidor")),
+                     qPrintable(linhas->text()));
 
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));
         QVERIFY2(linhas->text().contains(QStringLiteral(
