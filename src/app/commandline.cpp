@@ -86,7 +86,7 @@ bordas numa impressora sem A4 sem bordas, são avisados numa linha
 "Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
 
 Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
-2 se a linha de comando está errada.
+2 se a linha de comando está errada; 3 e 4: veja --wait.
 )";
 
 constexpr int MinPreviewWidth = 100;
