@@ -110,14 +110,16 @@ cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f </dev/null >"$dir/log/cu
 pid=$!
 echo $pid > "$dir/cupsd.pid"
 export CUPS_SERVER="$dir/sock"
+# lpstat -r exits 0 whether or not the server runs: its words tell.
+answers() { LC_ALL=C lpstat -r 2>/dev/null | grep -q '^scheduler is running'; }
 # Until it answers, for as long as it is starting: a loaded machine may take
 # a while, and a server that exits will never answer. Bounded all the same.
 for _ in $(seq 1200); do
-    lpstat -r >/dev/null 2>&1 && break
+    answers && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-lpstat -r >/dev/null 2>&1 || { echo "private cupsd did not start; see $dir/log/error_log" >&2; stop; exit 1; }
+answers || { echo "private cupsd did not start; see $dir/log/error_log" >&2; stop; exit 1; }
 
 for q in quillon-a quillon-b; do
     # lpadmin warns that drivers are deprecated; keep its other words
