@@ -7,8 +7,8 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -147,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("filter"); // the driver's last filter; empty: the generic one
         QTest::addColumn<QStringList>("queueOptions");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("lastLine"); // standard output's, or error's when it fails
+        QTest::addColumn<QString>("lastLine");      // standard output's, or error's when it fails
         QTest::addColumn<QString>("whilePrinting"); // a line said before the job may end
         QTest::newRow("printed") << QString() << QStringList{} << 0
                                  << "Trabalho quillon-espera-N impresso: 1 cópia" << QString();
@@ -186,8 +186,9 @@ private slots:
         QVERIFY(generic.open(QIODevice::ReadOnly));
         QString ppd = QString::fromUtf8(generic.readAll());
         if (!filter.isEmpty())
-            ppd.replace(QRegularExpression(QStringLiteral("\\*cupsFilter:[^\n]*")),
-                        QStringLiteral("*cupsFilter: \"application/vnd.cups-pdf 0 %1\"").arg(filter));
+            ppd.replace(
+                QRegularExpression(QStringLiteral("\\*cupsFilter:[^\n]*")),
+                QStringLiteral("*cupsFilter: \"application/vnd.cups-pdf 0 %1\"").arg(filter));
         const QString ppdFile = dir.filePath(QStringLiteral("espera.ppd"));
         QFile out(ppdFile);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(ppd.toUtf8()) > 0);

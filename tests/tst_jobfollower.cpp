@@ -147,7 +147,8 @@ private slots:
         QCOMPARE(followed.ended, ended);
         QCOMPARE(follower.following(), !ended);
         QCOMPARE(follower.toAsk().isEmpty(), ended); // an ended job is asked no more
-        QCOMPARE(followed.outcome == JobOutcome::Following ? -1 : quillon::exitCode(followed.outcome),
+        QCOMPARE(followed.outcome == JobOutcome::Following ? -1
+                                                           : quillon::exitCode(followed.outcome),
                  exitCode);
     }
 
@@ -160,15 +161,17 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("phase"); // -1: no state read
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no job-state") << 0 << QStringList{"job-printing"} << "" << "" << -1 << "";
-        QTest::newRow("an unknown job-state") << 42 << QStringList{} << "" << "" << -1 << "";
-        QTest::newRow("completed") << 9 << QStringList{"job-completed-successfully"} << "" << ""
-                                   << int(Phase::Completed) << "";
-        QTest::newRow("held") << 4 << QStringList{"job-hold-until-specified"} << "indefinite" << ""
-                              << int(Phase::Held) << "job-hold-until-specified";
+        QTest::newRow("no job-state") << 0 << QStringList{"job-printing"} << ""
+                                      << "" << -1 << "";
+        QTest::newRow("an unknown job-state") << 42 << QStringList{} << ""
+                                              << "" << -1 << "";
+        QTest::newRow("completed") << 9 << QStringList{"job-completed-successfully"} << ""
+                                   << "" << int(Phase::Completed) << "";
+        QTest::newRow("held") << 4 << QStringList{"job-hold-until-specified"} << "indefinite"
+                              << "" << int(Phase::Held) << "job-hold-until-specified";
         QTest::newRow("stopped, the printer's words first")
-            << 6 << QStringList{"job-completed-with-errors"} << "" << "Filter failed"
-            << int(Phase::Stopped) << "Filter failed";
+            << 6 << QStringList{"job-completed-with-errors"} << ""
+            << "Filter failed" << int(Phase::Stopped) << "Filter failed";
     }
     void spoolerAnswerRead() {
         QFETCH(int, ippState);

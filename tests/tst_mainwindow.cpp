@@ -643,8 +643,8 @@ private slots:
         JobState gone;
         gone.phase = JobState::Phase::Gone;
         win.platform.jobStates[1] = gone;
-        QTRY_VERIFY2(linhas->text().contains(QStringLiteral(
-                         "Trabalho fake-1: o trabalho saiu da fila do servidor")),
+        QTRY_VERIFY2(linhas->text().contains(
+                         QStringLiteral("Trabalho fake-1: o trabalho saiu da fila do servidor")),
                      qPrintable(linhas->text()));
 
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));

@@ -597,11 +597,11 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
         out.flush();
         if (c.wait)
-            exitCode = followJob(
-                platform,
-                {platform.lastJob(), platform.lastJobId(), state.Copias,
-                 sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer},
-                out);
+            exitCode =
+                followJob(platform,
+                          {platform.lastJob(), platform.lastJobId(), state.Copias,
+                           sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer},
+                          out);
     }
     return std::nullopt;
 }
@@ -665,8 +665,7 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             break;
         case Mode::Print:
         case Mode::Pdf:
-        case Mode::Preview:
-        {
+        case Mode::Preview: {
             int exitCode = 0; // --wait's, for a job that did not print
             if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);

@@ -41,8 +41,8 @@ struct JobState {
     QString holdUntil;
 
     bool ended() const {
-        return phase == Phase::Completed || phase == Phase::Canceled ||
-               phase == Phase::Aborted || phase == Phase::Gone;
+        return phase == Phase::Completed || phase == Phase::Canceled || phase == Phase::Aborted ||
+               phase == Phase::Gone;
     }
 };
 

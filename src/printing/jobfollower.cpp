@@ -86,10 +86,10 @@ void describe(JobFollower::Job& j, const JobState& state,
     switch (state.phase) {
     case JobState::Phase::Waiting:
     case JobState::Phase::Printing:
-        j.line = QStringLiteral("Trabalho %1: %2")
-                     .arg(name, state.phase == JobState::Phase::Waiting
-                                    ? QStringLiteral("na fila")
-                                    : QStringLiteral("imprimindo"));
+        j.line =
+            QStringLiteral("Trabalho %1: %2")
+                .arg(name, state.phase == JobState::Phase::Waiting ? QStringLiteral("na fila")
+                                                                   : QStringLiteral("imprimindo"));
         if (printer) {
             j.line += printerProblems(*printer);
             // It would wait for as long as no one resumes the printer.

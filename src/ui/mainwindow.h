@@ -128,7 +128,7 @@ private:
     SpoolerQueue::Answer<Impressoras> m_impressoras = Impressoras{};
     SpoolerQueue::Answer<FollowedJob> m_enviado = FollowedJob{};
     SpoolerQueue::Answer<bool> m_calibrado = true;
-    bool m_consultando = false;  // the printer list is being asked
+    bool m_consultando = false;             // the printer list is being asked
     JobFollower m_trabalhos{MaisTrabalhos}; // the jobs followed, newest last
     QTimer m_acompanhamento;                // asks about them once a second
     PrintState m_state;
