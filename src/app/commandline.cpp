@@ -510,8 +510,8 @@ int followJob(QtPlatform& platform, const FollowedJob& job, QTextStream& out) {
     QString said;
     for (int wait = 200;; wait = 1000) {
         QThread::msleep(wait);
-        follower.toAsk();
-        follower.take(job.id, askJob(platform, job));
+        for (const FollowedJob& due : follower.toAsk())
+            follower.take(due.id, askJob(platform, due));
         const JobFollower::Job& followed = follower.jobs().constFirst();
         if (followed.outcome == JobOutcome::Failed)
             throw RuntimeError(ErrorCode::PrinterError, followed.line);
