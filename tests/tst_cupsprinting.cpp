@@ -163,8 +163,8 @@ private slots:
             << QString();
         QTest::newRow("held by the queue")
             << QString() << QStringList{"-o", "job-hold-until-default=indefinite"} << 3
-            << "Trabalho quillon-espera-N retido: a fila retém os trabalhos até alguém "
-               "liberá-los. Ele continua na fila: libere-o no gerenciador de impressão."
+            << "Trabalho quillon-espera-N retido: espera alguém liberá-lo. Ele continua na "
+               "fila: libere-o no gerenciador de impressão."
             << QString();
         QTest::newRow("out of paper while printing")
             << "sem-papel" << QStringList{} << 0 << "Trabalho quillon-espera-N impresso: 1 cópia"

@@ -90,7 +90,7 @@ private slots:
         QTest::newRow("held by the queue")
             << state(Phase::Held, {}, {"job-hold-until-specified"}, "indefinite") << fine << false
             << 1
-            << "Trabalho fake-1 retido: a fila retém os trabalhos até alguém liberá-los. " + stays +
+            << "Trabalho fake-1 retido: espera alguém liberá-lo. " + stays +
                    "libere-o no gerenciador de impressão."
             << false << 3;
         QTest::newRow("held for authentication")

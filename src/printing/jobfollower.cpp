@@ -18,7 +18,7 @@ struct Hold {
 // Why the spooler holds a job, by the job's job-hold-until. The named
 // periods are the server's local hours; a time of day is in UTC.
 constexpr Hold holds[] = {
-    {"indefinite",   "a fila retém os trabalhos até alguém liberá-los"},
+    {"indefinite",   "espera alguém liberá-lo"},
     {"day-time",     "espera o horário do dia (das 6h às 18h)"},
     {"evening",      "espera a noite (das 18h às 6h)"},
     {"night",        "espera a noite (das 18h às 6h)"},
