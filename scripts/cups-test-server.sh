@@ -4,7 +4,10 @@
 # socket, queues that write PDF files. It never touches the machine's own
 # CUPS configuration or queues.
 #
-#   cups-test-server.sh start DIR   starts it and prints the CUPS_SERVER value
+#   cups-test-server.sh start DIR [no-history]
+#                                   starts it and prints the CUPS_SERVER value;
+#                                   "no-history": the server forgets each job
+#                                   as soon as it ends, as some servers are set
 #   cups-test-server.sh stop DIR    stops it
 #
 # Queues made at start:
@@ -15,10 +18,16 @@
 #   quillon-canon         Canon PostScript office printer (no borderless)
 # The vendors' queues print to /dev/null; every submitted document stays in
 # DIR/spool/d<job>-001 (PreserveJobFiles), to read back what a queue received.
+# DIR/filters/sem-papel is a filter for a queue of a test's own: it says the
+# printer is out of paper ("Sem papel na bandeja 1") and keeps the job
+# printing until DIR/out/sem-papel.go exists (at most a minute), then
+# passes the job on.
 set -euo pipefail
 
 cmd=${1:?start or stop}
 dir=${2:?folder}
+history=Yes
+[ "${3:-}" = no-history ] && history=No
 
 stop() {
     if [ -f "$dir/cupsd.pid" ]; then
@@ -57,8 +66,8 @@ WebInterface No
 LogLevel debug
 MaxLogSize 0
 MaxJobs 0
-PreserveJobHistory Yes
-PreserveJobFiles Yes
+PreserveJobHistory $history
+PreserveJobFiles $history
 <Policy default>
   <Limit All>
     Order allow,deny
@@ -84,14 +93,33 @@ Printcap $dir/printcap
 Sandboxing relaxed
 CONF
 
+mkdir -p "$dir/filters"
+cat > "$dir/filters/sem-papel" <<'FILTER'
+#!/bin/sh
+echo "STATE: +media-empty-error" >&2
+echo "INFO: Sem papel na bandeja 1" >&2
+go="$(dirname "$0")/../out/sem-papel.go"
+i=0
+while [ ! -e "$go" ] && [ "$i" -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+echo "STATE: -media-empty-error" >&2
+if [ -n "${6:-}" ]; then cat "$6"; else cat; fi
+FILTER
+chmod 755 "$dir/filters" "$dir/filters/sem-papel"
+
 cupsd -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
-echo $! > "$dir/cupsd.pid"
+pid=$!
+echo $pid > "$dir/cupsd.pid"
 export CUPS_SERVER="$dir/sock"
-for _ in $(seq 100); do
-    lpstat -r >/dev/null 2>&1 && break
+# lpstat -r exits 0 whether or not the server runs: its words tell.
+answers() { LC_ALL=C lpstat -r 2>/dev/null | grep -q '^scheduler is running'; }
+# Until it answers, for as long as it is starting: a loaded machine may take
+# a while, and a server that exits will never answer. Bounded all the same.
+for _ in $(seq 1200); do
+    answers && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-lpstat -r >/dev/null 2>&1 || { echo "private cupsd did not start; see $dir/log/error_log" >&2; stop; exit 1; }
+answers || { echo "private cupsd did not start; see $dir/log/error_log" >&2; stop; exit 1; }
 
 for q in quillon-a quillon-b; do
     # lpadmin warns that drivers are deprecated; keep its other words

@@ -42,6 +42,18 @@ PrinterGeometry FakePlatform::printerGeometry(const QString& printer) {
                                         : geometryWithMargins(printer, 18, 36, 18, 36, true);
 }
 
+PrinterStatus FakePlatform::printerStatus(const QString& printer) {
+    return printerGeometry(printer).status;
+}
+
+JobState FakePlatform::jobState(int id) {
+    record(QStringLiteral("JobState"), QString());
+    calls.removeLast();
+    JobState done;
+    done.phase = JobState::Phase::Completed;
+    return jobStates.value(id, done);
+}
+
 void FakePlatform::setPrinterOffset(const QString& printer, QPointF offsetMm) {
     record(QStringLiteral("Offset"),
            QStringLiteral("Offset %1 %2 %3").arg(printer).arg(offsetMm.x()).arg(offsetMm.y()));

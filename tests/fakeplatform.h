@@ -48,6 +48,8 @@ public:
     }
     void setCurrentPrinter(const QString& name) override;
 
+    /** The status in the printer's geometry; fails as printerGeometry() does. */
+    PrinterStatus printerStatus(const QString& printer) override;
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;
     void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
@@ -63,13 +65,12 @@ public:
     void endDoc() override;
     void killDoc() override;
     int lastJobId() override { return m_jobs; }
-    /** What each job's state is when asked, by job number; completed when not set. */
+    /**
+     * What each job's state is when asked, by job number; completed when not
+     * set. "JobState" in failOn makes asking fail as a silent spooler does.
+     */
     QHash<int, JobState> jobStates;
-    JobState jobState(int id) override {
-        JobState done;
-        done.phase = JobState::Phase::Completed;
-        return jobStates.value(id, done);
-    }
+    JobState jobState(int id) override;
     QString lastJob() override {
         return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString();
     }

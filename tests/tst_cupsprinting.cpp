@@ -6,7 +6,9 @@
 #include "qtplatform.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -138,58 +140,136 @@ private slots:
 
     // --print --wait follows the job until the spooler says it ended: 0 and
     // "impresso" when it printed; 1, Erro 482 and the spooler's own reason
-    // when the driver fails (whatever the queue's error policy).
+    // when the driver fails (whatever the queue's error policy); 3 at once,
+    // the job left in the queue, when the queue holds it. While it prints,
+    // the printer's problems are said with it.
     void waitForTheJob_data() {
-        QTest::addColumn<QStringList>("queueOptions"); // empty: the generic driver, which works
+        QTest::addColumn<QString>("filter"); // the driver's last filter; empty: the generic one
+        QTest::addColumn<QStringList>("queueOptions");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("printed") << QStringList{} << 0 << "impresso: 1 cópia";
-        QTest::newRow("driver fails") << QStringList{"-P", "FALHA"} << 1 << "parou: Filter failed";
+        QTest::addColumn<QString>("lastLine");      // standard output's, or error's when it fails
+        QTest::addColumn<QString>("whilePrinting"); // a line said before the job may end
+        QTest::newRow("printed") << QString() << QStringList{} << 0
+                                 << "Trabalho quillon-espera-N impresso: 1 cópia" << QString();
+        QTest::newRow("driver fails")
+            << "/bin/false" << QStringList{} << 1
+            << "Trabalho quillon-espera-N parou: Filter failed. Ele continua na fila: veja a "
+               "impressora e retome-o no gerenciador de impressão."
+            << QString();
         QTest::newRow("driver fails, abort-job")
-            << QStringList{"-P", "FALHA", "-o", "printer-error-policy=abort-job"} << 1
-            << "Filter failed";
+            << "/bin/false" << QStringList{"-o", "printer-error-policy=abort-job"} << 1
+            << "Trabalho quillon-espera-N parou: Filter failed. Ele continua na fila: veja a "
+               "impressora e retome-o no gerenciador de impressão."
+            << QString();
+        QTest::newRow("held by the queue")
+            << QString() << QStringList{"-o", "job-hold-until-default=indefinite"} << 3
+            << "Trabalho quillon-espera-N retido: espera alguém liberá-lo. Ele continua na "
+               "fila: libere-o no gerenciador de impressão."
+            << QString();
+        QTest::newRow("out of paper while printing")
+            << "sem-papel" << QStringList{} << 0 << "Trabalho quillon-espera-N impresso: 1 cópia"
+            << "Trabalho quillon-espera-N: imprimindo \u2014 sem papel (Sem papel na bandeja 1)";
     }
     void waitForTheJob() {
+        QFETCH(QString, filter);
         QFETCH(QStringList, queueOptions);
         QFETCH(int, exitCode);
-        QFETCH(QString, said);
+        QFETCH(QString, lastLine);
+        QFETCH(QString, whilePrinting);
         QTemporaryDir dir;
-        // The generic driver with its filter pointed at /bin/false: every job fails.
+        const QString release = qEnvironmentVariable("QUILLON_CUPS_OUT") + "/sem-papel.go";
+        QFile::remove(release);
+        if (filter == QLatin1String("sem-papel"))
+            filter = cupsDir() + QStringLiteral("/filters/sem-papel");
+        // The generic driver, its filter replaced when the row says so.
         QFile generic(QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
         QVERIFY(generic.open(QIODevice::ReadOnly));
-        QByteArray ppd = generic.readAll();
-        ppd.replace(QRegularExpression(QStringLiteral("\\*cupsFilter:[^\n]*"))
-                        .match(QString::fromUtf8(ppd))
-                        .captured(0)
-                        .toUtf8(),
-                    "*cupsFilter: \"application/vnd.cups-pdf 0 /bin/false\"");
-        const QString failing = dir.filePath(QStringLiteral("falha.ppd"));
-        QFile out(failing);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(ppd) == ppd.size());
+        QString ppd = QString::fromUtf8(generic.readAll());
+        if (!filter.isEmpty())
+            ppd.replace(
+                QRegularExpression(QStringLiteral("\\*cupsFilter:[^\n]*")),
+                QStringLiteral("*cupsFilter: \"application/vnd.cups-pdf 0 %1\"").arg(filter));
+        const QString ppdFile = dir.filePath(QStringLiteral("espera.ppd"));
+        QFile out(ppdFile);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(ppd.toUtf8()) > 0);
         out.close();
-        queueOptions.replaceInStrings(QStringLiteral("FALHA"), failing);
-        if (queueOptions.isEmpty())
-            queueOptions = {"-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"};
-        QCOMPARE(run(QStringLiteral("lpadmin"), QStringList{"-p", "quillon-espera", "-E", "-v",
-                                                            "file:" + outputOf("quillon-espera")} +
-                                                    queueOptions),
+        QCOMPARE(run(QStringLiteral("lpadmin"),
+                     QStringList{"-p", "quillon-espera", "-E", "-v",
+                                 "file:" + outputOf("quillon-espera"), "-P", ppdFile} +
+                         queueOptions),
                  0);
+        auto removeQueue = qScopeGuard([&] {
+            QFile(release).open(QIODevice::WriteOnly);
+            run(QStringLiteral("lpadmin"), {"-x", "quillon-espera"});
+        });
         const QString picture = dir.filePath(QStringLiteral("q.png"));
         QVERIFY(quadrants().save(picture));
-        QString stdOut, err;
-        const int code =
-            run(quillonExe(),
-                {"--print", picture, "--layout", "8x8", "--printer", "quillon-espera", "--wait"},
-                &stdOut, &err);
-        run(QStringLiteral("lpadmin"), {"-x", "quillon-espera"});
-        QCOMPARE(code, exitCode);
-        if (exitCode == 0) {
-            QVERIFY2(stdOut.trimmed().section('\n', -1).contains(said), qPrintable(stdOut));
-        } else {
-            QVERIFY2(err.contains(QStringLiteral("Erro 482: Erro de impressora")) &&
-                         err.contains(said),
-                     qPrintable(err));
+
+        QProcess quillon;
+        quillon.start(quillonExe(), {"--print", picture, "--layout", "8x8", "--printer",
+                                     "quillon-espera", "--wait"});
+        QString said;
+        if (!whilePrinting.isEmpty()) {
+            // The filter keeps the job printing until the line is seen.
+            QDeadlineTimer deadline(60000);
+            while (!said.contains(QStringLiteral("imprimindo")) && !deadline.hasExpired() &&
+                   quillon.waitForReadyRead(int(deadline.remainingTime())))
+                said += QString::fromUtf8(quillon.readAllStandardOutput());
+            QFile(release).open(QIODevice::WriteOnly);
         }
+        QVERIFY(quillon.waitForFinished(60000));
+        said += QString::fromUtf8(quillon.readAllStandardOutput());
+        const QString err = QString::fromUtf8(quillon.readAllStandardError());
+        const QString id = QRegularExpression(QStringLiteral("quillon-espera-(\\d+) enviado"))
+                               .match(said)
+                               .captured(1);
+        lastLine.replace(QStringLiteral("-N"), '-' + id);
+        whilePrinting.replace(QStringLiteral("-N"), '-' + id);
+        QCOMPARE(quillon.exitCode(), exitCode);
+        const QString& last = exitCode == 1 ? err : said;
+        QCOMPARE(last.trimmed().section('\n', -1), lastLine);
+        if (exitCode == 1)
+            QVERIFY2(err.startsWith(QStringLiteral("Erro 482: Erro de impressora")),
+                     qPrintable(err));
+        if (!whilePrinting.isEmpty())
+            QVERIFY2(said.split('\n').contains(whilePrinting), qPrintable(said));
+        if (exitCode == 3) {
+            QString queued;
+            run(QStringLiteral("lpstat"), {"-o", "quillon-espera"}, &queued);
+            QVERIFY2(queued.contains(QStringLiteral("quillon-espera-") + id), qPrintable(queued));
+        }
+    }
+
+    // A server that keeps no job history forgets a job as it ends: --wait
+    // says what is known, never "impresso", and ends with 4.
+    void waitForAJobTheServerForgets() {
+        QTemporaryDir base(QStringLiteral("/tmp/quillon-cups3.XXXXXX"));
+        // The printer's backend runs as user lp, and writes in there.
+        QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ReadOther |
+                                               QFile::ExeOther | QFile::ReadGroup |
+                                               QFile::ExeGroup);
+        const QString serverDir = base.path() + QStringLiteral("/srv");
+        const QString script = QStringLiteral(QUILLON_SOURCE_DIR "/scripts/cups-test-server.sh");
+        QString socket;
+        QCOMPARE(run(QStringLiteral("bash"), {script, "start", serverDir, "no-history"}, &socket),
+                 0);
+        auto stop = qScopeGuard([&] { run(QStringLiteral("bash"), {script, "stop", serverDir}); });
+        const QString picture = base.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        QProcess quillon;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), socket.trimmed());
+        quillon.setProcessEnvironment(env);
+        quillon.start(quillonExe(),
+                      {"--print", picture, "--layout", "8x8", "--printer", "quillon-a", "--wait"});
+        QVERIFY(quillon.waitForFinished(60000));
+        const QString said = QString::fromUtf8(quillon.readAllStandardOutput()).trimmed();
+        QCOMPARE(quillon.exitCode(), 4);
+        QVERIFY2(said.section('\n', -1).startsWith(QStringLiteral(
+                     "Trabalho quillon-a-1: o trabalho saiu da fila do servidor sem dizer como "
+                     "terminou")),
+                 qPrintable(said));
+        QVERIFY(!said.contains(QStringLiteral("impresso:")));
     }
 
     // A colour printer whose queue defaults to black and white is asked for

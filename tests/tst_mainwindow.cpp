@@ -835,6 +835,14 @@ private slots:
         win.platform.jobStates[1] = printing;
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QTRY_VERIFY(linhas->text().startsWith(QStringLiteral("Trabalho fake-1: imprimindo\n")));
+        // Its printer runs out of paper while it prints: said on the job's line.
+        PrinterGeometry empty = test::geometryWithMargins("quillon-a", 18, 36, 18, 36, true);
+        empty.status.reasons = QStringList{"media-empty-error"};
+        win.platform.geometries["quillon-a"] = empty;
+        QTRY_VERIFY2(linhas->text().startsWith(
+                         QStringLiteral("Trabalho fake-1: imprimindo \u2014 sem papel\n")),
+                     qPrintable(linhas->text()));
+        win.platform.geometries.remove("quillon-a");
         JobState failed;
         failed.phase = JobState::Phase::Stopped;
         failed.reason = QStringLiteral("Filter failed");
@@ -848,6 +856,13 @@ private slots:
         QTRY_VERIFY(
             linhas->text().startsWith(QStringLiteral("Trabalho fake-2 impresso: 1 cópia\n")));
         QVERIFY(linhas->text().contains(QStringLiteral("Trabalho fake-1 parou")));
+        // The stopped job leaves the server (deleted with its printer).
+        JobState gone;
+        gone.phase = JobState::Phase::Gone;
+        win.platform.jobStates[1] = gone;
+        QTRY_VERIFY2(linhas->text().contains(
+                         QStringLiteral("Trabalho fake-1: o trabalho saiu da fila do servidor")),
+                     qPrintable(linhas->text()));
 
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));
         QVERIFY2(linhas->text().contains(QStringLiteral(

@@ -64,6 +64,12 @@ private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("QUILLON_CUPS_OUT"))
             QFAIL("run through scripts/test.sh, which starts the private CUPS server");
+        // Job folders of this test's own, here and in the quillon it runs:
+        // other programs on the machine make and remove theirs in /tmp.
+        const QString temp = m_dir.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temp));
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        QCOMPARE(QDir::tempPath(), temp);
         m_picture = m_dir.filePath(QStringLiteral("q.jpg"));
         QVERIFY(quadrants().save(m_picture));
         QCOMPARE(run(QStringLiteral("lpadmin"),

@@ -3,6 +3,7 @@
 
 #include "currentsheet.h"
 #include "frame.h"
+#include "jobfollower.h"
 
 #include "layouts.h"
 #include "printjob.h"
@@ -59,7 +60,9 @@ constexpr OptionRow optionTable[] = {
      "2, ou 2,0; sem separador de milhar"},
     {"wait",              0,   Takes::Nothing, nullptr,      Mode::Window,       bit(Mode::Print),        nullptr,
      "com --print, acompanha o trabalho até a impressora dizer\n"
-     "que terminou: 0 se imprimiu, 1 se parou (e por quê)"},
+     "que terminou: 0 se imprimiu, 1 se parou (e por quê), 3\n"
+     "se ficou retido na fila (e lá continua), 4 se saiu da\n"
+     "fila do servidor sem dizer como terminou"},
     {"pdf",               0,   Takes::Value,   "SAIDA.pdf",  Mode::Pdf,          bit(Mode::Pdf),          nullptr,
      "grava a folha num PDF de uma página do tamanho do papel\n"
      "(A4 para os treze tamanhos), a página inteira como área\n"
@@ -150,7 +153,7 @@ bordas numa impressora sem papel sem bordas, são avisados numa linha
 "Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
 
 Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
-2 se a linha de comando está errada.
+2 se a linha de comando está errada; 3 e 4: veja --wait.
 )";
 
 // The entry at the end of the window's list of layouts that opens the
@@ -650,55 +653,35 @@ void searchFace(CurrentSheet& current, QtPlatform& platform, const Picture& pict
     err.flush();
 }
 
-// Follows the last job, once a second, until the spooler says it ended:
-// each new state on a line; a job that did not print is an error with the
-// spooler's own reason, and so is a job that waits on a stopped printer.
-void followJob(QtPlatform& platform, const QString& printer, int copies, QTextStream& out) {
-    const int id = platform.lastJobId();
-    const QString job = platform.lastJob();
-    std::optional<JobState::Phase> said;
+// Follows the job just sent through the window's own follower, once a
+// second (first after 200 ms: a small job on an idle printer has often
+// ended by then), saying each new line, until the follower decides: the
+// exit code of its outcome. A job that failed is an error with its line.
+int followJob(QtPlatform& platform, const FollowedJob& job, QTextStream& out) {
+    JobFollower follower(1);
+    follower.follow(job);
+    QString said;
     for (int wait = 200;; wait = 1000) {
         QThread::msleep(wait);
-        const JobState state = platform.jobState(id);
-        const QString linha = linhaDoTrabalho(job, copies, state);
-        switch (state.phase) {
-        case JobState::Phase::Completed:
-            out << linha << '\n';
+        for (const FollowedJob& due : follower.toAsk())
+            follower.take(due.id, askJob(platform, due));
+        const JobFollower::Job& followed = follower.jobs().constFirst();
+        if (followed.outcome == JobOutcome::Failed)
+            throw RuntimeError(ErrorCode::PrinterError, followed.line);
+        if (followed.line != said) {
+            out << followed.line << '\n';
             out.flush();
-            return;
-        case JobState::Phase::Stopped:
-        case JobState::Phase::Canceled:
-        case JobState::Phase::Aborted:
-            throw RuntimeError(ErrorCode::PrinterError, linha);
-        case JobState::Phase::Waiting: {
-            const PrinterStatus status = platform.printerGeometry(printer).status;
-            if (status.stopped)
-                throw RuntimeError(
-                    ErrorCode::PrinterError,
-                    QStringLiteral("Trabalho %1 não sai: a impressora %2 está parada%3. Ele "
-                                   "continua na fila: veja a impressora e retome-a no "
-                                   "gerenciador de impressão.")
-                        .arg(job, printer,
-                             status.message.isEmpty()
-                                 ? QString()
-                                 : QStringLiteral(" (%1)").arg(status.message)));
-            break;
+            said = followed.line;
         }
-        case JobState::Phase::Printing:
-            break;
-        }
-        if (said != state.phase) {
-            out << linha << '\n';
-            out.flush();
-            said = state.phase;
-        }
+        if (followed.outcome != JobOutcome::Following)
+            return exitCode(followed.outcome);
     }
 }
 
 // Prints, writes or draws the sheet. A frame by numbers that leaves the
 // picture is a usage error, known only once the picture is read.
 std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
-                                   QTextStream& err) {
+                                   QTextStream& err, int& exitCode) {
     using Mode = CommandLine::Mode;
     // A table's layout, one given by its sizes, or one the user saved.
     const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
@@ -773,9 +756,11 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
         out.flush();
         if (c.wait)
-            followJob(platform,
-                      sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer,
-                      state.Copias, out);
+            exitCode =
+                followJob(platform,
+                          {platform.lastJob(), platform.lastJobId(), state.Copias,
+                           sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer},
+                          out);
     }
     return std::nullopt;
 }
@@ -839,12 +824,18 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             break;
         case Mode::Print:
         case Mode::Pdf:
-        case Mode::Preview:
-            if (const auto usage = runSheet(c, platform, out, err)) {
+        case Mode::Preview: {
+            int exitCode = 0; // --wait's, for a job that did not print
+            if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);
                 return 2;
             }
+            if (exitCode != 0) {
+                out.flush();
+                return exitCode;
+            }
             break;
+        }
         case Mode::Window:
             break;
         }

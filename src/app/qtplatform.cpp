@@ -82,9 +82,14 @@ void QtPlatform::setCurrentPrinter(const QString& name) {
     m_current = name;
 }
 
+PrinterStatus QtPlatform::printerStatus(const QString& printer) {
+    return cups::status(printer);
+}
+
 PrinterGeometry QtPlatform::printerGeometry(const QString& printer) {
     PrinterGeometry g = cups::geometry(printer);
     g.offsetMm = m_settings.printerOffset(printer);
+    m_colour[printer] = g.colour;
     return g;
 }
 
@@ -122,12 +127,15 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     doc.printer = current();
     if (doc.printer.isEmpty())
         printerError(QStringLiteral("Nenhuma impressora está instalada."));
-    // Asked again now: the printer may have stopped, or left, since the
-    // sheet was shown.
-    const PrinterGeometry printer = printerGeometry(doc.printer);
-    cups::checkAcceptsJobs(doc.printer, printer.status);
-    doc.colour = printer.colour;
-    const PaperGeometry paper = m_paper ? *m_paper : printer.a4;
+    // Its state asked again now: the printer may have stopped, or left,
+    // since the sheet was laid out on its papers, which need no asking
+    // again.
+    cups::checkAcceptsJobs(doc.printer, printerStatus(doc.printer));
+    std::optional<PrinterGeometry> asked;
+    if (!m_colour.contains(doc.printer) || !m_paper)
+        asked = printerGeometry(doc.printer);
+    doc.colour = m_colour.value(doc.printer);
+    const PaperGeometry paper = m_paper ? *m_paper : asked->a4;
     doc.paper = paper;
     doc.folder =
         std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillon-job-XXXXXX"));

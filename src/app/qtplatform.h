@@ -4,6 +4,8 @@
 #include "platform.h"
 #include "settings.h"
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,7 @@ public:
     QString currentPrinterName() override;
     void setCurrentPrinter(const QString& name) override;
 
+    PrinterStatus printerStatus(const QString& printer) override;
     PrinterGeometry printerGeometry(const QString& printer) override;
     PrinterGeometry outputGeometry() override;
     void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
@@ -83,6 +86,7 @@ private:
     int m_lastJob = 0;
     QString m_lastJobName;
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen
+    QHash<QString, bool> m_colour;        // whether each printer asked so far prints colour
     std::unique_ptr<Document> m_doc;
 };
 

@@ -25,17 +25,24 @@ inline constexpr qint16 PaperSizeA4 = 9;
 struct JobState {
     enum class Phase {
         Waiting,   ///< in the queue, not yet printing
+        Held,      ///< kept in the queue until someone releases it (or authenticates)
         Printing,  ///< being printed
         Completed, ///< printed
         Stopped,   ///< stopped, still in the queue: the job or its printer needs a hand
         Canceled,  ///< cancelled by someone
         Aborted,   ///< given up by the spooler
+        Gone,      ///< the spooler no longer knows the job: how it ended is not known
     };
     Phase phase = Phase::Waiting;
     QString reason; ///< the spooler's own words, when it has any
+    /** The spooler's reason keywords ("job-hold-until-specified", ...), "none" left out. */
+    QStringList reasons;
+    /** Until when a held job is held: "indefinite", "night", "auth-info-required", "22:00:00". */
+    QString holdUntil;
 
     bool ended() const {
-        return phase == Phase::Completed || phase == Phase::Canceled || phase == Phase::Aborted;
+        return phase == Phase::Completed || phase == Phase::Canceled || phase == Phase::Aborted ||
+               phase == Phase::Gone;
     }
 };
 
@@ -66,6 +73,12 @@ public:
      */
     virtual void setCurrentPrinter(const QString& name) = 0;
 
+    /**
+     * What the spooler says of the printer's state now, without reading its
+     * driver's papers. Throws PrinterError when the printer does not exist
+     * or the spooler does not answer.
+     */
+    virtual PrinterStatus printerStatus(const QString& printer) = 0;
     /**
      * The papers of the installed printer `printer`, as its driver declares
      * them (a photo printer may have no A4). Throws PrinterError when the
@@ -120,8 +133,10 @@ public:
     /** The spooler's number of that job; 0 before any. */
     virtual int lastJobId() = 0;
     /**
-     * Where job `id` stands, with the spooler's own reason when it stopped
-     * or ended badly. Throws PrinterError when the spooler cannot be asked.
+     * Where job `id` stands, with the spooler's own reason when it stopped,
+     * is held or ended badly; Gone when the spooler answers that it has no
+     * such job. Throws PrinterError when the spooler cannot be asked or its
+     * answer says nothing of the job's state.
      */
     virtual JobState jobState(int id) = 0;
 

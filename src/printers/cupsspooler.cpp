@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 namespace quillon::cups {
@@ -347,17 +348,44 @@ JobState jobState(int id) {
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
     ipp_t* response = cupsDoRequest(connection.http(), request, "/");
+    std::unique_ptr<ipp_t, decltype(&ippDelete)> guard(response, &ippDelete);
     connection.check();
-    if (!response || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        ippDelete(response);
+    if (!response)
         notAnswering(lastError());
+    // A server keeping no job history forgets a job as soon as it ends, and
+    // one whose printer was deleted forgets its jobs: the server answers,
+    // but knows nothing of how the job ended.
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+        JobState gone;
+        gone.phase = JobState::Phase::Gone;
+        return gone;
     }
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("O serviço de impressão não informou o estado do "
+                                          "trabalho %1 (%2).")
+                               .arg(id)
+                               .arg(lastError()));
+    const std::optional<JobState> state = jobStateFrom(response);
+    if (!state)
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("O serviço de impressão respondeu sem o estado do "
+                                          "trabalho %1.")
+                               .arg(id));
+    return *state;
+}
+
+std::optional<JobState> jobStateFrom(ipp_t* response) {
+    ipp_attribute_t* stateAttr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    if (!stateAttr)
+        return std::nullopt;
     JobState state;
-    const int value = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
-    switch (value) {
+    switch (ippGetInteger(stateAttr, 0)) {
     case IPP_JSTATE_PENDING:
-    case IPP_JSTATE_HELD:
         state.phase = JobState::Phase::Waiting;
+        break;
+    case IPP_JSTATE_HELD:
+        state.phase = JobState::Phase::Held;
         break;
     case IPP_JSTATE_PROCESSING:
         state.phase = JobState::Phase::Printing;
@@ -371,10 +399,22 @@ JobState jobState(int id) {
     case IPP_JSTATE_ABORTED:
         state.phase = JobState::Phase::Aborted;
         break;
-    default:
+    case IPP_JSTATE_COMPLETED:
         state.phase = JobState::Phase::Completed;
         break;
+    default:
+        return std::nullopt;
     }
+    ipp_attribute_t* attr = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; attr && i < ippGetCount(attr); ++i) {
+        const QString r = QString::fromUtf8(ippGetString(attr, i, nullptr));
+        if (!r.isEmpty() && r != QLatin1String("none"))
+            state.reasons << r;
+    }
+    // Keyword ("indefinite") or name (a time, "22:00:00"), as the server has it.
+    ipp_attribute_t* hold = ippFindAttribute(response, "job-hold-until", IPP_TAG_ZERO);
+    if (hold && ippGetString(hold, 0, nullptr))
+        state.holdUntil = QString::fromUtf8(ippGetString(hold, 0, nullptr));
     // The printer's own words ("Filter failed", "Sem papel na bandeja 1")
     // say more than the reason keywords.
     ipp_attribute_t* message =
@@ -382,19 +422,22 @@ JobState jobState(int id) {
     if (message && ippGetString(message, 0, nullptr) && *ippGetString(message, 0, nullptr))
         state.reason = QString::fromUtf8(ippGetString(message, 0, nullptr));
     if (state.reason.isEmpty()) {
-        QStringList reasons;
-        ipp_attribute_t* attr = ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD);
-        for (int i = 0; attr && i < ippGetCount(attr); ++i) {
-            const QString r = QString::fromUtf8(ippGetString(attr, i, nullptr));
-            if (r != QLatin1String("none") && r != QLatin1String("job-printing") &&
+        QStringList said;
+        for (const QString& r : std::as_const(state.reasons))
+            if (r != QLatin1String("job-printing") &&
                 r != QLatin1String("job-completed-successfully") &&
                 r != QLatin1String("processing-to-stop-point"))
-                reasons << r;
-        }
-        state.reason = reasons.join(QStringLiteral(", "));
+                said << r;
+        state.reason = said.join(QStringLiteral(", "));
     }
-    ippDelete(response);
     return state;
+}
+
+PrinterStatus status(const QString& printer) {
+    Connection connection;
+    std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(
+        namedDest(connection, printer), [](cups_dest_t* d) { cupsFreeDests(1, d); });
+    return statusOf(connection, dest.get());
 }
 
 void abandonWaits() {

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+typedef struct _ipp_s ipp_t; // libcups's, for the one reader below
+
 namespace quillon::cups {
 
 /** The spooler's destinations (no instances), in its order, and the default one. */
@@ -26,6 +30,13 @@ Destinations destinations();
 PrinterGeometry geometry(const QString& printer);
 
 /**
+ * The printer's state now, asked of the spooler alone (no driver read).
+ * Throws PrinterError when the printer is missing or the spooler does not
+ * answer.
+ */
+PrinterStatus status(const QString& printer);
+
+/**
  * Throws PrinterError with the spooler's reason when a printer in this
  * state would not print a job now (stopped, or taking no jobs).
  */
@@ -40,8 +51,15 @@ void checkAcceptsJobs(const QString& printer, const PrinterStatus& status);
 int submit(const QString& printer, const QString& pdfFile, const QString& title,
            const PaperGeometry& paper, int copies, bool colour);
 
-/** Where job `id` stands; throws PrinterError when the spooler cannot be asked. */
+/**
+ * Where job `id` stands; Gone when the spooler has no such job. Throws
+ * PrinterError when the spooler cannot be asked, refuses to say, or answers
+ * without the job's state.
+ */
 JobState jobState(int id);
+
+/** Reads the spooler's answer about a job; nullopt when it carries no known job state. */
+std::optional<JobState> jobStateFrom(ipp_t* response);
 
 /**
  * Every call here waits at most this long for the spooler; then it gives up

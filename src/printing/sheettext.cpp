@@ -95,11 +95,6 @@ std::optional<double> leMilimetros(const QString& text) {
 
 namespace {
 
-QString copias(int n) {
-    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("cópia")
-                                                     : QStringLiteral("cópias"));
-}
-
 struct Reason {
     const char* keyword;
     const char* words;
@@ -123,43 +118,30 @@ constexpr Reason reasons[] = {
     {"connecting-to-device", "tentando se conectar"},
     {"input-tray-missing",   "bandeja de papel fora do lugar"},
     {"output-area-full",     "bandeja de saída cheia"},
+    {"marker-waste-almost-full", "reservatório de tinta usada quase cheio"},
+    {"interlock-open",       "trava aberta"},
+    {"timed-out",            "não responde"},
+    {"shutdown",             "desligando"},
+    {"stopping",             "parando"},
+    {"moving-to-paused",     "parando"},
+    {"spool-area-full",      "sem espaço no servidor para os trabalhos"},
+    {"cups-missing-filter",  "falta um filtro do driver no servidor"},
+    {"cups-insecure-filter", "filtro do driver recusado pelo servidor"},
+    {"cups-waiting-for-job-completed", "esperando a impressora terminar o trabalho"},
 };
 // clang-format on
 
-QString palavras(QString keyword) {
+} // namespace
+
+QString motivoDaImpressora(const QString& reason) {
+    QString keyword = reason;
     for (const char* suffix : {"-error", "-warning", "-report"})
         if (keyword.endsWith(QLatin1String(suffix)))
             keyword.chop(int(qstrlen(suffix)));
     for (const auto& r : reasons)
         if (keyword == QLatin1String(r.keyword))
             return QString::fromUtf8(r.words);
-    return keyword;
-}
-
-} // namespace
-
-QString linhaDoTrabalho(const QString& job, int copies, const JobState& state) {
-    const QString reason =
-        state.reason.isEmpty() ? QStringLiteral("sem motivo dado") : state.reason;
-    switch (state.phase) {
-    case JobState::Phase::Waiting:
-        return QStringLiteral("Trabalho %1: na fila").arg(job);
-    case JobState::Phase::Printing:
-        return QStringLiteral("Trabalho %1: imprimindo").arg(job);
-    case JobState::Phase::Completed:
-        return QStringLiteral("Trabalho %1 impresso: %2").arg(job, copias(copies));
-    case JobState::Phase::Stopped:
-        return QStringLiteral("Trabalho %1 parou: %2. Ele continua na fila: veja a impressora e "
-                              "retome-o no gerenciador de impressão.")
-            .arg(job, reason);
-    case JobState::Phase::Canceled:
-        return QStringLiteral("Trabalho %1 cancelado: %2").arg(job, reason);
-    case JobState::Phase::Aborted:
-        return QStringLiteral("Trabalho %1 parou: %2. Nada foi impresso; veja a impressora e "
-                              "imprima de novo.")
-            .arg(job, reason);
-    }
-    return {};
+    return reason;
 }
 
 QString problemaDaImpressora(const PrinterStatus& status) {
@@ -169,7 +151,7 @@ QString problemaDaImpressora(const PrinterStatus& status) {
     if (status.rejecting)
         problemas << QStringLiteral("não aceita trabalhos");
     for (const QString& r : status.reasons) {
-        const QString p = palavras(r);
+        const QString p = motivoDaImpressora(r);
         if (!problemas.contains(p))
             problemas << p;
     }

@@ -36,11 +36,10 @@ std::optional<double> leMilimetros(const QString& text);
 QString trabalhoEnviado(const QString& job, int copies);
 
 /**
- * Where a job stands, in a line: "Trabalho P-12: imprimindo", "Trabalho
- * P-12 impresso: 2 cópias", "Trabalho P-12 parou: <the spooler's reason>"
- * with what to do about it.
+ * A printer-state-reasons keyword in the user's words ("media-empty-error":
+ * "sem papel"); the keyword itself when there is no translation.
  */
-QString linhaDoTrabalho(const QString& job, int copies, const JobState& state);
+QString motivoDaImpressora(const QString& keyword);
 
 /**
  * What is wrong with a printer before anything is printed, in the user's

@@ -341,18 +341,19 @@ void MainWindow::enviaTrabalho() {
                      .arg(sheet.printer.isEmpty() ? QStringLiteral("a impressora") : sheet.printer);
     m_enviando = true;
     atualizaFolha();
-    m_spooler.run<Enviado>(
+    m_spooler.run<FollowedJob>(
         [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), sheet,
          picture = m_picture]() mutable {
             quillon::imprime(platform, state, copias, sheet, [picture] { return picture; });
-            return Enviado{platform.lastJob(), platform.lastJobId(), state.Copias};
+            return FollowedJob{platform.lastJob(), platform.lastJobId(), state.Copias,
+                               platform.currentPrinterName()};
         },
-        [this](const SpoolerQueue::Answer<Enviado>& answer) {
+        [this](const SpoolerQueue::Answer<FollowedJob>& answer) {
             on([&] { trabalho_Answer(answer); });
         });
 }
 
-void MainWindow::trabalho_Answer(const SpoolerQueue::Answer<Enviado>& answer) {
+void MainWindow::trabalho_Answer(const SpoolerQueue::Answer<FollowedJob>& answer) {
     m_trabalho.clear();
     m_enviando = false;
     // Whatever the outcome, the printers are asked again: a failed job may
@@ -362,54 +363,25 @@ void MainWindow::trabalho_Answer(const SpoolerQueue::Answer<Enviado>& answer) {
         atualizaFolha();
         throw *error;
     }
-    acompanha(std::get<Enviado>(answer));
-}
-
-// A job handed to the spooler is followed until the spooler says it ended,
-// a few at a time, each on a line of its own beside the sheet.
-void MainWindow::acompanha(const Enviado& enviado) {
-    if (enviado.id == 0) {
-        atualizaFolha();
-        return;
+    const FollowedJob& enviado = std::get<FollowedJob>(answer);
+    if (enviado.id != 0) {
+        m_trabalhos.follow(enviado);
+        m_acompanhamento.start();
     }
-    m_trabalhos.append({enviado, JobState(), false, trabalhoEnviado(enviado.nome, enviado.copias)});
-    while (m_trabalhos.size() > MaisTrabalhos)
-        m_trabalhos.removeFirst();
-    m_acompanhamento.start();
     atualizaFolha();
 }
 
+// Each job handed to the spooler is asked about, on the spooler's thread,
+// until the spooler is done with it; each has a line beside the sheet.
 void MainWindow::acompanhamento_Timer() {
-    bool followed = false;
-    for (Trabalho& t : m_trabalhos) {
-        if (t.estado.ended())
-            continue;
-        followed = true;
-        if (t.perguntando)
-            continue;
-        t.perguntando = true;
-        const int id = t.enviado.id;
-        m_spooler.run<JobState>(
-            [&platform = m_platform, id] { return platform.jobState(id); },
-            [this, id](const SpoolerQueue::Answer<JobState>& answer) {
-                for (Trabalho& job : m_trabalhos) {
-                    if (job.enviado.id != id)
-                        continue;
-                    job.perguntando = false;
-                    if (const auto* s = std::get_if<JobState>(&answer)) {
-                        job.estado = *s;
-                        job.linha = linhaDoTrabalho(job.enviado.nome, job.enviado.copias, *s);
-                    } else {
-                        job.linha =
-                            QStringLiteral("Trabalho %1: %2")
-                                .arg(job.enviado.nome, std::get<RuntimeError>(answer).detail());
-                    }
-                }
-                atualizaFolha();
-            });
-    }
-    if (!followed)
+    if (!m_trabalhos.following())
         m_acompanhamento.stop();
+    for (const FollowedJob& job : m_trabalhos.toAsk())
+        m_spooler.run<JobAnswer>([&platform = m_platform, job] { return askJob(platform, job); },
+                                 [this, id = job.id](const SpoolerQueue::Answer<JobAnswer>& a) {
+                                     m_trabalhos.take(id, std::get<JobAnswer>(a));
+                                     atualizaFolha();
+                                 });
 }
 
 // The sheet as it will print, for the layout, picture and printer of the
@@ -422,8 +394,9 @@ void MainWindow::atualizaFolha() {
     QStringList linhas;
     if (!m_trabalho.isEmpty())
         linhas << m_trabalho;
-    for (auto t = m_trabalhos.crbegin(); t != m_trabalhos.crend(); ++t)
-        linhas << t->linha;
+    const QStringList trabalhos = m_trabalhos.lines();
+    for (auto t = trabalhos.crbegin(); t != trabalhos.crend(); ++t)
+        linhas << *t;
     linhas << m_sheet.lines(sheet, m_picture.size());
     if (m_printers->consulting())
         linhas << QStringLiteral("Consultando as impressoras...");
@@ -443,7 +416,7 @@ void MainWindow::atualizaImprimir() {
 // longer news, but for the jobs still being printed.
 void MainWindow::mudouFolha() {
     m_trabalho.clear();
-    m_trabalhos.removeIf([](const Trabalho& t) { return t.estado.ended(); });
+    m_trabalhos.forgetEnded();
     atualizaFolha();
 }
 
@@ -511,12 +484,13 @@ void MainWindow::cmdCalibrar_Click() {
 }
 
 void MainWindow::calibracao_Print() {
-    m_spooler.run<Enviado>(
+    m_spooler.run<FollowedJob>(
         [&platform = m_platform] {
             imprimeCalibracao(platform);
-            return Enviado{platform.lastJob(), platform.lastJobId(), 1};
+            return FollowedJob{platform.lastJob(), platform.lastJobId(), 1,
+                               platform.currentPrinterName()};
         },
-        [this](const SpoolerQueue::Answer<Enviado>& answer) {
+        [this](const SpoolerQueue::Answer<FollowedJob>& answer) {
             on([&] { trabalho_Answer(answer); });
         });
 }
@@ -537,7 +511,7 @@ void MainWindow::calibracao_Answer(const SpoolerQueue::Answer<bool>& answer) {
 }
 
 void MainWindow::txtCopias_Change() {
-    if (m_trabalho.isEmpty() && m_trabalhos.isEmpty())
+    if (m_trabalho.isEmpty() && m_trabalhos.jobs().isEmpty())
         return;
     mudouFolha();
 }
@@ -579,9 +553,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // said before the window goes, and the user decides.
 void MainWindow::closeEvent(QCloseEvent* event) {
     QStringList pendentes;
-    for (const Trabalho& t : std::as_const(m_trabalhos))
-        if (!t.estado.ended())
-            pendentes << t.enviado.nome;
+    for (const JobFollower::Job& t : m_trabalhos.jobs())
+        if (!t.ended)
+            pendentes << t.job.name;
     if (m_fechar || (pendentes.isEmpty() && !m_enviando)) {
         QWidget::closeEvent(event);
         return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "currentsheet.h"
+#include "jobfollower.h"
 #include "picture.h"
 #include "platform.h"
 #include "printjob.h"
@@ -57,13 +58,6 @@ public:
     /** Loads a picture file given from outside (the command line, a drop); reports failures. */
     void openFile(const QString& fileName);
 
-    /** A job handed to the spooler: its name ("quillon-a-12"), number and copies. */
-    struct Enviado {
-        QString nome;
-        int id = 0;
-        int copias = 1;
-    };
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -86,7 +80,7 @@ private:
     void pressionaEnter(QObject* where);
     void droppedFile_Load(const QString& fileName);
 
-    void trabalho_Answer(const SpoolerQueue::Answer<Enviado>& answer);
+    void trabalho_Answer(const SpoolerQueue::Answer<FollowedJob>& answer);
     void calibracao_Answer(const SpoolerQueue::Answer<bool>& answer);
     void acompanhamento_Timer();
     void AjustaQuadrado();
@@ -108,14 +102,7 @@ private:
     void mostraImagem(const Picture& picture);
     void mostraPrevia(const Sheet& sheet);
 
-    struct Trabalho {
-        Enviado enviado;
-        JobState estado;
-        bool perguntando = false; // its state is being asked
-        QString linha;
-    };
     static constexpr int MaisTrabalhos = 3; // jobs shown at once
-    void acompanha(const Enviado& enviado);
 
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
@@ -124,8 +111,8 @@ private:
     LayoutChooser* m_layouts = nullptr;
     PrinterChooser* m_printers = nullptr;
     FrameChooser* m_frame = nullptr;
-    QList<Trabalho> m_trabalhos; // the jobs followed, newest last
-    QTimer m_acompanhamento;
+    JobFollower m_trabalhos{MaisTrabalhos}; // the jobs followed, newest last
+    QTimer m_acompanhamento;                // asks about them once a second
     PrintState m_state;
     Picture m_picture;        // what the preview shows and the print job paints
     QString m_fileName;       // the Open dialog's file name, kept from one use to the next
