@@ -68,6 +68,28 @@ struct Window {
             cboTam()->setEditText(text);
         emit cboTam()->activated(index);
     }
+    // Opens "Folha" from the miniature; its view, once laid out.
+    SheetView* folha() const {
+        QTest::mouseClick(get<SheetView>("sheetView"), Qt::LeftButton);
+        SheetView* big = w->sheetWindow()->view();
+        [&] { QTRY_VERIFY(big->width() > 300); }();
+        return big;
+    }
+    // Tile `i` of the sheet as `view` shows it, in its pixels.
+    static QRectF tileIn(const SheetView* view, int i) {
+        const QRectF paper = view->paperRect();
+        const double k = paper.width() / papelA4().width();
+        return QRectF(view->sheet().tileOnPage(i).topLeft() * k + paper.topLeft(),
+                      view->sheet().tileOnPage(i).size() * k);
+    }
+    // A press at `from`, one move to `to` with the button down, and the release there.
+    static void drag(SheetView* view, QPoint from, QPoint to) {
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    }
     // The message box that a failed handler opened; closes it and returns its text.
     QString takeError() const {
         auto* box = w->findChild<QMessageBox*>(QStringLiteral("erro"));
@@ -683,20 +705,11 @@ private slots:
         enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
         emit enquadrar->activated(int(Enquadramento::Preencher));
         QCOMPARE(win.w->currentSheet().frame(), QRectF(50, 0, 200, 200));
-        QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
-        SheetView* big = win.w->sheetWindow()->view();
-        QTRY_VERIFY(big->width() > 300);
-        const QRectF paper = big->paperRect();
-        const double k = paper.width() / papelA4().width();
-        const QRectF tile(big->sheet().tileOnPage(0).topLeft() * k + paper.topLeft(),
-                          big->sheet().tileOnPage(0).size() * k);
+        SheetView* big = win.folha();
+        const QRectF tile = Window::tileIn(big, 0);
         auto drag = [&](QPoint by) {
             const QPoint from = tile.center().toPoint();
-            QTest::mousePress(big, Qt::LeftButton, {}, from);
-            QMouseEvent move(QEvent::MouseMove, QPointF(from + by), big->mapToGlobal(QPointF(from + by)),
-                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(big, &move);
-            QTest::mouseRelease(big, Qt::LeftButton, {}, from + by);
+            Window::drag(big, from, from + by);
         };
         drag(QPoint(3, 3));
         QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
@@ -775,20 +788,10 @@ private slots:
 
         // Dragged an eighth of a tile to the right in "Folha": the picture
         // follows, so the frame moves an eighth of itself (25 pixels) left.
-        QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
-        SheetView* big = win.w->sheetWindow()->view();
-        QTRY_VERIFY(big->width() > 300);
-        const QRectF paper = big->paperRect();
-        const double k = paper.width() / papelA4().width();
-        const QRectF tile(big->sheet().tileOnPage(0).topLeft() * k + paper.topLeft(),
-                          big->sheet().tileOnPage(0).size() * k);
+        SheetView* big = win.folha();
+        const QRectF tile = Window::tileIn(big, 0);
         const QPoint from = tile.center().toPoint();
-        const QPoint to = from + QPoint(int(tile.width() / 8), 0);
-        QTest::mousePress(big, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), big->mapToGlobal(QPointF(to)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(big, &move);
-        QTest::mouseRelease(big, Qt::LeftButton, {}, to);
+        Window::drag(big, from, from + QPoint(int(tile.width() / 8), 0));
         QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
         QCOMPARE(big->sheet().printedTiles(), 6); // a drag is no click: every tile still prints
         const QStringList source = firstTile().section(" de ", 1).split(' ');
