@@ -16,6 +16,8 @@
 #   quillon-epson         Epson ESC/P-R ink-tank driver (borderless A4 as TA4)
 #   quillon-hp            HP hpcups Photosmart (borderless A4.FB, larger than A4)
 #   quillon-canon         Canon PostScript office printer (no borderless)
+#   quillon-foto          DNP DS40 dye-sublimation photo printer (gutenprint): no
+#                         A4, 10 x 15 cm on a larger page that prints past the paper
 # The vendors' queues print to /dev/null; every submitted document stays in
 # DIR/spool/d<job>-001 (PreserveJobFiles), to read back what a queue received.
 # DIR/filters/sem-papel is a filter for a queue of a test's own: it says the
@@ -129,7 +131,8 @@ done
 lpadmin -p quillon-fit -E -v "file:$dir/out/quillon-fit.pdf" -P "$ppd" \
     -o fit-to-page-default=true -o print-scaling-default=fit 2>&1 | grep -v deprecated >&2 || true
 # Real vendors' drivers from Debian's packages (printer-driver-escpr,
-# printer-driver-hpcups, openprinting-ppds), by their model names.
+# printer-driver-hpcups, openprinting-ppds, printer-driver-gutenprint), by
+# their model names.
 vendor_queue() {
     lpadmin -p "$1" -E -v file:/dev/null -m "$2" 2>&1 | grep -v deprecated >&2 || true
     lpstat -p "$1" >/dev/null 2>&1 || { echo "could not make queue $1 with $2" >&2; stop; exit 1; }
@@ -138,5 +141,6 @@ vendor_queue quillon-epson \
     "escpr:0/cups/model/epson-inkjet-printer-escpr/Epson-ET-2750_Series-epson-escpr-en.ppd"
 vendor_queue quillon-hp "drv:///hpcups.drv/hp-photosmart_7520_series.ppd"
 vendor_queue quillon-canon "openprinting-ppds:0/ppd/openprinting/Canon/cnadvc5030x1g.ppd"
+vendor_queue quillon-foto "gutenprint.5.3://dnp-ds40/expert"
 lpadmin -d quillon-a 2>&1 | grep -v deprecated >&2 || true
 echo "$dir/sock"

@@ -17,6 +17,8 @@ packages=(
     cups-daemon cups-client cups-filters cups-ipp-utils poppler-utils python3
     # real vendors' drivers for the test queues
     printer-driver-escpr printer-driver-hpcups openprinting-ppds
+    # a dye-sublimation photo printer (no A4, pages larger than the paper)
+    printer-driver-gutenprint
     # fixtures: colour profiles, HEIC/AVIF encoder
     colord-data libheif-examples
     # face photos with a free licence (public-domain portraits: the astronaut,

@@ -142,7 +142,8 @@ private slots:
             QFAIL("printed on a paper the printer does not have");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::PrinterError);
-            QVERIFY2(e.detail().contains(QStringLiteral("p: a impressora não tem papel 13 x 18 cm (5 x 7 in).")),
+            QVERIFY2(e.detail().contains(
+                         QStringLiteral("p: a impressora não tem papel 13 x 18 cm (5 x 7 in).")),
                      qPrintable(e.detail()));
         }
         QVERIFY(platform.calls.isEmpty());
@@ -187,13 +188,14 @@ private slots:
         // As a driver lists them: A4, HP's larger borderless A4, Letter,
         // a custom 5 x 13 in page and 4 x 6 in, each bordered and borderless.
         QVector<PaperGeometry> papers;
-        for (const QSizeF size : {QSizeF(595.28, 841.89), QSizeF(610.99, 855.79),
-                                  QSizeF(612, 792), QSizeF(360, 936), QSizeF(288, 432)})
+        for (const QSizeF size : {QSizeF(595.28, 841.89), QSizeF(610.99, 855.79), QSizeF(612, 792),
+                                  QSizeF(360, 936), QSizeF(288, 432)})
             for (const bool edge : {true, false}) {
                 PaperGeometry p;
                 p.size = size;
-                p.printable = QRectF(QPointF(), size).adjusted(edge ? 0 : 9, edge ? 0 : 9,
-                                                               edge ? 0 : -9, edge ? 0 : -9);
+                p.printable =
+                    QRectF(QPointF(), size)
+                        .adjusted(edge ? 0 : 9, edge ? 0 : 9, edge ? 0 : -9, edge ? 0 : -9);
                 p.borderless = edge;
                 papers << p;
             }
@@ -209,6 +211,58 @@ private slots:
             QVERIFY(std::abs(found->printable.width() / PointsPerMm - askedMm.width()) < 0.01);
             QVERIFY(std::abs(found->printable.center().x() - pagePt.width() / 2) < 0.01);
         }
+    }
+
+    // A dye-sublimation page is larger than its paper and prints past the
+    // paper's edges with unprinted margins beyond: it is that paper's
+    // borderless page, the paper centred in it. A page with margins that
+    // prints no more than a paper (Letter's printable area is 8 x 10 in) or
+    // prints off-centre is no such page.
+    void bleedPages_data() {
+        QTest::addColumn<QSizeF>("askedMm");
+        QTest::addColumn<bool>("borderless");
+        QTest::addColumn<QRectF>("printable"); // points; empty: no paper
+        // clang-format off
+        QTest::newRow("4x6 on the 4x6 bleed page")
+            << QSizeF(101.6, 152.4) << true << QRectF(4.8, 14.4, 288, 432);
+        QTest::newRow("4x6 bordered: the page is 10 mm taller")
+            << QSizeF(101.6, 152.4) << false << QRectF();
+        QTest::newRow("8 x 10 in is not Letter's printable area")
+            << QSizeF(203.2, 254) << true << QRectF();
+        QTest::newRow("5x7 is not the off-centre page")
+            << QSizeF(127, 177.8) << true << QRectF();
+        // clang-format on
+    }
+    void bleedPages() {
+        QFETCH(QSizeF, askedMm);
+        QFETCH(bool, borderless);
+        QFETCH(QRectF, printable);
+        auto page = [](QSizeF size, QMarginsF margins) {
+            PaperGeometry p;
+            p.size = size;
+            p.printable = QRectF(QPointF(), size).marginsRemoved(margins);
+            return p;
+        };
+        const QVector<PaperGeometry> papers{
+            // 4 x 6 in: 297.6 x 460.8 pt, 9.12 pt unprinted at head and foot.
+            page(QSizeF(297.6, 460.8), QMarginsF(0, 9.12, 0, 9.12)),
+            // Letter with 18 pt at the sides, 36 at head and foot.
+            page(QSizeF(612, 792), QMarginsF(18, 36, 18, 36)),
+            // A page printing 5 x 7 in and 3 mm more, all of its margin at the foot.
+            page(QSizeF(377, 541), QMarginsF(0, 0, 0, 30)),
+        };
+        const auto found = papelNominal(papers, askedMm, borderless);
+        QCOMPARE(found.has_value(), !printable.isEmpty());
+        if (!found)
+            return;
+        QVERIFY(found->borderless);
+        QVERIFY2(std::abs(found->printable.left() - printable.left()) < 0.01 &&
+                     std::abs(found->printable.top() - printable.top()) < 0.01 &&
+                     std::abs(found->printable.width() - printable.width()) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(found->printable.left())
+                                .arg(found->printable.top())
+                                .arg(found->printable.width())));
     }
 
     void sizesRead_data() {

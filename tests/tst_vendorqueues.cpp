@@ -29,15 +29,8 @@ struct Printed {
     QString pageSize; ///< the driver's page size the job was given
 };
 
-Printed printTo(const QString& queue, quint8 tipo) {
-    QtPlatform platform;
-    platform.setCurrentPrinter(queue);
-    PrintState state;
-    // Larger than any tile at any printer's resolution here.
-    const Picture picture = Picture::fromImage(quadrants(QSize(3000, 2000)));
-    imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, *tamanhoPorCodigo(tipo)),
-            [&] { return picture; });
-    const int job = platform.lastJobId();
+// Waits for the job to end; then what its queue received.
+Printed spooled(int job) {
     Printed printed;
     printed.state = waitForJob(job);
     printed.document =
@@ -48,6 +41,34 @@ Printed printTo(const QString& queue, quint8 tipo) {
         QStringLiteral("\\[Job %1\\] argv\\[5\\]=\".*PageSize=([^ \"]+)").arg(job));
     printed.pageSize = options.match(QString::fromUtf8(log.readAll())).captured(1);
     return printed;
+}
+
+Printed printTo(const QString& queue, quint8 tipo) {
+    QtPlatform platform;
+    platform.setCurrentPrinter(queue);
+    PrintState state;
+    // Larger than any tile at any printer's resolution here.
+    const Picture picture = Picture::fromImage(quadrants(QSize(3000, 2000)));
+    imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, *tamanhoPorCodigo(tipo)),
+            [&] { return picture; });
+    return spooled(platform.lastJobId());
+}
+
+// `quillon --print` with these arguments; an empty state when no job was
+// said to be sent (the command's output is in `said`).
+Printed printWithCommandLine(const QStringList& arguments, QString* said) {
+    QString out, err;
+    const int code = run(quillonExe(), QStringList{"--print"} + arguments, &out, &err);
+    *said = QStringLiteral("exit %1: %2%3").arg(code).arg(out, err);
+    const auto job = QRegularExpression(QStringLiteral("-(\\d+) enviado")).match(out);
+    return code == 0 && job.hasMatch() ? spooled(job.captured(1).toInt()) : Printed();
+}
+
+// The tiles painted on the page: every tile paints the one embedded picture.
+int tilesIn(const QString& pdf) {
+    QString out;
+    run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &out);
+    return int(out.split('\n', Qt::SkipEmptyParts).mid(2).size());
 }
 
 QString pdfInfo(const QString& pdf) {
@@ -157,50 +178,150 @@ private slots:
         }
     }
 
-    // One's own layout on the ink-tank printer's 10 x 15 cm (4 x 6 in) photo
-    // paper, bordered and borderless: the driver's own page asked for, the
-    // document that size, the block of 6 tiles centred (14.8 and 6.7 mm in
-    // from the paper's corner either way, the printable area being
-    // centred), and the spooler's pdftopdf moving nothing.
+    // One's own layout on 10 x 15 cm (4 x 6 in) photo paper, bordered and
+    // borderless: the driver's own page asked for, the document that size,
+    // 2 x 3 tiles of 35 x 45 mm with 2 mm gaps (a 72 x 139 mm block) centred
+    // on the paper, 14.8 and 6.7 mm in from its corner, and the spooler's
+    // pdftopdf moving nothing.
     void ownLayoutOnPhotoPaper_data() {
+        QTest::addColumn<QString>("queue");
         QTest::addColumn<bool>("borderless");
         QTest::addColumn<QString>("pageSize");
-        QTest::newRow("bordered") << false << "4X6FULL";
-        QTest::newRow("borderless") << true << "T4X6FULL";
+        QTest::addColumn<QString>("page");  // points, as Qt writes them: whole
+        QTest::addColumn<QPoint>("corner"); // the first tile's, twips from the page's corner
+        // clang-format off
+        // The ink-tank printer's page is the paper; its printable area is
+        // centred, so the block lands in the same place either way:
+        // 14.8 mm = 839 twips, 6.7 mm = 380.
+        QTest::newRow("ink-tank bordered")
+            << "quillon-epson" << false << "4X6FULL" << "288 x 432" << QPoint(839, 380);
+        QTest::newRow("ink-tank borderless")
+            << "quillon-epson" << true << "T4X6FULL" << "288 x 432" << QPoint(839, 380);
+        // The dye-sublimation printer has no A4 and no bordered paper: its
+        // 4 x 6 in page is 104.99 x 162.56 mm (297.6 x 460.8 pt), printed
+        // over 104.99 x 156.1 mm centred on it, past the paper's edges. The
+        // paper lies centred in the page, (104.99 - 101.6) / 2 = 1.695 mm and
+        // (162.56 - 152.4) / 2 = 5.08 mm in: the block at 16.495 mm (935
+        // twips) and 11.78 mm (668), asked for bordered or not.
+        QTest::newRow("dye-sub bordered")
+            << "quillon-foto" << false << "w288h432" << "298 x 461" << QPoint(935, 668);
+        QTest::newRow("dye-sub borderless")
+            << "quillon-foto" << true << "w288h432" << "298 x 461" << QPoint(935, 668);
+        // clang-format on
     }
     void ownLayoutOnPhotoPaper() {
+        QFETCH(QString, queue);
         QFETCH(bool, borderless);
         QFETCH(QString, pageSize);
-        QStringList arguments{"--print", m_picture, "--tile",    "35x45",
-                              "--paper", "10x15",   "--printer", "quillon-epson"};
+        QFETCH(QString, page);
+        QFETCH(QPoint, corner);
+        QStringList arguments{m_picture, "--tile", "35x45", "--paper", "10x15", "--printer", queue};
         if (borderless)
             arguments << "--borderless";
-        QString out, err;
-        QCOMPARE(run(quillonExe(), arguments, &out, &err), 0);
-        const int job = out.section('-', 2, 2).section(' ', 0, 0).toInt();
-        QVERIFY2(job > 0, qPrintable(out + err));
-        QCOMPARE(waitForJob(job), QStringLiteral("completed"));
-        QFile log(cupsDir() + QStringLiteral("/log/error_log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QRegularExpression options(
-            QStringLiteral("\\[Job %1\\] argv\\[5\\]=\".*PageSize=([^ \"]+)").arg(job));
-        QCOMPARE(options.match(QString::fromUtf8(log.readAll())).captured(1), pageSize);
-        const QString document =
-            cupsDir() + QStringLiteral("/spool/d%1-001").arg(job, 5, 10, QLatin1Char('0'));
-        QVERIFY2(pdfInfo(document).contains("Page size:       288 x 432"),
-                 qPrintable(pdfInfo(document)));
+        QString said;
+        const Printed printed = printWithCommandLine(arguments, &said);
+        QVERIFY2(printed.state == QLatin1String("completed"), qPrintable(said));
+        QCOMPARE(printed.pageSize, pageSize);
+        QVERIFY2(pdfInfo(printed.document).contains("Page size:       " + page + " pts"),
+                 qPrintable(pdfInfo(printed.document)));
+        QCOMPARE(tilesIn(printed.document), 6);
         QString why;
-        QVERIFY2(cornerAt(document, QPoint(839, 380), 1, &why), qPrintable(why));
+        QVERIFY2(cornerAt(printed.document, corner, 1, &why), qPrintable(why));
+        // Qt writes a page of 297.6 pt as 298: the spooler centres it on
+        // the driver's page within 0.2 pt (4 twips).
         QTemporaryDir dir;
         const QString filtered = dir.filePath(QStringLiteral("filtered.pdf"));
         QProcess cupsfilter;
         cupsfilter.setStandardOutputFile(filtered);
         cupsfilter.start(QStringLiteral("/usr/sbin/cupsfilter"),
-                         {"-p", cupsDir() + "/ppd/quillon-epson.ppd", "-m",
+                         {"-p", cupsDir() + "/ppd/" + queue + ".ppd", "-m",
                           "application/vnd.cups-pdf", "-o", "PageSize=" + pageSize, "-o",
-                          "print-scaling=none", document});
+                          "print-scaling=none", printed.document});
         QVERIFY(cupsfilter.waitForFinished(60000));
-        QVERIFY2(cornerAt(filtered, QPoint(839, 380), 3, &why), qPrintable(why));
+        QVERIFY2(cornerAt(filtered, corner, 4, &why), qPrintable(why));
+    }
+
+    // The photo printer's papers are all it has: the thirteen A4 layouts
+    // are refused before anything is sent.
+    void photoPrinterRefusesA4Layouts() {
+        auto jobs = [] {
+            QString list;
+            run(QStringLiteral("lpstat"), {"-W", "all", "-o", "quillon-foto"}, &list);
+            return list.count('\n');
+        };
+        const int before = jobs();
+        QString out, err;
+        QCOMPARE(run(quillonExe(),
+                     {"--print", m_picture, "--layout", "3x3", "--printer", "quillon-foto"}, &out,
+                     &err),
+                 1);
+        QVERIFY2(err.contains(QStringLiteral("quillon-foto: a impressora não tem papel A4.")),
+                 qPrintable(err));
+        QCOMPARE(out, QString());
+        QCOMPARE(jobs(), before);
+    }
+
+    // Each paper found by its own size on the driver's list, and exact fits
+    // counted as fits: the page the driver is given, the document's size,
+    // and how many tiles it holds.
+    void ownLayoutPaperAndCount_data() {
+        QTest::addColumn<QString>("queue"); // empty: a file
+        QTest::addColumn<QStringList>("layout");
+        QTest::addColumn<QString>("pageSize");
+        QTest::addColumn<QString>("page"); // points, whole
+        QTest::addColumn<int>("tiles");
+        // clang-format off
+        const QStringList a4Halves{"--tile", "105x148.5", "--paper", "A4", "--borderless", "--gap", "0"};
+        const QStringList letter{"--tile", "105x148.5", "--paper", "Carta", "--borderless", "--gap", "0"};
+        const QStringList a5Quarters{"--tile", "74x105", "--paper", "A5", "--borderless", "--gap", "0"};
+        const QStringList wholeA4{"--tile", "210x297", "--paper", "A4", "--borderless", "--gap", "0"};
+        const QStringList a5WithGaps{"--tile", "72.5x102", "--paper", "A5", "--gap", "3"};
+        // The generic driver lists a 5 x 13 in borderless page too, larger
+        // than A4 in both directions: A4 is its own borderless A4.
+        QTest::newRow("generic A4 borderless: its A4, 2 x 2 of 105 x 148.5")
+            << "quillon-a" << a4Halves << "A4.Fullbleed" << "595 x 842" << 4;
+        QTest::newRow("generic Letter borderless: 215.9 / 105 = 2 x 279.4 / 148.5 = 1")
+            << "quillon-a" << letter << "Letter.Fullbleed" << "612 x 792" << 2;
+        QTest::newRow("generic A5 borderless: 2 x 2 of 74 x 105")
+            << "quillon-a" << a5Quarters << "A5.Fullbleed" << "420 x 595" << 4;
+        // HP's borderless pages are larger than the paper (A5.FB 153.6 x
+        // 215 mm): the tiles are packed on the paper itself.
+        QTest::newRow("HP A5 borderless, larger page: 2 x 2 of 74 x 105")
+            << "quillon-hp" << a5Quarters << "A5.FB" << "435 x 610" << 4;
+        QTest::newRow("HP A4 borderless, larger page: one 210 x 297")
+            << "quillon-hp" << wholeA4 << "A4.FB" << "611 x 856" << 1;
+        QTest::newRow("Epson A4 borderless: one 210 x 297")
+            << "quillon-epson" << wholeA4 << "TA4" << "595 x 842" << 1;
+        // 2 x 72.5 + 3 = 148 and 2 x 102 + 3 = 207 fit A5 exactly.
+        QTest::newRow("file A5: 2 x 2 of 72.5 x 102 with 3 mm gaps")
+            << "" << a5WithGaps << "" << "420 x 595" << 4;
+        // HP's A5 keeps 9 pt (3.175 mm) all round: 141.65 x 203.65 mm
+        // printable, short of 148 x 207 both ways.
+        QTest::newRow("HP A5 bordered, 141.7 x 203.7 mm printable: one 72.5 x 102")
+            << "quillon-hp" << a5WithGaps << "A5" << "420 x 595" << 1;
+        // clang-format on
+    }
+    void ownLayoutPaperAndCount() {
+        QFETCH(QString, queue);
+        QFETCH(QStringList, layout);
+        QFETCH(QString, pageSize);
+        QFETCH(QString, page);
+        QFETCH(int, tiles);
+        QString document;
+        if (queue.isEmpty()) {
+            document = m_dir.filePath(QStringLiteral("propria.pdf"));
+            QCOMPARE(run(quillonExe(), QStringList{"--pdf", document, m_picture} + layout), 0);
+        } else {
+            QString said;
+            const Printed printed =
+                printWithCommandLine(QStringList{m_picture, "--printer", queue} + layout, &said);
+            QVERIFY2(printed.state == QLatin1String("completed"), qPrintable(said));
+            QCOMPARE(printed.pageSize, pageSize);
+            document = printed.document;
+        }
+        QVERIFY2(pdfInfo(document).contains("Page size:       " + page + " pts"),
+                 qPrintable(pdfInfo(document)));
+        QCOMPARE(tilesIn(document), tiles);
     }
 
     // A queue whose user set it to borderless A4 keeps it for every layout.

@@ -19,18 +19,49 @@ PrinterGeometry wholePageA4() {
     return g;
 }
 
+namespace {
+
+// The least a bleed page must print past its paper on each side; a bordered
+// page of a larger paper whose printable area is just the size asked (Letter
+// with its margins is 8 x 10 in) prints past nothing.
+constexpr double MinBleedMm = 0.5;
+
+// Where a page prints the paper of `mm` edge to edge, in millimetres: the
+// whole of a borderless page; the printable area of a page whose driver
+// prints over the paper and a little past it, with unprinted margins beyond
+// (dye-sublimation printers: a 4 x 6 in page of 105 x 162.6 mm that prints
+// 105 x 156.1 mm centred on it). Empty when the page prints no such paper.
+QSizeF edgeToEdge(const PaperGeometry& paper, QSizeF mm) {
+    const QRectF printed(paper.printable.topLeft() / PointsPerMm,
+                         paper.printable.size() / PointsPerMm);
+    if (paper.borderless)
+        return printed.size();
+    const QSizeF page = paper.size / PointsPerMm;
+    const bool centred =
+        std::abs(printed.left() - (page.width() - printed.right())) <= MinBleedMm &&
+        std::abs(printed.top() - (page.height() - printed.bottom())) <= MinBleedMm;
+    const bool bleeds = printed.width() >= mm.width() + 2 * MinBleedMm &&
+                        printed.height() >= mm.height() + 2 * MinBleedMm;
+    return centred && bleeds ? printed.size() : QSizeF();
+}
+
+} // namespace
+
 std::optional<PaperGeometry> papelNominal(const QVector<PaperGeometry>& papers, QSizeF mm,
                                           bool borderless) {
     std::optional<PaperGeometry> best;
     double bestDistance = 0;
     for (const PaperGeometry& paper : papers) {
-        if (paper.borderless != borderless)
+        if (!borderless && paper.borderless)
             continue;
-        const QSizeF page = paper.size / PointsPerMm;
-        const double dw = page.width() - mm.width();
-        const double dh = page.height() - mm.height();
         // A bordered paper is the same paper a little either way; a
-        // borderless page may also be larger, by its overspray, never more.
+        // borderless one prints it edge to edge, and past its edges by the
+        // ink's overspray or the bleed, never more.
+        const QSizeF size = borderless ? edgeToEdge(paper, mm) : paper.size / PointsPerMm;
+        if (size.isEmpty())
+            continue;
+        const double dw = size.width() - mm.width();
+        const double dh = size.height() - mm.height();
         const double above = borderless ? OversprayMm : PaperSlackMm;
         if (dw < -PaperSlackMm || dh < -PaperSlackMm || dw > above || dh > above)
             continue;
@@ -41,10 +72,12 @@ std::optional<PaperGeometry> papelNominal(const QVector<PaperGeometry>& papers, 
         }
     }
     if (best && borderless) {
+        // The paper lies centred in the page, whatever the page's corner.
         const QSizeF nominal = mm * PointsPerMm;
         best->printable = QRectF(QPointF((best->size.width() - nominal.width()) / 2,
                                          (best->size.height() - nominal.height()) / 2),
                                  nominal);
+        best->borderless = true;
     }
     return best;
 }

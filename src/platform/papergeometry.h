@@ -84,9 +84,12 @@ inline constexpr double OversprayMm = 12;
 /**
  * The paper of `papers` that is the paper of `mm` millimetres, borderless or
  * not: the nearest one within the slack (and, borderless, within the
- * overspray); nullopt when there is none. A borderless one is laid out on
- * the paper itself, centred in its page: its printable area is exactly
- * `mm`, wherever the page is larger or a little smaller.
+ * overspray); nullopt when there is none. Borderless, a page counts by
+ * what it prints: a borderless page whole, and a page that prints past the
+ * paper's edges with margins beyond (the bleed of dye-sublimation printers)
+ * by its printable area, centred in the page. The one found is laid out on
+ * the paper itself, centred in its page: borderless, its printable area
+ * exactly `mm`, wherever the page is larger or a little smaller.
  */
 std::optional<PaperGeometry> papelNominal(const QVector<PaperGeometry>& papers, QSizeF mm,
                                           bool borderless);

@@ -259,6 +259,10 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
         sheet.borderlessMissing = tamanho.semBordas && !paper;
         if (!paper)
             paper = papelDaImpressora(printer, mm, false);
+        // A photo printer prints its papers only edge to edge: there the
+        // whole paper is the printable area the tiles are packed in.
+        if (!paper && !tamanho.semBordas)
+            paper = papelDaImpressora(printer, mm, true);
         if (!paper) {
             // Shown as asked, with no tile, and said; nothing can be printed.
             sheet.paper = paginaInteira(mm);
