@@ -178,7 +178,8 @@ private slots:
         QTest::newRow("Letter borderless is Letter") << QSizeF(215.9, 279.4) << true << letter;
         QTest::newRow("4x6 borderless") << QSizeF(101.6, 152.4) << true << photo;
         QTest::newRow("5x13 in is itself") << QSizeF(127, 330.2) << false << custom;
-        QTest::newRow("no page beyond the overspray") << QSizeF(100, 250) << true << QSizeF();
+        // A4 is 7 mm larger each way than 203 x 290: another paper, not overspray.
+        QTest::newRow("no page beyond the overspray") << QSizeF(203, 290) << true << QSizeF();
         QTest::newRow("A4 bordered") << QSizeF(210, 297) << false << a4;
     }
     void paperMatching() {

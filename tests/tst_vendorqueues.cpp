@@ -259,6 +259,11 @@ private slots:
                  qPrintable(err));
         QCOMPARE(out, QString());
         QCOMPARE(jobs(), before);
+        // Listed with the papers it has instead of A4 margins.
+        QCOMPARE(run(quillonExe(), {QStringLiteral("--list-printers")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("  quillon-foto \u2014 sem papel A4; papéis: "
+                                             "10 x 15 cm (4 x 6 in), 13 x 18 cm (5 x 7 in)\n")),
+                 qPrintable(out));
     }
 
     // Each paper found by its own size on the driver's list, and exact fits

@@ -615,7 +615,19 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
             const PrinterGeometry g = platform.printerGeometry(name);
             const QSizeF& size = g.a4.size;
             const QRectF& p = g.a4.printable;
-            out << QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
+            if (g.a4Missing) {
+                // A photo printer: the named papers it has, matched as a sheet's paper is.
+                QStringList papeis;
+                for (const NamedPaper& named : namedPapers) {
+                    const QSizeF size(named.width, named.height);
+                    if (papelNominal(g.papers, size, false) || papelNominal(g.papers, size, true))
+                        papeis << QString::fromUtf8(named.usual);
+                }
+                out << QStringLiteral("sem papel A4; papéis: %1")
+                           .arg(papeis.isEmpty() ? QStringLiteral("nenhum dos conhecidos")
+                                                 : papeis.join(QStringLiteral(", ")));
+            } else
+                out << QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
                                   "direita, %4 mm embaixo; %5")
                        .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
                             mm(size.height() - p.bottom()),

@@ -75,11 +75,13 @@ PrinterGeometry wholePageA4();
  */
 inline constexpr double PaperSlackMm = 3;
 /**
- * A borderless page may be up to this much larger than its paper on each
- * side: the ink that sprays past the paper's edges (HP's A4.FB is 5.5 mm
- * wider than A4).
+ * A borderless page may be up to this much larger than its paper: the ink
+ * that sprays past the paper's edges. The largest seen is HP's A4.FB, 5.5 mm
+ * wider and 5 mm taller than A4; a dye-sublimation printer's 4 x 6 in print
+ * runs 3.4 mm wider than its paper. Any more, and the page is another
+ * paper's (a DNP printer's two 4 x 6 prints on 6 x 8 paper are no A5).
  */
-inline constexpr double OversprayMm = 12;
+inline constexpr double OversprayMm = 6;
 
 /**
  * The paper of `papers` that is the paper of `mm` millimetres, borderless or
