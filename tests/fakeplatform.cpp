@@ -98,7 +98,7 @@ void FakePlatform::print() {
 }
 
 void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                                qint32 height1, const QRectF& source) {
+                                qint32 height1, const QRectF& source, bool turned) {
     QString text = QStringLiteral("PaintPicture %1 %2 %3 %4 %5")
                        .arg(picture.handle())
                        .arg(double(x1))
@@ -111,6 +111,8 @@ void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint
                     .arg(source.y())
                     .arg(source.width())
                     .arg(source.height());
+    if (turned)
+        text += QStringLiteral(" girado");
     record(QStringLiteral("PaintPicture"), text);
 }
 

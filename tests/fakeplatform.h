@@ -59,7 +59,7 @@ public:
     void setPaper(const PaperGeometry& paper) override { papers << paper; }
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
-                      const QRectF& source) override;
+                      const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
     void endDoc() override;

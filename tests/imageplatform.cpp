@@ -24,9 +24,9 @@ void ImagePlatform::print() {
 }
 
 void ImagePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                                 qint32 height1, const QRectF& source) {
-    FakePlatform::paintPicture(picture, x1, y1, width1, height1, source);
-    m_page->paint(picture, x1, y1, width1, height1, source);
+                                 qint32 height1, const QRectF& source, bool turned) {
+    FakePlatform::paintPicture(picture, x1, y1, width1, height1, source, turned);
+    m_page->paint(picture, x1, y1, width1, height1, source, turned);
 }
 
 void ImagePlatform::paintLine(const QLineF& line, double width) {

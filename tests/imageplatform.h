@@ -23,7 +23,7 @@ public:
     void setPaper(const PaperGeometry& paper) override;
     void print() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
-                      const QRectF& source) override;
+                      const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;
     void endDoc() override;
 

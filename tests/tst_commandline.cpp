@@ -110,6 +110,9 @@ private slots:
         QTest::newRow("gap without tile")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--gap", "1"}
             << "--gap vai com --tile.";
+        QTest::newRow("upright without tile")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--upright"}
+            << "--upright vai com --tile.";
 
         const QStringList print{"--print", "a.png", "--layout", "3x3", "--copies"};
         QTest::newRow("no copies") << print + QStringList{"0"}

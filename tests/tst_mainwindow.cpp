@@ -899,22 +899,32 @@ private slots:
         dialog->findChild<QPushButton*>("cmdGuardar")->click();
         QVERIFY(win.platform.preferences.value("tamanhos").toStringList().isEmpty());
         dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("Passaporte"));
+        // 95.7 x 146.5 mm printable: 2 x 4 turned, 2 x 3 upright.
         QCOMPARE(resultado->text(),
-                 QStringLiteral("6 quadros de 3,5 x 4,5 cm em 10 x 15 cm (4 x 6 in)"));
+                 QStringLiteral("8 quadros de 3,5 x 4,5 cm em 10 x 15 cm (4 x 6 in), girados; em "
+                                "pé, 6"));
+        auto* emPe = dialog->findChild<QCheckBox*>("chkEmPe");
+        emPe->click();
+        QCOMPARE(resultado->text(),
+                 QStringLiteral("6 quadros de 3,5 x 4,5 cm em 10 x 15 cm (4 x 6 in); girados, 8"));
+        emPe->click();
         dialog->findChild<QPushButton*>("cmdGuardar")->click();
-        QCOMPARE(win.platform.preferences.value("tamanhos").toStringList().size(), 1);
+        QCOMPARE(win.platform.preferences.value("tamanhos").toStringList(),
+                 QStringList{"Passaporte\t10x15\t0\t35\t45\t2\t0"});
         // Listed after the twelve and the line, chosen at once.
         QCOMPARE(win.cboTam()->itemText(13), QStringLiteral("Passaporte"));
         QCOMPARE(win.cboTam()->itemText(14), QStringLiteral("Novo tamanho..."));
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("Passaporte"));
         QVERIFY(win.get<QLabel>("lblFolha")
                     ->text()
-                    .startsWith(
-                        QStringLiteral("6 quadros de 3,5 x 4,5 cm\nPapel: 10 x 15 cm (4 x 6 in)")));
-        QCOMPARE(win.img1()->geometry(), Portrait);
+                    .startsWith(QStringLiteral(
+                        "8 quadros de 3,5 x 4,5 cm, girados\nPapel: 10 x 15 cm (4 x 6 in)")));
+        QCOMPARE(win.img1()->geometry(), Portrait); // one photo as cut: upright
         win.platform.calls.clear();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 6);
+        const QStringList painted = win.platform.callsOf("PaintPicture");
+        QCOMPARE(painted.size(), 8);
+        QVERIFY2(painted.first().endsWith(QStringLiteral(" girado")), qPrintable(painted.first()));
         QVERIFY(win.platform.callsOf("PaperSize").isEmpty()); // not the A4 of the table's layouts
         QCOMPARE(win.platform.papers.last().media, QStringLiteral("media=na_index-4x6_4x6in"));
 

@@ -30,59 +30,91 @@ class TestOwnLayouts : public QObject {
     Q_OBJECT
 private slots:
     // Worked out by hand: columns = floor((usable width + gap) / (tile
-    // width + gap)), rows likewise, the block centred, in twips.
+    // width + gap)), rows likewise, the block centred, in twips; where the
+    // tiles may turn, the same for a tile as wide as it is high, taken only
+    // when it gives more.
     void packing_data() {
         QTest::addColumn<QSizeF>("paperMm");
         QTest::addColumn<QSizeF>("tileMm");
         QTest::addColumn<double>("gapMm");
+        QTest::addColumn<bool>("mayTurn");
+        QTest::addColumn<bool>("turned");
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("rows");
         QTest::addColumn<QPoint>("first"); // the first tile's corner, twips
         // 4 x 6 in: 2 columns (103.6 / 37), 3 rows (154.4 / 47); the block
         // 72 x 139 mm, 14.8 mm and 6.7 mm in.
-        QTest::newRow("35x45 on 10x15")
-            << QSizeF(101.6, 152.4) << QSizeF(35, 45) << 2.0 << 2 << 3 << QPoint(839, 380);
-        // A4: 5 x 6; the block 183 x 280 mm, 13.5 and 8.5 mm in.
-        QTest::newRow("35x45 on A4")
-            << QSizeF(210, 297) << QSizeF(35, 45) << 2.0 << 5 << 6 << QPoint(765, 482);
+        QTest::newRow("35x45 on 10x15, upright") << QSizeF(101.6, 152.4) << QSizeF(35, 45) << 2.0
+                                                 << false << false << 2 << 3 << QPoint(839, 380);
+        // Turned, 45 wide and 35 high: 2 columns (103.6 / 47), 4 rows
+        // (154.4 / 37), 8 tiles; the block 92 x 146 mm, 4.8 and 3.2 mm in.
+        QTest::newRow("35x45 on 10x15, turned") << QSizeF(101.6, 152.4) << QSizeF(35, 45) << 2.0
+                                                << true << true << 2 << 4 << QPoint(272, 181);
+        // 3 x 4 cm on A4: upright 6 x 7 = 42 (212 / 32, 299 / 42), the block
+        // 190 x 292 mm, 10 and 2.5 mm in; turned
+        // 5 x 9 = 45 (212 / 42, 299 / 32); the block 208 x 286 mm, 1 and
+        // 5.5 mm in.
+        QTest::newRow("30x40 on A4, upright") << QSizeF(210, 297) << QSizeF(30, 40) << 2.0 << false
+                                              << false << 6 << 7 << QPoint(567, 142);
+        QTest::newRow("30x40 on A4, turned") << QSizeF(210, 297) << QSizeF(30, 40) << 2.0 << true
+                                             << true << 5 << 9 << QPoint(57, 312);
+        // A4: 5 x 6 = 30 upright; turned 4 x 8 = 32 (212 / 47, 299 / 37),
+        // the block 186 x 294 mm, 12 and 1.5 mm in.
+        QTest::newRow("35x45 on A4, upright") << QSizeF(210, 297) << QSizeF(35, 45) << 2.0 << false
+                                              << false << 5 << 6 << QPoint(765, 482);
+        QTest::newRow("35x45 on A4, turned") << QSizeF(210, 297) << QSizeF(35, 45) << 2.0 << true
+                                             << true << 4 << 8 << QPoint(680, 85);
         // Letter: 5 x 5; the block 183 x 233 mm, 16.45 and 23.2 mm in.
-        QTest::newRow("35x45 on Letter")
-            << QSizeF(215.9, 279.4) << QSizeF(35, 45) << 2.0 << 5 << 5 << QPoint(933, 1315);
+        QTest::newRow("35x45 on Letter, upright") << QSizeF(215.9, 279.4) << QSizeF(35, 45) << 2.0
+                                                  << false << false << 5 << 5 << QPoint(933, 1315);
         // Touching tiles: 30 mm into 210 exactly 7 times; 7 rows of 40 leave
-        // 17 mm, 8.5 above.
-        QTest::newRow("30x40 on A4, no gap")
-            << QSizeF(210, 297) << QSizeF(30, 40) << 0.0 << 7 << 7 << QPoint(0, 482);
-        // One column 25.3 mm in, two rows (104 mm) 24.2 mm down.
-        QTest::newRow("51x51 on 10x15")
-            << QSizeF(101.6, 152.4) << QSizeF(51, 51) << 2.0 << 1 << 2 << QPoint(1434, 1372);
-        QTest::newRow("too large")
-            << QSizeF(101.6, 152.4) << QSizeF(100, 160) << 2.0 << 0 << 0 << QPoint();
+        // 17 mm, 8.5 above. Turned only 5 x 9 = 45 fit: upright wins.
+        QTest::newRow("30x40 on A4, no gap: upright wins")
+            << QSizeF(210, 297) << QSizeF(30, 40) << 0.0 << true << false << 7 << 7
+            << QPoint(0, 482);
+        // One column 25.3 mm in, two rows (104 mm) 24.2 mm down; a square
+        // turned is the same square.
+        QTest::newRow("51x51 on 10x15") << QSizeF(101.6, 152.4) << QSizeF(51, 51) << 2.0 << true
+                                        << false << 1 << 2 << QPoint(1434, 1372);
+        QTest::newRow("too large either way") << QSizeF(101.6, 152.4) << QSizeF(100, 160) << 2.0
+                                              << true << false << 0 << 0 << QPoint();
+        // 120 wide fits only turned, once: 80 x 120 mm, 10.8 and 16.2 mm in.
+        QTest::newRow("fits only turned") << QSizeF(101.6, 152.4) << QSizeF(120, 80) << 2.0 << true
+                                          << true << 1 << 1 << QPoint(612, 918);
         // Exact fits: 2 x 72.5 + 3 = 148 mm across A5, 2 x 102 + 3 = 207
         // down (1.5 mm above: 85 twips); 2 x 74 by 2 x 105 is A5 itself;
         // a tile of the whole paper fits once.
-        QTest::newRow("exact 72.5x102 on A5")
-            << QSizeF(148, 210) << QSizeF(72.5, 102) << 3.0 << 2 << 2 << QPoint(0, 85);
-        QTest::newRow("exact 74x105 on A5, no gap")
-            << QSizeF(148, 210) << QSizeF(74, 105) << 0.0 << 2 << 2 << QPoint(0, 0);
-        QTest::newRow("exact A4 tile on A4")
-            << QSizeF(210, 297) << QSizeF(210, 297) << 0.0 << 1 << 1 << QPoint(0, 0);
-        // A tenth of a millimetre short: one column less.
-        QTest::newRow("just short")
-            << QSizeF(147.9, 210) << QSizeF(72.5, 102) << 3.0 << 1 << 2 << QPoint(2137, 85);
+        QTest::newRow("exact 72.5x102 on A5") << QSizeF(148, 210) << QSizeF(72.5, 102) << 3.0
+                                              << true << false << 2 << 2 << QPoint(0, 85);
+        QTest::newRow("exact 74x105 on A5, no gap") << QSizeF(148, 210) << QSizeF(74, 105) << 0.0
+                                                    << true << false << 2 << 2 << QPoint(0, 0);
+        QTest::newRow("exact A4 tile on A4") << QSizeF(210, 297) << QSizeF(210, 297) << 0.0 << true
+                                             << false << 1 << 1 << QPoint(0, 0);
+        // A tenth of a millimetre short: one column less; turned also 2
+        // (150.9 / 105, 213 / 75.5), and a tie stays upright.
+        QTest::newRow("just short, a tie") << QSizeF(147.9, 210) << QSizeF(72.5, 102) << 3.0 << true
+                                           << false << 1 << 2 << QPoint(2137, 85);
     }
     void packing() {
         QFETCH(QSizeF, paperMm);
         QFETCH(QSizeF, tileMm);
         QFETCH(double, gapMm);
+        QFETCH(bool, mayTurn);
+        QFETCH(bool, turned);
         QFETCH(int, columns);
         QFETCH(int, rows);
         QFETCH(QPoint, first);
-        const Empacotamento e = empacota(paperMm * TwipsPerMm, tileMm, gapMm);
+        const Empacotamento e = empacota(paperMm * TwipsPerMm, tileMm, gapMm, mayTurn);
+        QCOMPARE(e.girado, turned);
         QCOMPARE(e.colunas, columns);
         QCOMPARE(e.linhas, rows);
         QCOMPARE(e.tiles.size(), columns * rows);
         if (columns > 0) {
             QCOMPARE(e.tiles.first().topLeft(), first);
+            // A turned tile lies on its side: as wide as the tile is high.
+            const QSizeF onPaper = turned ? tileMm.transposed() : tileMm;
+            QVERIFY(std::abs(e.tiles.first().width() - onPaper.width() * TwipsPerMm) <= 1);
+            QVERIFY(std::abs(e.tiles.first().height() - onPaper.height() * TwipsPerMm) <= 1);
             // Column by column: the second tile is below the first.
             if (rows > 1)
                 QCOMPARE(e.tiles.at(1).x(), first.x());
@@ -101,7 +133,14 @@ private slots:
         Sheet sheet = montaFolhaPropria(t, g);
         QCOMPARE(sheet.papelNome, QStringLiteral("10 x 15 cm (4 x 6 in)"));
         QVERIFY(!sheet.paper.borderless);
-        QCOMPARE(sheet.tiles.size(), 6); // 2 x 3 in 96 x 146.4 mm too
+        // Turned, 2 x 4 fit in 95.6 x 146.4 mm too; upright 2 x 3.
+        QCOMPARE(sheet.tiles.size(), 8);
+        QVERIFY(sheet.girado);
+        QCOMPARE(sheet.quadro, (QSizeF(35, 45) * TwipsPerMm).toSize()); // the photo, upright
+        t.sempreEmPe = true;
+        sheet = montaFolhaPropria(t, g);
+        QVERIFY(!sheet.girado);
+        QCOMPARE(sheet.tiles.size(), 6);
         // From the printable corner, 8.5 pt (170 twips) in: the block is
         // centred in the printable area, so it stands where it would on
         // the whole paper.
@@ -159,6 +198,7 @@ private slots:
         t.larguraMm = 35;
         t.alturaMm = 45;
         t.semBordas = true;
+        t.sempreEmPe = true;
         const Sheet sheet = montaFolhaPropria(t, g);
         QCOMPARE(sheet.tiles.size(), 6);
         // 2 x 3 tiles of 35 x 45 and 2 mm gaps: 14.8 mm in, 6.7 mm down.
@@ -306,6 +346,37 @@ private slots:
         QVERIFY(apagaTamanho(platform, QStringLiteral("Foto")));
         QCOMPARE(platform.preferences.value(QStringLiteral("tamanhos")).toStringList(),
                  (QStringList{bad, codificaTamanho(other)}));
+    }
+
+    // The choice to keep tiles upright is kept with the layout; an entry
+    // kept before tiles could turn has no such field, and may turn. On a
+    // 10 x 15 page, 35 x 45 mm tiles are 6 upright, 8 turned.
+    void uprightKept_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("upright"); // -1: refused
+        QTest::addColumn<int>("tiles");
+        QTest::newRow("six fields: may turn") << "Foto\t10x15\t0\t35\t45\t2" << 0 << 8;
+        QTest::newRow("may turn") << "Foto\t10x15\t0\t35\t45\t2\t0" << 0 << 8;
+        QTest::newRow("upright") << "Foto\t10x15\t0\t35\t45\t2\t1" << 1 << 6;
+        QTest::newRow("neither") << "Foto\t10x15\t0\t35\t45\t2\tsim" << -1 << 0;
+        QTest::newRow("a field too many") << "Foto\t10x15\t0\t35\t45\t2\t1\t0" << -1 << 0;
+    }
+    void uprightKept() {
+        QFETCH(QString, text);
+        QFETCH(int, upright);
+        QFETCH(int, tiles);
+        const auto t = decodificaTamanho(text);
+        QCOMPARE(t.has_value(), upright >= 0);
+        if (!t)
+            return;
+        QCOMPARE(t->sempreEmPe, upright == 1);
+        // Written back with the field, whatever it was read from.
+        QCOMPARE(codificaTamanho(*t),
+                 text.section(QLatin1Char('\t'), 0, 5) +
+                     (upright == 1 ? QStringLiteral("\t1") : QStringLiteral("\t0")));
+        const Sheet sheet = montaFolhaPropria(*t, wholePageA4());
+        QCOMPARE(sheet.tiles.size(), tiles);
+        QCOMPARE(sheet.girado, upright == 0);
     }
 
     // Kept in the settings as text; changed by name; forgotten by name.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -279,7 +280,8 @@ private slots:
         QFETCH(QPoint, first);
         const QString pdf = m_dir.filePath(QStringLiteral("proprio.pdf"));
         QString err;
-        QCOMPARE(run(quillonExe(), {"--pdf", pdf, m_picture, "--tile", "35x45", "--paper", paper},
+        QCOMPARE(run(quillonExe(),
+                     {"--pdf", pdf, m_picture, "--tile", "35x45", "--paper", paper, "--upright"},
                      nullptr, &err),
                  0);
         QString info;
@@ -299,6 +301,70 @@ private slots:
     }
 
     // Sizes that are no sizes: a usage error, nothing written, nothing kept.
+    // Turned tiles hold the upright tile's picture turned a quarter
+    // counter-clockwise, mirror included: 35 x 45 mm on 10 x 15 is 8 tiles
+    // turned, 2 across and 4 down, the first at 272..2823 by 181..2166
+    // twips (the block 92 x 146 mm, 4.8 and 3.2 mm in). The colour 30
+    // pixels (3 mm) in from each of its corners, at 144 dpi, worked out by
+    // hand: turned, the picture's top runs up the tile's left edge, so its
+    // top-left corner lands at the tile's bottom-left; mirrored first, its
+    // top-right does.
+    void turnedTiles_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<QRect>("first"); // pixels at 144 dpi
+        QTest::addColumn<QList<QColor>>(
+            "corners"); // top-left, top-right, bottom-left, bottom-right
+        const QRect turned(27, 18, 255, 198);
+        QTest::newRow("turned, mirrored")
+            << QStringList{} << 8 << turned
+            << QList<QColor>{TopLeft, BottomLeft, TopRight, BottomRight};
+        QTest::newRow("turned, not mirrored")
+            << QStringList{"--no-mirror"} << 8 << turned
+            << QList<QColor>{TopRight, BottomRight, TopLeft, BottomLeft};
+        // Kept upright: 6 tiles, 839..2823 by 380..2931 twips.
+        QTest::newRow("--upright, not mirrored")
+            << QStringList{"--upright", "--no-mirror"} << 6 << QRect(84, 38, 198, 255)
+            << QList<QColor>{TopLeft, TopRight, BottomLeft, BottomRight};
+    }
+    void turnedTiles() {
+        QFETCH(QStringList, options);
+        QFETCH(int, tiles);
+        QFETCH(QRect, first);
+        QFETCH(QList<QColor>, corners);
+        const QString pdf = m_dir.filePath(QStringLiteral("girados.pdf"));
+        QCOMPARE(run(quillonExe(),
+                     QStringList{"--pdf", pdf, m_picture, "--tile", "35x45", "--paper", "10x15"} +
+                         options),
+                 0);
+        // Every tile drawn from one embedded image.
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QSet<QString> objects;
+        int placements = 0;
+        for (const QString& line : images.split('\n').mid(2)) {
+            const QStringList f = line.simplified().split(' ');
+            if (f.size() > 11) {
+                ++placements;
+                objects << f[10];
+            }
+        }
+        QCOMPARE(placements, tiles);
+        QCOMPARE(objects.size(), 1);
+        const QImage page = rasterise(pdf, 144);
+        const QPoint at[] = {
+            first.topLeft() + QPoint(30, 30), QPoint(first.right() - 30, first.top() + 30),
+            QPoint(first.left() + 30, first.bottom() - 30), first.bottomRight() - QPoint(30, 30)};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(page.pixelColor(at[i]), corners.at(i)),
+                     qPrintable(QStringLiteral("corner %1: %2, %3 expected")
+                                    .arg(i)
+                                    .arg(page.pixelColor(at[i]).name(), corners.at(i).name())));
+        // Just outside the tile, the paper.
+        QVERIFY(near(page.pixelColor(first.left() - 3, first.center().y()), Qt::white, 12));
+        QVERIFY(near(page.pixelColor(first.right() + 3, first.center().y()), Qt::white, 12));
+    }
+
     void badOwnSizes_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
@@ -331,7 +397,8 @@ private slots:
     }
 
     // A layout saved is there for the next run: listed, and printed by name;
-    // the thirteen's names, and sizes out of bounds, are refused.
+    // the thirteen's names, and sizes out of bounds, are refused. The
+    // choice to keep tiles upright is kept with it.
     void savedLayoutSurvivesARestart() {
         QTemporaryDir config;
         auto quillon = [&](const QStringList& arguments, QString* out = nullptr) {
@@ -344,18 +411,28 @@ private slots:
         QCOMPARE(out,
                  QStringLiteral("Tamanho Passaporte guardado: quadros de 3,5 x 4,5 cm em 10x15, "
                                 "espaço de 2 mm.\n"));
+        QCOMPARE(
+            quillon({"--save-layout", "Em pé", "--tile", "35x45", "--paper", "10x15", "--upright"},
+                    &out),
+            0);
+        QCOMPARE(out, QStringLiteral("Tamanho Em pé guardado: quadros de 3,5 x 4,5 cm em 10x15, "
+                                     "espaço de 2 mm, sempre em pé.\n"));
         QCOMPARE(quillon({"--save-layout", "3x3", "--tile", "30x30"}), 2);
         QCOMPARE(quillon({"--save-layout", "Pó", "--tile", "0.01x0.01", "--gap", "0"}), 2);
         QCOMPARE(quillon({"--delete-layout", "3x3"}), 2);
         QCOMPARE(quillon({"--list-layouts"}, &out), 0);
-        QVERIFY2(out.endsWith(QStringLiteral("8x8_SB\nPassaporte \u2014 quadros de 3,5 x 4,5 cm em "
-                                             "10x15, espaço de 2 mm (6 numa página inteira)\n")),
+        QVERIFY2(out.endsWith(QStringLiteral(
+                     "8x8_SB\nPassaporte \u2014 quadros de 3,5 x 4,5 cm em 10x15, espaço de 2 mm "
+                     "(8 numa página inteira, girados)\nEm pé \u2014 quadros de 3,5 x 4,5 cm em "
+                     "10x15, espaço de 2 mm, sempre em pé (6 numa página inteira)\n")),
                  qPrintable(out));
         const QString pdf = m_dir.filePath(QStringLiteral("guardado.pdf"));
-        QCOMPARE(quillon({"--pdf", pdf, m_picture, "--layout", "Passaporte"}), 0);
-        QString images;
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
-        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, 6);
+        for (const auto& [name, tiles] : {std::pair{"Passaporte", 8}, std::pair{"Em pé", 6}}) {
+            QCOMPARE(quillon({"--pdf", pdf, m_picture, "--layout", QString::fromUtf8(name)}), 0);
+            QString images;
+            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+            QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, tiles);
+        }
         QCOMPARE(quillon({"--delete-layout", "Passaporte"}), 0);
         QCOMPARE(quillon({"--pdf", pdf, m_picture, "--layout", "Passaporte"}), 2);
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mirror in the drawn sheet: the window's miniature and "Folha" (one
 // SheetView) and the --preview PNG show every tile mirrored for a transfer
-// print and the right way round without. The picture has four coloured
+// print and the right way round without, and turned tiles turned with the
+// picture in them, as printed. The picture has four coloured
 // quadrants; the first tile is found in the drawing by its colours, and
 // the centre of each of its quarters says which quadrant landed there.
 #include "fixtures.h"
@@ -69,13 +70,19 @@ QRect firstTile(const QImage& image) {
     return {};
 }
 
-// The quadrants seen at the centres of the tile's quarters, in reading order.
-void checkTile(const QImage& image, bool mirror) {
+// The quadrants seen at the centres of the tile's quarters, in reading
+// order, by [turned][mirror], worked out by hand: a turned tile holds the
+// upright one's picture turned a quarter counter-clockwise, so the
+// picture's top runs up the tile's left edge.
+const QColor Seen[2][2][4] = {
+    {{TopLeft, TopRight, BottomLeft, BottomRight}, {TopRight, TopLeft, BottomRight, BottomLeft}},
+    {{TopRight, BottomRight, TopLeft, BottomLeft}, {TopLeft, BottomLeft, TopRight, BottomRight}},
+};
+
+void checkTile(const QImage& image, bool mirror, bool turned = false) {
     const QRect tile = firstTile(image);
     QVERIFY2(tile.width() > 20 && tile.height() > 20, "no tile drawn");
-    const QColor expected[] = {mirror ? TopRight : TopLeft, mirror ? TopLeft : TopRight,
-                               mirror ? BottomRight : BottomLeft,
-                               mirror ? BottomLeft : BottomRight};
+    const QColor* expected = Seen[turned][mirror];
     for (int i = 0; i < 4; ++i) {
         const QPoint at(tile.left() + tile.width() * (1 + 2 * (i % 2)) / 4,
                         tile.top() + tile.height() * (1 + 2 * (i / 2)) / 4);
@@ -93,10 +100,17 @@ void checkTile(const QImage& image, bool mirror) {
     }
 }
 
-Sheet sheet(bool mirror) {
+// 3x4's tiles, or tiles of 250 x 100 mm on A4: those fit only turned, 100
+// wide and 250 high.
+Sheet sheet(bool mirror, bool turned = false) {
     SheetOptions options;
     options.mirror = mirror;
-    return montaFolha(*tamanhoPorNome(u"3x4"), wholePageA4(), options);
+    if (!turned)
+        return montaFolha(*tamanhoPorNome(u"3x4"), wholePageA4(), options);
+    TamanhoProprio wide;
+    wide.larguraMm = 250;
+    wide.alturaMm = 100;
+    return montaFolhaPropria(wide, wholePageA4(), options);
 }
 
 } // namespace
@@ -113,47 +127,58 @@ private slots:
         QTest::addColumn<double>("zoom"); // pixels per point; 0: fitted to the widget
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("mirror");
-        QTest::newRow("Folha, mirrored") << 1.0 << QSize() << true;
-        QTest::newRow("Folha, the right way round") << 1.0 << QSize() << false;
-        QTest::newRow("miniature, mirrored") << 0.0 << QSize(240, 340) << true;
-        QTest::newRow("miniature, the right way round") << 0.0 << QSize(240, 340) << false;
+        QTest::addColumn<bool>("turned");
+        QTest::newRow("Folha, mirrored") << 1.0 << QSize() << true << false;
+        QTest::newRow("Folha, the right way round") << 1.0 << QSize() << false << false;
+        QTest::newRow("miniature, mirrored") << 0.0 << QSize(240, 340) << true << false;
+        QTest::newRow("miniature, the right way round") << 0.0 << QSize(240, 340) << false << false;
+        QTest::newRow("Folha, turned, mirrored") << 1.0 << QSize() << true << true;
+        QTest::newRow("miniature, turned, the right way round")
+            << 0.0 << QSize(240, 340) << false << true;
     }
     void view() {
         QFETCH(double, zoom);
         QFETCH(QSize, size);
         QFETCH(bool, mirror);
+        QFETCH(bool, turned);
         SheetView view;
         view.setZoom(zoom);
         view.resize(size.isEmpty() ? view.sizeHint() : size);
         view.setPicture(Picture::fromImage(quadrants(QSize(300, 400))));
-        view.setSheet(sheet(!mirror));
-        checkTile(view.grab().toImage(), !mirror);
-        view.setSheet(sheet(mirror));
-        checkTile(view.grab().toImage(), mirror);
+        view.setSheet(sheet(!mirror, turned));
+        checkTile(view.grab().toImage(), !mirror, turned);
+        view.setSheet(sheet(mirror, turned));
+        checkTile(view.grab().toImage(), mirror, turned);
     }
 
     // --preview: the PNG of the sheet as the chosen printer prints it.
     void preview_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("mirror");
-        QTest::newRow("mirrored (the default)") << QStringList() << true;
-        QTest::newRow("--no-mirror") << QStringList{"--no-mirror"} << false;
+        QTest::addColumn<bool>("turned");
+        const QStringList turnedLayout{"--tile", "250x100", "--paper", "A4"};
+        QTest::newRow("mirrored (the default)") << QStringList{"--layout", "3x4"} << true << false;
+        QTest::newRow("--no-mirror")
+            << QStringList{"--layout", "3x4", "--no-mirror"} << false << false;
+        QTest::newRow("turned, mirrored") << turnedLayout << true << true;
+        QTest::newRow("turned, --no-mirror")
+            << turnedLayout + QStringList{"--no-mirror"} << false << true;
     }
     void preview() {
         QFETCH(QStringList, options);
         QFETCH(bool, mirror);
+        QFETCH(bool, turned);
         const QString picture = m_dir.filePath(QStringLiteral("quadrantes.png"));
         QVERIFY(quadrants(QSize(300, 400)).save(picture));
         const QString png = m_dir.filePath(QStringLiteral("folha.png"));
         QString err;
         QCOMPARE(run(quillonExe(),
-                     QStringList{"--preview", png, picture, "--layout", "3x4", "--width", "1240"} +
-                         options,
-                     nullptr, &err),
+                     QStringList{"--preview", png, picture, "--width", "1240"} + options, nullptr,
+                     &err),
                  0);
         const QImage image(png);
         QCOMPARE(image.width(), 1240);
-        checkTile(image.convertToFormat(QImage::Format_RGB32), mirror);
+        checkTile(image.convertToFormat(QImage::Format_RGB32), mirror, turned);
     }
 };
 

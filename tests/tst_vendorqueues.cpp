@@ -215,7 +215,9 @@ private slots:
         QFETCH(QString, pageSize);
         QFETCH(QString, page);
         QFETCH(QPoint, corner);
-        QStringList arguments{m_picture, "--tile", "35x45", "--paper", "10x15", "--printer", queue};
+        // Upright: the corners worked out above are those of upright tiles.
+        QStringList arguments{m_picture, "--tile",    "35x45", "--paper",
+                              "10x15",   "--printer", queue,   "--upright"};
         if (borderless)
             arguments << "--borderless";
         QString said;
@@ -487,11 +489,11 @@ private slots:
     }
 
     // One's own layout drawn on its own paper: 4 x 6 in at 1240 pixels
-    // wide is 1860 tall, the six tiles' block 14.8 mm in from the left.
+    // wide is 1860 tall, the six upright tiles' block 14.8 mm in from the left.
     void previewOfAnOwnLayout() {
         const QString png = m_dir.filePath(QStringLiteral("propria.png"));
         QCOMPARE(run(quillonExe(), {"--preview", png, m_picture, "--tile", "35x45", "--paper",
-                                    "10x15", "--printer", "quillon-epson"}),
+                                    "10x15", "--printer", "quillon-epson", "--upright"}),
                  0);
         const QImage image(png);
         QCOMPARE(image.size(), QSize(1240, 1860));

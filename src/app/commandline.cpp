@@ -88,6 +88,9 @@ constexpr OptionRow optionTable[] = {
      "até 100 mm)"},
     {"borderless",        0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
      "com --tile: papel sem bordas, se a impressora tiver"},
+    {"upright",           0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
+     "com --tile: os quadros sempre em pé; sem ela, são girados\n"
+     "quando assim cabem mais (cada foto sai igual)"},
     {"tiles",             0,   Takes::Value,   "LISTA",      Mode::Window,       SheetModes,              nullptr,
      "só estes quadros, contados em linhas de cima para baixo e\n"
      "da esquerda para a direita a partir de 1 (ex.: 1-7,15)"},
@@ -102,8 +105,9 @@ constexpr OptionRow optionTable[] = {
     {"printer",           0,   Takes::Value,   "NOME",       Mode::Window,       bit(Mode::Print) | bit(Mode::Preview) | bit(Mode::Calibration), nullptr,
      "a impressora, exatamente como em --list-printers"},
     {"save-layout",       0,   Takes::Value,   "NOME",       Mode::SaveLayout,   bit(Mode::SaveLayout),   nullptr,
-     "guarda --tile, --paper, --gap e --borderless como o\n"
-     "tamanho NOME, que a janela e --layout passam a oferecer"},
+     "guarda --tile, --paper, --gap, --borderless e --upright\n"
+     "como o tamanho NOME, que a janela e --layout passam a\n"
+     "oferecer"},
     {"delete-layout",     0,   Takes::Value,   "NOME",       Mode::DeleteLayout, bit(Mode::DeleteLayout), nullptr,
      "apaga um tamanho próprio guardado"},
     {"list-layouts",      0,   Takes::Nothing, nullptr,      Mode::ListLayouts,  bit(Mode::ListLayouts),  nullptr,
@@ -139,7 +143,7 @@ const char* const usageHead = R"(Uso:
 Imprime uma imagem repetida em todos os quadros de uma folha, espelhada da
 esquerda para a direita: num dos treze tamanhos, folhas A4, ou num tamanho
 próprio, no papel que ele pede. TAMANHO: --tile LxA [--paper PAPEL] [--gap MM]
-[--borderless]. FOLHA: [--tiles LISTA] [--cut-marks] [--frame ENQUADRAMENTO]
+[--borderless] [--upright]. FOLHA: [--tiles LISTA] [--cut-marks] [--frame ENQUADRAMENTO]
 [--no-mirror]. Sem opções, abre a janela (com IMAGEM carregada, se for dada).
 As opções vão em qualquer ordem, como "--opção valor" ou "--opção=valor", e
 cada uma uma vez só.
@@ -299,6 +303,7 @@ std::variant<TamanhoProprio, UsageError> readOwnLayout(const Given& g, const QSt
                 QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm.").arg(g.value("gap"))};
     }
     t.semBordas = g.has("borderless");
+    t.sempreEmPe = g.has("upright");
     // Refused here, before anything is laid out: a sheet of tiny tiles or a
     // huge paper would take the memory and the time of millions of tiles.
     if (const QString why = foraDosLimites(t); !why.isEmpty())
@@ -796,7 +801,10 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             for (const TamanhoProprio& t : usableLayouts(platform, err)) {
                 const Sheet page = montaFolhaPropria(t, wholePageA4());
                 out << t.nome << " \u2014 " << descreveTamanho(t)
-                    << QStringLiteral(" (%1 numa página inteira)").arg(page.tiles.size()) << '\n';
+                    << QStringLiteral(" (%1 numa página inteira%2)")
+                           .arg(page.tiles.size())
+                           .arg(girados(page))
+                    << '\n';
             }
             break;
         }

@@ -185,8 +185,8 @@ PagePainter& QtPlatform::page() {
 }
 
 void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                              qint32 height1, const QRectF& source) {
-    page().paint(picture, x1, y1, width1, height1, source);
+                              qint32 height1, const QRectF& source, bool turned) {
+    page().paint(picture, x1, y1, width1, height1, source, turned);
 }
 
 void QtPlatform::paintLine(const QLineF& line, double width) {

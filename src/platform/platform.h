@@ -114,9 +114,13 @@ public:
      * by height1 twips: the part `source` of it (in pixels of the upright
      * picture), or the whole picture when `source` is empty. A negative
      * width mirrors it left to right, and x1 is then the right edge.
+     * `turned`: the rectangle is a tile turned a quarter, and the picture
+     * goes into it as into an upright tile height1 wide and |width1| high
+     * (mirrored first, if it is), then turned a quarter counter-clockwise:
+     * its top along the rectangle's left edge.
      */
     virtual void paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
-                              qint32 height1, const QRectF& source) = 0;
+                              qint32 height1, const QRectF& source, bool turned) = 0;
     /** Draws a black straight line `width` twips wide. */
     virtual void paintLine(const QLineF& line, double width) = 0;
     /** Writes black text of `points` size with its baseline's left end at `at`. */

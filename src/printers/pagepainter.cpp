@@ -20,14 +20,17 @@ PagePainter::PagePainter(QPainter& painter, double deviceDpi, double pictureDpi)
 }
 
 void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
-                        const QRectF& source) {
+                        const QRectF& source, bool turned) {
     if (picture.isNull())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de imprimir."));
     if (width1 == 0 || height1 == 0)
         return;
-    const QSize wanted(int(std::ceil(std::abs(width1) * m_pictureDpi / TwipsPerInch)),
-                       int(std::ceil(std::abs(height1) * m_pictureDpi / TwipsPerInch)));
+    // A turned tile holds the upright picture: the tile's height is its width.
+    const qint32 across = turned ? height1 : std::abs(width1);
+    const qint32 down = turned ? std::abs(width1) : height1;
+    const QSize wanted(int(std::ceil(across * m_pictureDpi / TwipsPerInch)),
+                       int(std::ceil(down * m_pictureDpi / TwipsPerInch)));
     // Every tile of a layout has the same size and frame: one decode, and
     // one embedded image, serve the whole page.
     if (picture.handle() != m_handle || wanted != m_wanted || source != m_source) {
@@ -37,8 +40,21 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
         m_source = source;
     }
     m_painter.save();
-    m_painter.translate(x1, y1);
-    m_painter.scale(double(width1) / m_image.width(), double(height1) / m_image.height());
+    if (turned) {
+        // The upright tile's top-left corner at the turned tile's
+        // bottom-left, its top edge running up the left edge: a transform,
+        // so the page still holds one image for all its tiles.
+        const double left = width1 < 0 ? x1 + width1 : x1;
+        m_painter.translate(left, y1 + height1);
+        m_painter.rotate(-90);
+        const bool mirror = width1 < 0;
+        m_painter.translate(mirror ? across : 0, 0);
+        m_painter.scale(double(mirror ? -across : across) / m_image.width(),
+                        double(down) / m_image.height());
+    } else {
+        m_painter.translate(x1, y1);
+        m_painter.scale(double(width1) / m_image.width(), double(height1) / m_image.height());
+    }
     m_painter.drawImage(QPointF(0, 0), m_image);
     m_painter.restore();
 }

@@ -26,9 +26,13 @@ public:
      */
     PagePainter(QPainter& painter, double deviceDpi, double pictureDpi);
 
-    /** The picture's part `source` (all of it when empty) stretched into the tile. */
+    /**
+     * The picture's part `source` (all of it when empty) stretched into the
+     * tile, as Platform::paintPicture() says: mirrored for a negative width,
+     * turned a quarter counter-clockwise into a `turned` tile.
+     */
     void paint(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
-               const QRectF& source = QRectF());
+               const QRectF& source = QRectF(), bool turned = false);
     /** A black line, in twips. */
     void line(const QLineF& line, double width);
     /** Black text, its baseline's left end at `at` (twips). */

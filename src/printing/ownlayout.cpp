@@ -92,7 +92,9 @@ PaperGeometry paginaInteira(QSizeF mm) {
     return page;
 }
 
-Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
+namespace {
+
+Empacotamento empacotaEmPe(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
     Empacotamento e;
     const QSizeF tile = tileMm * TwipsPerMm;
     const double gap = gapMm * TwipsPerMm;
@@ -124,13 +126,27 @@ Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
     return e;
 }
 
+} // namespace
+
+Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm, bool mayTurn) {
+    Empacotamento upright = empacotaEmPe(usableTwips, tileMm, gapMm);
+    if (!mayTurn)
+        return upright;
+    Empacotamento turned = empacotaEmPe(usableTwips, tileMm.transposed(), gapMm);
+    if (turned.tiles.size() <= upright.tiles.size())
+        return upright;
+    turned.girado = true;
+    return turned;
+}
+
 QString codificaTamanho(const TamanhoProprio& t) {
     return QStringList{t.nome,
                        t.papel,
                        t.semBordas ? QStringLiteral("1") : QStringLiteral("0"),
                        QString::number(t.larguraMm),
                        QString::number(t.alturaMm),
-                       QString::number(t.espacoMm)}
+                       QString::number(t.espacoMm),
+                       t.sempreEmPe ? QStringLiteral("1") : QStringLiteral("0")}
         .join(QLatin1Char('\t'));
 }
 
@@ -141,9 +157,10 @@ std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* wh
         return std::nullopt;
     };
     const QStringList f = text.split(QLatin1Char('\t'));
-    if (f.size() != 6 || f.at(0).isEmpty())
-        return refuse(QStringLiteral("a linha não é nome, papel, sem bordas, largura, altura e "
-                                     "espaço"));
+    // Entries kept before tiles could turn have six fields, and may turn.
+    if ((f.size() != 6 && f.size() != 7) || f.at(0).isEmpty())
+        return refuse(QStringLiteral("a linha não é nome, papel, sem bordas, largura, altura, "
+                                     "espaço e sempre em pé"));
     TamanhoProprio t;
     t.nome = f.at(0);
     t.papel = f.at(1);
@@ -154,6 +171,11 @@ std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* wh
     t.espacoMm = f.at(5).toDouble(&okG);
     if (!okW || !okH || !okG)
         return refuse(QStringLiteral("largura, altura e espaço devem ser números"));
+    if (f.size() == 7) {
+        if (f.at(6) != QLatin1String("0") && f.at(6) != QLatin1String("1"))
+            return refuse(QStringLiteral("sempre em pé deve ser 0 ou 1"));
+        t.sempreEmPe = f.at(6) == QLatin1String("1");
+    }
     if (const QString limits = foraDosLimites(t); !limits.isEmpty())
         return refuse(limits);
     return t;

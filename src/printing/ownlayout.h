@@ -24,6 +24,8 @@ struct TamanhoProprio {
     double larguraMm = 0; ///< tile width
     double alturaMm = 0;  ///< tile height
     double espacoMm = 2;  ///< gap between tiles, both ways
+    /** Tiles never turned, even where turned ones would fit more. */
+    bool sempreEmPe = false;
 
     QSizeF quadroMm() const { return QSizeF(larguraMm, alturaMm); }
 };
@@ -80,6 +82,11 @@ PaperGeometry paginaInteira(QSizeF mm);
 struct Empacotamento {
     int colunas = 0;
     int linhas = 0;
+    /**
+     * Every tile turned a quarter: `tiles` are then as wide as the tile is
+     * high, and as high as it is wide.
+     */
+    bool girado = false;
     /** In twips from the usable area's corner, column by column as the table's are painted. */
     QVector<QRect> tiles;
 };
@@ -87,9 +94,11 @@ struct Empacotamento {
  * As many tiles as fit in `usable` (twips): columns = floor((usable width +
  * gap) / (tile width + gap)), rows likewise, counted in whole hundredths of
  * a millimetre so that an exact fit is a fit; the block centred, every
- * position rounded to the twip.
+ * position rounded to the twip. When `mayTurn`, the tiles turned a quarter
+ * are packed the same way, and taken when more of them fit; as many either
+ * way stay upright.
  */
-Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm);
+Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm, bool mayTurn);
 
 /** How an own layout is kept in the settings, one text each. */
 QString codificaTamanho(const TamanhoProprio& t);

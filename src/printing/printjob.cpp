@@ -131,10 +131,11 @@ bool apagaTamanho(Platform& platform, const QString& nome) {
 
 QString descreveTamanho(const TamanhoProprio& t) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    return QStringLiteral("quadros de %1 em %2%3, espaço de %4 mm")
+    return QStringLiteral("quadros de %1 em %2%3, espaço de %4 mm%5")
         .arg(medidasEmCm(t.quadroMm()), t.papel,
              t.semBordas ? QStringLiteral(" sem bordas") : QString(),
-             pt.toString(t.espacoMm, 'g', 4));
+             pt.toString(t.espacoMm, 'g', 4),
+             t.sempreEmPe ? QStringLiteral(", sempre em pé") : QString());
 }
 
 void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm) {

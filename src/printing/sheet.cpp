@@ -274,8 +274,9 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
         sheet.papel = paper->borderless ? paper->printable.size() : paper->size;
     }
     const Empacotamento e = empacota(sheet.paper.printable.size() * TwipsPerPoint,
-                                     tamanho.quadroMm(), tamanho.espacoMm);
+                                     tamanho.quadroMm(), tamanho.espacoMm, !tamanho.sempreEmPe);
     sheet.quadro = (tamanho.quadroMm() * TwipsPerMm).toSize();
+    sheet.girado = e.girado;
     sheet.colunas = e.colunas;
     sheet.linhas = e.linhas;
     sheet.tiles = e.tiles;

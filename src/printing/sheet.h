@@ -40,7 +40,11 @@ struct SheetOptions {
 struct Sheet {
     const Tamanho* tamanho = nullptr; ///< the table's layout; none for one of the user's own
     QString nome;                     ///< the layout's name
-    QSize quadro;                     ///< one tile's size, in twips
+    /**
+     * One tile's size in twips, upright as the photo is cut from the sheet
+     * and framed, even when the tiles are turned on it.
+     */
+    QSize quadro;
     int colunas = 0, linhas = 0;      ///< the grid, for the tiles' numbers in reading order
     QSizeF papel;                     ///< the sheet of paper, in points (A4 for the table's)
     QString papelNome;                ///< "A4", or the printer's name for the paper
@@ -68,6 +72,13 @@ struct Sheet {
     /** The part of the picture every tile shows; empty: all of it. */
     QRectF frame;
     bool mirror = true; ///< every tile mirrored left to right
+    /**
+     * Every tile turned a quarter on the sheet (as wide as `quadro` is
+     * high): each holds the upright tile's picture, mirror and frame
+     * included, turned a quarter counter-clockwise, its top along the
+     * tile's left edge. Only one's own layouts turn, and all tiles alike.
+     */
+    bool girado = false;
 
     /** The printable area in twips, from its own top-left corner. */
     QRectF printableTwips() const;
@@ -88,7 +99,8 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
  * One of the user's own layouts on the printer's paper of that size (a
  * file's page of exactly that size when `printer` is a file's): as many
  * tiles as fit its printable area (the whole paper when borderless),
- * centred. A printer without that paper, or a tile that fits not once,
+ * centred, turned a quarter where that fits more unless the layout keeps
+ * them upright. A printer without that paper, or a tile that fits not once,
  * gives a sheet with no tiles that says why.
  */
 Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& printer,

@@ -29,6 +29,12 @@ QString proporcao(double width, double height) {
     return QStringLiteral("%1:%2").arg(bestP).arg(bestQ);
 }
 
+QString girados(const Sheet& sheet) {
+    if (!sheet.girado)
+        return {};
+    return sheet.tiles.size() == 1 ? QStringLiteral(", girado") : QStringLiteral(", girados");
+}
+
 QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     QStringList linhas;
@@ -44,9 +50,9 @@ QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
                              .arg(quadros(sheet.tiles.size()),
                                   pt.toString(sheet.quadro.width() / TwipsPerCm, 'f', 1),
                                   pt.toString(sheet.quadro.height() / TwipsPerCm, 'f', 1))
-                       : QStringLiteral("%1 de %2")
+                       : QStringLiteral("%1 de %2%3")
                              .arg(quadros(sheet.tiles.size()),
-                                  medidasEmCm(QSizeF(sheet.quadro) / TwipsPerMm)));
+                                  medidasEmCm(QSizeF(sheet.quadro) / TwipsPerMm), girados(sheet)));
         if (sheet.printedTiles() < sheet.tiles.size())
             linhas << QStringLiteral("%1 deles escolhidos para imprimir").arg(sheet.printedTiles());
         if (!sheet.marks.isEmpty())

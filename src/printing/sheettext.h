@@ -20,6 +20,9 @@ namespace quillon {
  */
 QStringList linhasDaFolha(const Sheet& sheet, QSize picture);
 
+/** ", girados" (", girado" for one tile) when the sheet's tiles are turned; empty otherwise. */
+QString girados(const Sheet& sheet);
+
 /** "a:b" in small whole numbers, as proportions are spoken of ("4:3", "9:4"). */
 QString proporcao(double width, double height);
 

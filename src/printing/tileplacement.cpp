@@ -57,11 +57,11 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
         if (sheet.mirror)
             platform.paintPicture(picture(), static_cast<float>(tile.x() + tile.width()),
                                   static_cast<float>(tile.y()), -tile.width(), tile.height(),
-                                  sheet.frame);
+                                  sheet.frame, sheet.girado);
         else
             platform.paintPicture(picture(), static_cast<float>(tile.x()),
                                   static_cast<float>(tile.y()), tile.width(), tile.height(),
-                                  sheet.frame);
+                                  sheet.frame, sheet.girado);
     };
     if (sheet.tamanho)
         walkTiles(*sheet.tamanho, walker, paintTile);

@@ -40,7 +40,8 @@ struct Sheet;
  * Paints `picture()`, or the part of it the sheet's frame chooses, into
  * every printed tile of `sheet` on the current printer's begun document,
  * where the sheet places it, mirrored left to right unless the sheet says
- * otherwise, walking the layout column by column; then its cut marks; then ends
+ * otherwise and turned with the sheet's turned tiles, walking the layout
+ * column by column; then its cut marks; then ends
  * the document. The picture is
  * fetched afresh for every tile. On a failure the document is thrown away
  * and the error passes on.

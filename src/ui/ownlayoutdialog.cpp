@@ -3,6 +3,7 @@
 
 #include "layouts.h"
 #include "sheet.h"
+#include "sheettext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,6 +77,10 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
     m_tile = new QLineEdit;
     m_tile->setObjectName(QStringLiteral("txtQuadro"));
     m_tile->setPlaceholderText(QStringLiteral("35x45"));
+    m_upright = new QCheckBox(QStringLiteral("Quadros sempre em pé (sem girar)"));
+    m_upright->setObjectName(QStringLiteral("chkEmPe"));
+    m_upright->setToolTip(QStringLiteral("Sem marcar, os quadros são girados quando assim cabem "
+                                         "mais no papel; cada foto recortada sai igual."));
     m_gap = new QLineEdit(QStringLiteral("2"));
     m_gap->setObjectName(QStringLiteral("txtEspaco"));
     m_result = new QLabel;
@@ -98,6 +103,7 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
     form->addRow(QStringLiteral("Quadro (L x A mm):"), m_tile);
     form->addRow(QString(), m_presets);
     form->addRow(QStringLiteral("Espaço entre os quadros (mm):"), m_gap);
+    form->addRow(QString(), m_upright);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_result);
@@ -109,7 +115,8 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
     for (QLineEdit* e : {m_name, m_tile, m_gap})
         connect(e, &QLineEdit::textChanged, this, &OwnLayoutDialog::showResult);
     connect(m_paper, &QComboBox::currentTextChanged, this, &OwnLayoutDialog::showResult);
-    connect(m_borderless, &QCheckBox::toggled, this, &OwnLayoutDialog::showResult);
+    for (QCheckBox* c : {m_borderless, m_upright})
+        connect(c, &QCheckBox::toggled, this, &OwnLayoutDialog::showResult);
     connect(saveButton, &QPushButton::clicked, this, &OwnLayoutDialog::saveClicked);
     connect(deleteButton, &QPushButton::clicked, this, [this] {
         if (m_list->currentIndex() > 0)
@@ -132,6 +139,7 @@ void OwnLayoutDialog::load(int index) {
     m_borderless->setChecked(t.semBordas);
     m_tile->setText(QStringLiteral("%1x%2").arg(numero(t.larguraMm), numero(t.alturaMm)));
     m_gap->setText(numero(t.espacoMm));
+    m_upright->setChecked(t.sempreEmPe);
 }
 
 void OwnLayoutDialog::preset(int index) {
@@ -174,6 +182,7 @@ std::optional<TamanhoProprio> OwnLayoutDialog::typed(QString* why) const {
     if (!ok || !(t.espacoMm >= 0) || t.espacoMm > 100)
         return refuse(QStringLiteral("Espaço: milímetros, de 0 a 100."));
     t.semBordas = m_borderless->isChecked();
+    t.sempreEmPe = m_upright->isChecked();
     if (QString limits = foraDosLimites(t); !limits.isEmpty()) {
         limits[0] = limits.at(0).toUpper();
         return refuse(limits + QLatin1Char('.'));
@@ -182,7 +191,8 @@ std::optional<TamanhoProprio> OwnLayoutDialog::typed(QString* why) const {
 }
 
 // What the layout gives on the chosen printer, as it is typed:
-// "6 quadros de 3,5 x 4,5 cm em 10 x 15 cm".
+// "8 quadros de 3,5 x 4,5 cm em 10 x 15 cm, girados; em pé, 6"; the other
+// way's count is said whenever turning changes it, for the user to choose.
 void OwnLayoutDialog::showResult() {
     QString why;
     const auto t = typed(&why);
@@ -196,10 +206,19 @@ void OwnLayoutDialog::showResult() {
         lines << sheet.semPapel;
     else if (!sheet.naoCabe.isEmpty())
         lines << sheet.naoCabe;
-    else
-        lines << QStringLiteral("%1 de %2 em %3")
-                     .arg(quadros(sheet.tiles.size()), medidasEmCm(t->quadroMm()),
-                          sheet.papelNome);
+    else {
+        TamanhoProprio other = *t;
+        other.sempreEmPe = !t->sempreEmPe;
+        const qsizetype otherCount = montaFolhaPropria(other, m_printer).tiles.size();
+        QString line = QStringLiteral("%1 de %2 em %3%4")
+                           .arg(quadros(sheet.tiles.size()), medidasEmCm(t->quadroMm()),
+                                sheet.papelNome, girados(sheet));
+        if (sheet.girado)
+            line += QStringLiteral("; em pé, %1").arg(otherCount);
+        else if (otherCount > sheet.tiles.size())
+            line += QStringLiteral("; girados, %1").arg(otherCount);
+        lines << line;
+    }
     if (const QString aviso = avisoSemBordas(sheet); !aviso.isEmpty())
         lines << QStringLiteral("Aviso: ") + aviso;
     m_result->setText(lines.join(QLatin1Char('\n')));

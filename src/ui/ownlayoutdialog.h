@@ -15,8 +15,9 @@ namespace quillon {
 
 /**
  * "Novo tamanho": makes, changes or deletes the user's own layouts: a name,
- * a paper, borderless or not, a tile in millimetres and the gap between
- * tiles, with common sizes ready to pick. What the layout gives on the
+ * a paper, borderless or not, a tile in millimetres, the gap between
+ * tiles and whether they may turn to fit more, with common sizes ready to
+ * pick. What the layout gives on the
  * chosen printer is said as it is typed.
  */
 class OwnLayoutDialog : public QDialog {
@@ -46,6 +47,7 @@ private:
     QComboBox* m_presets;
     QLineEdit* m_tile;
     QLineEdit* m_gap;
+    QCheckBox* m_upright;
     QLabel* m_result;
 };
 

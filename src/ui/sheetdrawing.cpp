@@ -24,7 +24,9 @@ QSize tilePixels(const Sheet& sheet, const QRectF& paper) {
     if (sheet.tiles.isEmpty())
         return {};
     const QRectF r = pageToPixels(sheet, paper).mapRect(sheet.tileOnPage(0));
-    return QSize(std::max(1, int(std::ceil(r.width()))), std::max(1, int(std::ceil(r.height()))));
+    const QSize size(std::max(1, int(std::ceil(r.width()))),
+                     std::max(1, int(std::ceil(r.height()))));
+    return sheet.girado ? size.transposed() : size;
 }
 
 int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position) {
@@ -93,6 +95,13 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
             painter.fillRect(r, QColor(225, 232, 242));
             painter.setPen(QPen(QColor(120, 130, 150), 0));
             painter.drawRect(r);
+        } else if (sheet.girado) {
+            // The upright tile turned a quarter counter-clockwise, as printed.
+            painter.save();
+            painter.translate(r.left(), r.top() + r.height());
+            painter.rotate(-90);
+            painter.drawImage(QRectF(0, 0, r.height(), r.width()), tile);
+            painter.restore();
         } else {
             painter.drawImage(r, tile);
         }

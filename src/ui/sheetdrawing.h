@@ -15,7 +15,11 @@ namespace quillon {
 inline const QColor UnprintableShade(200, 200, 200);
 inline const QColor CutRed(230, 0, 0);
 
-/** The size in pixels of one tile of `sheet` drawn with its A4 paper at `paper`. */
+/**
+ * The size in pixels of one tile of `sheet` drawn with its paper at
+ * `paper`, upright as tileImage() makes it: turned tiles are as wide as
+ * they are high on the paper.
+ */
 QSize tilePixels(const Sheet& sheet, const QRectF& paper);
 
 /** The tile of `sheet` under `position` (pixels) when its paper is drawn at `paper`; -1 for none.
@@ -41,8 +45,9 @@ QString tileKey(qint64 picture, QSize size, const Sheet& sheet);
  * Draws `sheet` on its A4 paper, seen from above, into the rectangle `paper`
  * (pixels): the paper white, what the printer cannot print shaded, every
  * printed tile with `tile` (from tileImage(), or a plain tile when it is
- * null), a dashed outline for a tile switched off, in red whatever part of a
- * printed tile falls outside the printable area, and the cut marks.
+ * null; turned a quarter counter-clockwise into a sheet's turned tiles), a
+ * dashed outline for a tile switched off, in red whatever part of a printed
+ * tile falls outside the printable area, and the cut marks.
  */
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile);
 

@@ -91,7 +91,10 @@ void SheetView::mouseMoveEvent(QMouseEvent* event) {
         return;
     m_dragged = true;
     const QSize tile = tilePixels(m_sheet, paperRect());
-    emit pictureDragged(QPointF(moved.x() / tile.width(), moved.y() / tile.height()));
+    // A turned tile holds the picture turned a quarter counter-clockwise:
+    // its right is up the sheet, its bottom to the sheet's right.
+    const QPointF upright = m_sheet.girado ? QPointF(-moved.y(), moved.x()) : moved;
+    emit pictureDragged(QPointF(upright.x() / tile.width(), upright.y() / tile.height()));
     m_pressed = event->position();
 }
 

@@ -43,7 +43,8 @@ signals:
     void tileClicked(int index);
     /**
      * The picture dragged inside a tile, by `delta` as a share of the
-     * tile's width and height (right and down positive).
+     * tile's width and height (right and down positive), both as the
+     * upright tile has them: a drag up a turned tile is a drag right.
      */
     void pictureDragged(QPointF delta);
 
