@@ -303,9 +303,12 @@ private slots:
         QTest::newRow("file A5: 2 x 2 of 72.5 x 102 with 3 mm gaps")
             << "" << a5WithGaps << "" << "420 x 595" << 4;
         // HP's A5 keeps 9 pt (3.175 mm) all round: 141.65 x 203.65 mm
-        // printable, short of 148 x 207 both ways.
+        // printable, short of 148 x 207 both ways: one upright tile; turned,
+        // 102 x 72.5 mm, one across and two down ((203.65 + 3) / 75.5).
         QTest::newRow("HP A5 bordered, 141.7 x 203.7 mm printable: one 72.5 x 102")
-            << "quillon-hp" << a5WithGaps << "A5" << "420 x 595" << 1;
+            << "quillon-hp" << (a5WithGaps + QStringList{"--upright"}) << "A5" << "420 x 595" << 1;
+        QTest::newRow("HP A5 bordered, turned: two")
+            << "quillon-hp" << a5WithGaps << "A5" << "420 x 595" << 2;
         // clang-format on
     }
     void ownLayoutPaperAndCount() {
