@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("why");
         const QString everyMode = QStringLiteral(
-            "escolha só uma de --print, --pdf, --preview, --save-layout, --delete-layout, "
+            "escolha só uma de --print, --pdf, --preview, --image, --save-layout, --delete-layout, "
             "--list-layouts, --list-printers, --print-calibration e --set-offset.");
         QTest::newRow("picture given twice")
             << QStringList{"--print", "a.png", "--print", "b.png", "--layout", "3x3"}
@@ -100,7 +100,7 @@ private slots:
             << QStringList{"--delete-layout", "X", "--list-layouts"} << everyMode;
         QTest::newRow("tile while listing")
             << QStringList{"--list-layouts", "--tile", "35x45"}
-            << "--tile vai com --print, --pdf, --preview ou --save-layout.";
+            << "--tile vai com --print, --pdf, --preview, --image ou --save-layout.";
         QTest::newRow("printer while saving")
             << QStringList{"--save-layout", "X", "--tile", "35x45", "--printer", "P"}
             << "--printer vai com --print, --preview ou --print-calibration.";
