@@ -165,6 +165,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("smallest tile, no gap")
             << QStringList{"--pdf", "o.pdf", "a.png", "--tile", "10x10", "--gap", "0"};
+        QTest::newRow("lowest resolution")
+            << QStringList{"--image", "o.jpg", "a.png", "--layout", "3x3", "--dpi", "100"};
+        QTest::newRow("highest resolution")
+            << QStringList{"--image", "o.tif", "a.png", "--layout", "3x3", "--dpi", "1200"};
         QTest::newRow("largest paper and gap") << QStringList{
             "--save-layout", "Grande", "--tile", "500x500", "--paper", "500x500", "--gap", "100"};
     }
