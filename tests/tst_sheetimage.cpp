@@ -207,6 +207,21 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), {});
     }
 
+    // A sheet whose picture would not fit in memory (a 500 mm paper at
+    // 1200 dpi: 23622 pixels a side, 2.2 GB) is an error, and no file appears.
+    void tooLargeRefused() {
+        QTemporaryDir dir;
+        QString err;
+        QCOMPARE(run(quillonExe(),
+                     {"--image", dir.filePath("grande.png"), m_picture, "--tile", "400x400",
+                      "--paper", "500x500", "--dpi", "1200"},
+                     nullptr, &err),
+                 1);
+        QVERIFY2(err.contains(QStringLiteral("23622 x 23622 pixels, grande demais")),
+                 qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), {});
+    }
+
     // Several sheets are written one file a sheet, numbered before the ending.
     void namePerSheet_data() {
         QTest::addColumn<QString>("path");

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 
