@@ -88,8 +88,18 @@ void FakePlatform::setPaperSize(qint16 paperSize) {
     record(QStringLiteral("PaperSize"), QStringLiteral("PaperSize %1").arg(paperSize));
 }
 
+void FakePlatform::setImageOutput(const QString& path, int dpi, QSizeF paper) {
+    record(QStringLiteral("ImageOutput"), QStringLiteral("ImageOutput %1 %2 %3x%4")
+                                              .arg(path)
+                                              .arg(dpi)
+                                              .arg(qRound(paper.width()))
+                                              .arg(qRound(paper.height())));
+    m_toImage = true;
+}
+
 void FakePlatform::print() {
-    if (!printers.isEmpty() && !printers.contains(currentPrinterName()))
+    if (!std::exchange(m_toImage, false) && !printers.isEmpty() &&
+        !printers.contains(currentPrinterName()))
         throw RuntimeError(
             ErrorCode::PrinterError,
             QStringLiteral("%1: a impressora não existe mais.").arg(currentPrinterName()));
@@ -121,6 +131,7 @@ void FakePlatform::endDoc() {
     ++m_jobs;
 }
 void FakePlatform::killDoc() {
+    m_toImage = false;
     record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc"));
 }
 
@@ -130,6 +141,14 @@ Picture FakePlatform::loadPicture(const QString& fileName) {
 
 bool FakePlatform::showOpen(QWidget*, QString& fileName) {
     const QString answer = openAnswers.value(openCount++);
+    if (answer.isEmpty())
+        return false;
+    fileName = answer;
+    return true;
+}
+
+bool FakePlatform::showSave(QWidget*, QString& fileName) {
+    const QString answer = saveAnswers.value(saveCount++);
     if (answer.isEmpty())
         return false;
     fileName = answer;

@@ -35,6 +35,8 @@ public:
 
     QStringList openAnswers; ///< what the next Open dialogs answer; an empty text cancels
     int openCount = 0;
+    QStringList saveAnswers; ///< what the next Save dialogs answer; an empty text cancels
+    int saveCount = 0;
 
     int namesAsked = 0;    ///< how often the printer list was asked for
     QStringList printedOn; ///< the printer each document was begun for, in order
@@ -62,6 +64,9 @@ public:
                       const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
+    /** Recorded as "ImageOutput PATH DPI WxH" (the paper in whole points); the next Print is for
+     * it. */
+    void setImageOutput(const QString& path, int dpi, QSizeF paper) override;
     void endDoc() override;
     void killDoc() override;
     int lastJobId() override { return m_jobs; }
@@ -92,6 +97,7 @@ public:
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
+    bool showSave(QWidget* parent, QString& fileName) override;
 
     /** The recorded calls whose text starts with `prefix`. */
     QStringList callsOf(const QString& prefix) const;
@@ -100,6 +106,7 @@ private:
     void record(const QString& operation, const QString& text);
     QHash<QString, int> m_seen;
     int m_jobs = 0;
+    bool m_toImage = false; // the next document is a picture file: no printer is needed
 };
 
 /** A printer whose A4 has these margins in points, and a borderless A4 if `borderless`. */

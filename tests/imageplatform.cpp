@@ -5,7 +5,7 @@ namespace quillon::test {
 
 PrinterGeometry ImagePlatform::outputGeometry() {
     PrinterGeometry g = wholePageA4();
-    g.a4.dpi = int(m_dpi);
+    g.a4.dpi = m_dpi;
     return g;
 }
 
@@ -17,27 +17,25 @@ void ImagePlatform::setPaper(const PaperGeometry& paper) {
 void ImagePlatform::print() {
     FakePlatform::print();
     const PaperGeometry paper = m_paper ? *m_paper : outputGeometry().a4;
-    m_image->fill(Qt::white);
-    m_painter.begin(m_image);
-    m_painter.setTransform(paper.twipsToPage() * QTransform::fromScale(m_dpi / 72, m_dpi / 72));
-    m_page.emplace(m_painter, TwipsPerInch, m_dpi);
+    m_document.emplace();
+    m_document->begin(paper, paper.size, m_dpi);
 }
 
 void ImagePlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
                                  qint32 height1, const QRectF& source, bool turned) {
     FakePlatform::paintPicture(picture, x1, y1, width1, height1, source, turned);
-    m_page->paint(picture, x1, y1, width1, height1, source, turned);
+    m_document->page().paint(picture, x1, y1, width1, height1, source, turned);
 }
 
 void ImagePlatform::paintLine(const QLineF& line, double width) {
     FakePlatform::paintLine(line, width);
-    m_page->line(line, width);
+    m_document->page().line(line, width);
 }
 
 void ImagePlatform::endDoc() {
     FakePlatform::endDoc();
-    m_page.reset();
-    m_painter.end();
+    *m_image = m_document->end();
+    m_document.reset();
 }
 
 } // namespace quillon::test

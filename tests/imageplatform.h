@@ -2,22 +2,21 @@
 #pragma once
 
 #include "fakeplatform.h"
-#include "pagepainter.h"
-
-#include <QPainter>
+#include "sheetimage.h"
 
 #include <optional>
 
 namespace quillon::test {
 
 /**
- * The fake printer, painting each document with the real page painter into
- * an image of the whole A4 page at `dpi`, printable to its edges: a page to
- * check at chosen pixels without any PDF.
+ * The fake printer, painting each document as a picture file would be
+ * painted (the real page painter into the real image document) at `dpi`:
+ * the page, printable to its edges unless a paper is given, to check at
+ * chosen pixels without any PDF. `page` receives it when the document ends.
  */
 class ImagePlatform : public FakePlatform {
 public:
-    ImagePlatform(QImage* page, double dpi) : m_image(page), m_dpi(dpi) {}
+    ImagePlatform(QImage* page, int dpi) : m_image(page), m_dpi(dpi) {}
 
     PrinterGeometry outputGeometry() override;
     void setPaper(const PaperGeometry& paper) override;
@@ -29,10 +28,9 @@ public:
 
 private:
     QImage* m_image;
-    double m_dpi;
+    int m_dpi;
     std::optional<PaperGeometry> m_paper;
-    QPainter m_painter;
-    std::optional<PagePainter> m_page;
+    std::optional<ImageDocument> m_document;
 };
 
 } // namespace quillon::test

@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("why");
         const QString everyMode = QStringLiteral(
-            "escolha só uma de --print, --pdf, --preview, --save-layout, --delete-layout, "
+            "escolha só uma de --print, --pdf, --preview, --image, --save-layout, --delete-layout, "
             "--list-layouts, --list-printers, --print-calibration e --set-offset.");
         QTest::newRow("picture given twice")
             << QStringList{"--print", "a.png", "--print", "b.png", "--layout", "3x3"}
@@ -100,7 +100,7 @@ private slots:
             << QStringList{"--delete-layout", "X", "--list-layouts"} << everyMode;
         QTest::newRow("tile while listing")
             << QStringList{"--list-layouts", "--tile", "35x45"}
-            << "--tile vai com --print, --pdf, --preview ou --save-layout.";
+            << "--tile vai com --print, --pdf, --preview, --image ou --save-layout.";
         QTest::newRow("printer while saving")
             << QStringList{"--save-layout", "X", "--tile", "35x45", "--printer", "P"}
             << "--printer vai com --print, --preview ou --print-calibration.";
@@ -168,6 +168,10 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("smallest tile, no gap")
             << QStringList{"--pdf", "o.pdf", "a.png", "--tile", "10x10", "--gap", "0"};
+        QTest::newRow("lowest resolution")
+            << QStringList{"--image", "o.jpg", "a.png", "--layout", "3x3", "--dpi", "100"};
+        QTest::newRow("highest resolution")
+            << QStringList{"--image", "o.tif", "a.png", "--layout", "3x3", "--dpi", "1200"};
         QTest::newRow("largest paper and gap") << QStringList{
             "--save-layout", "Grande", "--tile", "500x500", "--paper", "500x500", "--gap", "100"};
     }

@@ -758,6 +758,39 @@ private slots:
         QVERIFY(!fresh.w->currentSheet().chosen());
     }
 
+    // "Salvar como imagem..." in "Folha" writes the sheet on a file's whole
+    // page (no margins, whatever the printer's) at 300 dpi, once: a
+    // cancelled dialog writes nothing, and Imprimir afterwards prints to the
+    // printer on its own paper again.
+    void saveAsImage() {
+        Window win; // the fake printer's A4 has 18 and 36 pt margins
+        win.w->openFile(m_picture);
+        win.chooseLayout(QStringLiteral("3x3"));
+        win.folha();
+        auto* salvar = win.w->sheetWindow()->findChild<QPushButton*>("cmdSalvarImagem");
+        QVERIFY(salvar);
+        const QString name = m_dir.filePath(QStringLiteral("folha.jpg"));
+        win.platform.saveAnswers = {QString(), name};
+        win.platform.calls.clear();
+        salvar->click();
+        QCOMPARE(win.platform.calls, QStringList());
+
+        salvar->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.callsOf("ImageOutput"),
+                 QStringList{"ImageOutput " + name + " 300 595x842"});
+        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 35);
+        QCOMPARE(win.platform.calls.last(), QStringLiteral("EndDoc"));
+        QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(0, 0));
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Folha salva em " + name));
+
+        win.platform.calls.clear();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.platform.callsOf("ImageOutput"), QStringList());
+        QCOMPARE(win.platform.printedOn.last(), QStringLiteral("quillon-a"));
+        QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(18, 36));
+    }
+
     // "Espelhar" off prints every tile the right way round and is kept for
     // the next run; the frame chosen, found on a face, or dragged by hand in
     // "Folha" is what the job prints.

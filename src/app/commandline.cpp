@@ -3,6 +3,7 @@
 
 #include "currentsheet.h"
 #include "frame.h"
+#include "imagejob.h"
 #include "jobfollower.h"
 
 #include "layouts.h"
@@ -30,7 +31,8 @@ using Mode = CommandLine::Mode;
 constexpr unsigned bit(Mode mode) {
     return 1u << unsigned(mode);
 }
-constexpr unsigned SheetModes = bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview);
+constexpr unsigned SheetModes =
+    bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview) | bit(Mode::Image);
 constexpr unsigned AllModes = ~0u;
 
 enum class Takes { Nothing, Value, Offset };
@@ -73,6 +75,14 @@ constexpr OptionRow optionTable[] = {
      "sem --printer e sem serviço de impressão, no papel inteiro"},
     {"width",             0,   Takes::Value,   "PX",         Mode::Window,       bit(Mode::Preview),      nullptr,
      "a largura do desenho de --preview (padrão: 1240)"},
+    {"image",             0,   Takes::Value,   "SAIDA.jpg",  Mode::Image,        bit(Mode::Image),        nullptr,
+     "grava a folha como uma imagem do tamanho do papel, para\n"
+     "laboratórios de foto: JPEG, PNG ou TIFF pelo fim do nome\n"
+     "(.jpg, .png, .tif), a folha de --pdf, com a resolução e\n"
+     "o perfil sRGB gravados"},
+    {"dpi",               0,   Takes::Value,   "N",          Mode::Window,       bit(Mode::Image),        nullptr,
+     "a resolução de --image em pontos por polegada, de 100 a\n"
+     "1200 (padrão: 300)"},
     {"layout",            0,   Takes::Value,   "NOME",       Mode::Window,       SheetModes,              nullptr,
      "o tamanho, exatamente como na lista (ex.: \"3x3\", \"Cartão\"),\n"
      "ou um tamanho próprio guardado"},
@@ -133,6 +143,7 @@ const char* const usageHead = R"(Uso:
   quillon --print IMAGEM (--layout NOME | TAMANHO) [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
   quillon --pdf SAIDA.pdf IMAGEM (--layout NOME | TAMANHO) [FOLHA]
   quillon --preview SAIDA.png IMAGEM (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
+  quillon --image SAIDA.jpg IMAGEM (--layout NOME | TAMANHO) [--dpi N] [FOLHA]
   quillon --save-layout NOME TAMANHO
   quillon --delete-layout NOME
   quillon --list-layouts
@@ -455,12 +466,28 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         }
         break;
     case Mode::Pdf:
-    case Mode::Preview: {
-        const QString name = dashed(c.mode == Mode::Pdf ? "pdf" : "preview");
+    case Mode::Preview:
+    case Mode::Image: {
+        const char* option = c.mode == Mode::Pdf       ? "pdf"
+                             : c.mode == Mode::Preview ? "preview"
+                                                       : "image";
+        const QString name = dashed(option);
         if (g.positional.size() != 1)
             return UsageError{QStringLiteral("%1 pede uma imagem.").arg(name)};
         c.picture = g.positional.first();
-        c.output = g.value(c.mode == Mode::Pdf ? "pdf" : "preview");
+        c.output = g.value(option);
+        if (c.mode == Mode::Image && !imageFileFormat(c.output))
+            return UsageError{QStringLiteral("--image: \u201c%1\u201d deve terminar em .jpg, "
+                                             ".jpeg, .png, .tif ou .tiff.")
+                                  .arg(c.output)};
+        if (g.has("dpi")) {
+            bool ok = false;
+            c.dpi = g.value("dpi").toInt(&ok);
+            if (!ok || c.dpi < MinImageDpi || c.dpi > MaxImageDpi)
+                return UsageError{QStringLiteral("--dpi deve ser um número de %1 a %2.")
+                                      .arg(MinImageDpi)
+                                      .arg(MaxImageDpi)};
+        }
         if (g.has("width")) {
             bool ok = false;
             c.width = g.value("width").toInt(&ok);
@@ -553,6 +580,9 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
         platform.setPdfOutput(c.output);
         return platform.outputGeometry();
     }
+    // A picture for a lab is a file's page, as a PDF is: no printer is asked.
+    if (c.mode == CommandLine::Mode::Image)
+        return wholePageA4();
     if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
     if (c.mode == CommandLine::Mode::Print)
@@ -765,6 +795,11 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         warn(err, sheet);
         return std::nullopt;
     }
+    if (c.mode == Mode::Image) {
+        salvaComoImagem(platform, current, picture, c.output, c.dpi);
+        warn(err, sheet);
+        return std::nullopt;
+    }
     PrintState state;
     imprime(
         platform, state, QString::number(c.copies), sheet, [&] { return picture; }, copiesLocale());
@@ -844,7 +879,8 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             break;
         case Mode::Print:
         case Mode::Pdf:
-        case Mode::Preview: {
+        case Mode::Preview:
+        case Mode::Image: {
             int exitCode = 0; // --wait's, for a job that did not print
             if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);

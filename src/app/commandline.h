@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "imagefile.h"
 #include "ownlayout.h"
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct CommandLine {
         Print,
         Pdf,
         Preview,
+        Image,
         Calibration,
         SetOffset,
         SaveLayout,
@@ -34,7 +36,7 @@ struct CommandLine {
     };
     Mode mode = Mode::Window;
     QString picture; ///< the picture to print, draw, or load into the window
-    QString output;  ///< --pdf's or --preview's file
+    QString output;  ///< --pdf's, --preview's or --image's file
     QString layout;
     std::int16_t copies = 1; ///< --copies, read with copiesLocale()
     QString printer;         ///< empty: the current printer
@@ -45,7 +47,8 @@ struct CommandLine {
     bool wait = false; ///< --wait: follow the job until the spooler says it ended
     /** A layout of one's own given by --tile (and --paper, --gap, --borderless), or saved. */
     std::optional<TamanhoProprio> proprio;
-    int width = 1240; ///< --preview's width in pixels
+    int width = 1240;          ///< --preview's width in pixels
+    int dpi = DefaultImageDpi; ///< --image's resolution
     double offsetX = 0, offsetY = 0;
 
     /** Whether it runs without the window (and so also where no display is). */

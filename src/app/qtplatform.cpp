@@ -6,6 +6,7 @@
 #include "pdfdocument.h"
 #include "pictureformats.h"
 #include "pictureloader.h"
+#include "sheetimage.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -40,6 +41,8 @@ struct QtPlatform::Document {
     // the old one only when the document ends well.
     std::unique_ptr<QFileDevice> out;
     PdfDocument pdf;
+    std::optional<ImageDocument> image; // painted instead of the PDF for a picture file
+    QString imagePath;
     QString printer;     // a printer job's printer, as chosen when it began
     PaperGeometry paper; // a printer job's paper, for the spooler
     bool colour = true;  // the printer prints in colour: the job asks for it
@@ -166,12 +169,23 @@ void QtPlatform::beginPdfFileDocument(Document& doc) {
                            QStringLiteral("Não foi possível gravar %1.").arg(m_pdfPath));
 }
 
+void QtPlatform::beginImageDocument(Document& doc, const ImageOutput& output) {
+    // The whole page, as for a PDF file: nothing is asked of the spooler.
+    const PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
+    doc.imagePath = output.path;
+    doc.image.emplace();
+    doc.image->begin(page, output.paper, output.dpi);
+}
+
 void QtPlatform::print() {
+    const std::optional<ImageOutput> image = m_imageOutput;
     killDoc();
     auto doc = std::make_unique<Document>();
     // A paper is chosen for one document; the next one chooses again.
     const auto forget = qScopeGuard([this] { m_paper.reset(); });
-    if (m_toPdf)
+    if (image)
+        beginImageDocument(*doc, *image);
+    else if (m_toPdf)
         beginPdfFileDocument(*doc);
     else
         beginPrinterDocument(*doc);
@@ -181,7 +195,7 @@ void QtPlatform::print() {
 PagePainter& QtPlatform::page() {
     if (!m_doc)
         printerError(QStringLiteral("Nenhum documento foi começado."));
-    return m_doc->pdf.page();
+    return m_doc->image ? m_doc->image->page() : m_doc->pdf.page();
 }
 
 void QtPlatform::paintPicture(const Picture& picture, float x1, float y1, qint32 width1,
@@ -198,6 +212,10 @@ void QtPlatform::paintText(const QPointF& at, const QString& text, double points
 }
 
 void QtPlatform::finish(Document& doc) {
+    if (doc.image) {
+        writeSheetImage(doc.image->end(), doc.imagePath);
+        return;
+    }
     if (!doc.pdf.end())
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível terminar o documento."));
@@ -224,8 +242,13 @@ void QtPlatform::endDoc() {
     finish(*doc);
 }
 
+void QtPlatform::setImageOutput(const QString& path, int dpi, QSizeF paper) {
+    m_imageOutput = ImageOutput{path, dpi, paper};
+}
+
 void QtPlatform::killDoc() {
     m_doc.reset();
+    m_imageOutput.reset();
 }
 
 void QtPlatform::prepareFaceSearch() {
@@ -279,6 +302,19 @@ bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {
     if (chosen.isEmpty())
         return false;
     fileName = chosen;
+    return true;
+}
+
+bool QtPlatform::showSave(QWidget* parent, QString& fileName) {
+    QFileDialog dialog(parent, QStringLiteral("Salvar como imagem"), fileName);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("PNG (*.png)"),
+                           QStringLiteral("TIFF (*.tif *.tiff)")});
+    // A name typed without an ending becomes a JPEG, what labs ask for.
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().constFirst();
     return true;
 }
 

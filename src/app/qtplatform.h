@@ -54,6 +54,7 @@ public:
                       const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
+    void setImageOutput(const QString& path, int dpi, QSizeF paper) override;
     void endDoc() override;
     void killDoc() override;
 
@@ -65,12 +66,19 @@ public:
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
+    bool showSave(QWidget* parent, QString& fileName) override;
 
 private:
     struct Document;
 
     void beginPrinterDocument(Document& doc);
     void beginPdfFileDocument(Document& doc);
+    struct ImageOutput {
+        QString path;
+        int dpi;
+        QSizeF paper;
+    };
+    void beginImageDocument(Document& doc, const ImageOutput& output);
     void finish(Document& doc);
     /** The begun document's painter; throws when none is begun. */
     class PagePainter& page();
@@ -79,6 +87,7 @@ private:
 
     bool m_toPdf = false;
     QString m_pdfPath;
+    std::optional<ImageOutput> m_imageOutput; // the next document's, once asked for
 
     std::optional<QString> m_current; // asked of the spooler when first needed
     qint16 m_copies = 1;

@@ -8,6 +8,7 @@
 
 #include <QLineF>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -125,9 +126,20 @@ public:
     virtual void paintLine(const QLineF& line, double width) = 0;
     /** Writes black text of `points` size with its baseline's left end at `at`. */
     virtual void paintText(const QPointF& at, const QString& text, double points) = 0;
+    /**
+     * The next document, and only that one, goes to the picture file `path`
+     * instead of the printer (its format told by the name's ending): white
+     * paper of `paper` points at `dpi` pixels to the inch, the page
+     * setPaper() gives laid at its corner. The file appears, whole, when
+     * the document ends; until then an earlier file of that name stays.
+     */
+    virtual void setImageOutput(const QString& path, int dpi, QSizeF paper) = 0;
     /** Ends the document and hands it to the printer. */
     virtual void endDoc() = 0;
-    /** Throws away an open document: nothing of it reaches the printer. */
+    /**
+     * Throws away an open document, or a picture file asked for and not
+     * begun: nothing of it reaches the printer or the file.
+     */
     virtual void killDoc() = 0;
     /**
      * The spooler's name of the last document handed to a printer
@@ -170,6 +182,12 @@ public:
      * fileName, or false when the user cancelled (fileName untouched).
      */
     virtual bool showOpen(QWidget* parent, QString& fileName) = 0;
+    /**
+     * Shows the modal Save dialog for a picture of the sheet, starting at
+     * fileName. Returns true with the chosen path in fileName, or false when
+     * the user cancelled (fileName untouched).
+     */
+    virtual bool showSave(QWidget* parent, QString& fileName) = 0;
 };
 
 } // namespace quillon

@@ -3,6 +3,8 @@
 
 #include "artwork.h"
 #include "calibrationdialog.h"
+#include "imagefile.h"
+#include "imagejob.h"
 #include "layouts.h"
 #include "ownlayoutdialog.h"
 #include "platform.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
@@ -440,6 +443,8 @@ void MainWindow::sheetView_Click() {
                 [this](bool marks) { on([&] { chkMarcas_Click(marks); }); });
         connect(m_folha, &SheetWindow::calibrate, this,
                 [this] { on([&] { cmdCalibrar_Click(); }); });
+        connect(m_folha, &SheetWindow::saveImage, this,
+                [this] { on([&] { cmdSalvarImagem_Click(); }); });
         connect(m_folha->view(), &SheetView::pictureDragged, this,
                 [this](QPointF delta) { on([&] { m_frame->folha_Drag(delta); }); });
         connect(m_folha, &SheetWindow::frameZoomed, this,
@@ -481,6 +486,34 @@ void MainWindow::cmdCalibrar_Click() {
     connect(dialog, &QDialog::accepted, this,
             [this, dialog] { on([&] { calibracao_Accept(dialog->offset()); }); });
     dialog->open();
+}
+
+// The sheet as a picture for a photo lab, written as --image writes it. It
+// waits its turn behind a job being painted: both go through the platform.
+void MainWindow::cmdSalvarImagem_Click() {
+    if (m_picture.isNull())
+        throw RuntimeError(ErrorCode::NoPicture,
+                           QStringLiteral("Carregue uma imagem antes de salvar a folha."));
+    if (!m_platform.showSave(m_folha, m_imageName))
+        return;
+    m_trabalho = QStringLiteral("Salvando %1...").arg(QFileInfo(m_imageName).fileName());
+    atualizaFolha();
+    m_spooler.run<QStringList>(
+        [&platform = m_platform, sheet = m_sheet, picture = m_picture, name = m_imageName] {
+            return salvaComoImagem(platform, sheet, picture, name, DefaultImageDpi);
+        },
+        [this](const SpoolerQueue::Answer<QStringList>& answer) {
+            on([&] {
+                m_trabalho.clear();
+                if (const auto* error = std::get_if<RuntimeError>(&answer)) {
+                    atualizaFolha();
+                    throw *error;
+                }
+                m_trabalho = QStringLiteral("Folha salva em %1")
+                                 .arg(std::get<QStringList>(answer).join(QStringLiteral(", ")));
+                atualizaFolha();
+            });
+        });
 }
 
 void MainWindow::calibracao_Print() {

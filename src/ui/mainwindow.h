@@ -99,6 +99,7 @@ private:
     void cmdCalibrar_Click();
     void calibracao_Print();
     void calibracao_Accept(QPointF offset);
+    void cmdSalvarImagem_Click();
     void mostraImagem(const Picture& picture);
     void mostraPrevia(const Sheet& sheet);
 
@@ -122,6 +123,7 @@ private:
     bool m_fechar = false;    // the user agreed to close with jobs still in the queue
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
     QString m_previaChave;          // what the preview shows now
+    QString m_imageName;            // the Save dialog's file name, kept like the Open dialog's
 };
 
 } // namespace quillon

@@ -126,7 +126,12 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_marks->setObjectName(QStringLiteral("chkMarcas"));
     auto* calibrate = new QPushButton(QStringLiteral("Calibrar impressora..."));
     calibrate->setObjectName(QStringLiteral("cmdCalibrar"));
-    for (QPushButton* b : {fit, actual, all, calibrate})
+    auto* saveImage = new QPushButton(QStringLiteral("Salvar como imagem..."));
+    saveImage->setObjectName(QStringLiteral("cmdSalvarImagem"));
+    saveImage->setToolTip(
+        QStringLiteral("A folha numa imagem JPEG, PNG ou TIFF do tamanho do papel, "
+                       "a 300 dpi, para laboratórios de foto"));
+    for (QPushButton* b : {fit, actual, all, saveImage, calibrate})
         b->setFocusPolicy(Qt::NoFocus);
     m_marks->setFocusPolicy(Qt::NoFocus);
     m_view = new SheetView;
@@ -145,6 +150,7 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(all);
     buttons->addWidget(m_marks);
     buttons->addStretch();
+    buttons->addWidget(saveImage);
     buttons->addWidget(calibrate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -153,6 +159,7 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(actual, &QPushButton::clicked, this, &SheetWindow::actualSize);
     connect(all, &QPushButton::clicked, this, &SheetWindow::allTiles);
     connect(calibrate, &QPushButton::clicked, this, &SheetWindow::calibrate);
+    connect(saveImage, &QPushButton::clicked, this, &SheetWindow::saveImage);
     connect(m_marks, &QCheckBox::toggled, this, &SheetWindow::cutMarksToggled);
     resize(620, 800);
     fitPage();

@@ -71,7 +71,8 @@ private:
  * The large sheet window ("Folha"): the same drawing, resizable and
  * zoomable (fit the page, 100 %, the mouse wheel), closed with Esc; a click
  * on a tile switches it off or on, "Todos" switches all on, "Marcas de
- * corte" adds cut marks, and "Calibrar impressora..." calibrates.
+ * corte" adds cut marks, "Salvar como imagem..." writes the sheet as a
+ * picture for a photo lab, and "Calibrar impressora..." calibrates.
  */
 class SheetWindow : public QWidget {
     Q_OBJECT
@@ -89,6 +90,7 @@ public:
 
 signals:
     void calibrate();
+    void saveImage();
     /** Ctrl+wheel: the frame zoomed by `factor` (above 1 shows more of the picture). */
     void frameZoomed(double factor);
     void allTiles();
