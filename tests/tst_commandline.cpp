@@ -80,6 +80,18 @@ private slots:
         const QString everyMode = QStringLiteral(
             "escolha só uma de --print, --pdf, --preview, --image, --save-layout, --delete-layout, "
             "--list-layouts, --list-printers, --print-calibration e --set-offset.");
+        QTest::newRow("count zero")
+            << QStringList{"--pdf", "o.pdf", "a.png", "b.png", "--layout", "3x3", "--count", "0"}
+            << "--count: \u201c0\u201d não é um número de quadros de 1 a 1000.";
+        QTest::newRow("count negative")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--count=-2"}
+            << "--count: \u201c-2\u201d não é um número de quadros de 1 a 1000.";
+        QTest::newRow("more counts than pictures")
+            << QStringList{"--pdf", "o.pdf", "a.png", "b.png", "--layout", "3x3", "--count", "4,2,3"}
+            << "--count: 3 números para 2 imagens.";
+        QTest::newRow("count not a number")
+            << QStringList{"--print", "a.png", "b.png", "--layout", "3x3", "--count", "quatro"}
+            << "--count: \u201cquatro\u201d não é um número de quadros de 1 a 1000.";
         QTest::newRow("picture given twice")
             << QStringList{"--print", "a.png", "--print", "b.png", "--layout", "3x3"}
             << "opção repetida: --print";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's PDF, read back with poppler's tools.
 #include "fixtures.h"
+#include "layouts.h"
+#include "sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,66 @@ private slots:
         QVERIFY(!quillonExe().isEmpty());
         m_picture = m_dir.filePath(QStringLiteral("quadrantes.png"));
         QVERIFY(quadrants().save(m_picture));
+    }
+
+    // Several pictures share the sheet: solid red, green and blue, each
+    // found in the tiles the sharing rule gives it, each embedded once; with
+    // numbers of tiles, as many pages as they need.
+    void severalPictures_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("pages"); // the tiles in reading order: r, g, b, or - empty
+        QTest::newRow("3x3 shared: 12, 12, 11")
+            << QStringList{"--layout", "3x3"}
+            << QStringList{QStringLiteral("r").repeated(12) + QStringLiteral("g").repeated(12) +
+                           QStringLiteral("b").repeated(11)};
+        QTest::newRow("8x8, 4, 2 and 3: two pages")
+            << QStringList{"--layout", "8x8", "--count", "4,2,3"}
+            << QStringList{"rrrrgg", "bbb---"};
+        QTest::newRow("8x8, 2 of each, one page")
+            << QStringList{"--layout", "8x8", "--count", "2"} << QStringList{"rrggbb"};
+    }
+    void severalPictures() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, pages);
+        QStringList pictures;
+        for (const auto& [name, colour] : {std::pair{"r", Qt::red}, std::pair{"g", Qt::green},
+                                          std::pair{"b", Qt::blue}}) {
+            QImage solid(40, 40, QImage::Format_RGB32);
+            solid.fill(colour);
+            pictures << m_dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
+            QVERIFY(solid.save(pictures.last()));
+        }
+        const QString pdf = m_dir.filePath(QStringLiteral("varias.pdf"));
+        QString err;
+        QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + pictures + options, nullptr, &err),
+                 0);
+        QString info;
+        run(QStringLiteral("pdfinfo"), {pdf}, &info);
+        QVERIFY2(info.contains(QStringLiteral("Pages:           %1").arg(pages.size())),
+                 qPrintable(info));
+        const quillon::Tamanho& tamanho = *quillon::tamanhoPorNome(options.at(1));
+        const quillon::Sheet grid = quillon::montaFolha(tamanho, quillon::wholePageA4());
+        for (int p = 0; p < pages.size(); ++p) {
+            const QImage page = rasterise(pdf, 72, p + 1);
+            for (int i = 0; i < grid.tiles.size(); ++i) {
+                const QPoint centre = grid.tileOnPage(i).center().toPoint();
+                const QColor c = page.pixelColor(centre);
+                const QChar seen = c.red() > 200 && c.green() < 60   ? u'r'
+                                   : c.green() > 200 && c.red() < 60 ? u'g'
+                                   : c.blue() > 200 && c.red() < 60  ? u'b'
+                                   : c.lightness() > 240             ? u'-'
+                                                                     : u'?';
+                QCOMPARE(seen, pages.at(p).at(grid.numbers.at(i) - 1));
+            }
+        }
+        // Each picture's image once in the document, however many tiles show it.
+        QString list;
+        run(QStringLiteral("pdfimages"), {"-list", pdf}, &list);
+        QSet<QString> objects;
+        for (const QString& line : list.split('\n').mid(2))
+            if (!line.trimmed().isEmpty())
+                objects << line.simplified().section(' ', 10, 10);
+        QCOMPARE(objects.size(), 3);
     }
 
     void onePageWithThePictureOnce() {

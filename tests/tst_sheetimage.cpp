@@ -136,8 +136,10 @@ private slots:
         QTest::addColumn<QStringList>("sheet");
         QTest::addColumn<bool>("mirrored");
         QTest::newRow("3x4, cut marks") << QStringList{"--layout", "3x4", "--cut-marks"} << true;
+        // Upright: the colours checked are those of an upright tile's corners.
         QTest::newRow("own layout on 10x15, not mirrored")
-            << QStringList{"--tile", "35x45", "--paper", "10x15", "--no-mirror"} << false;
+            << QStringList{"--tile", "35x45", "--paper", "10x15", "--no-mirror", "--upright"}
+            << false;
         QTest::newRow("some tiles off") << QStringList{"--layout", "8x8", "--tiles", "2-5"} << true;
     }
     void tilesWhereThePdfPutsThem() {

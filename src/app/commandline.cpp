@@ -104,6 +104,11 @@ constexpr OptionRow optionTable[] = {
     {"tiles",             0,   Takes::Value,   "LISTA",      Mode::Window,       SheetModes,              nullptr,
      "só estes quadros, contados em linhas de cima para baixo e\n"
      "da esquerda para a direita a partir de 1 (ex.: 1-7,15)"},
+    {"count",             0,   Takes::Value,   "N",          Mode::Window,       SheetModes,              nullptr,
+     "com várias imagens, quantos quadros cada uma tem: N para\n"
+     "todas, ou um número para cada, na ordem (ex.: 4,2,3); as\n"
+     "sem número repartem os quadros que sobram. Sem --count, as\n"
+     "imagens repartem a folha em partes iguais"},
     {"cut-marks",         0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes,              nullptr,
      "marcas de corte em volta dos quadros"},
     {"frame",             0,   Takes::Value,   "ENQUADRAMENTO", Mode::Window,    SheetModes,              nullptr,
@@ -140,10 +145,10 @@ constexpr OptionRow optionTable[] = {
 
 const char* const usageHead = R"(Uso:
   quillon [IMAGEM]
-  quillon --print IMAGEM (--layout NOME | TAMANHO) [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
-  quillon --pdf SAIDA.pdf IMAGEM (--layout NOME | TAMANHO) [FOLHA]
-  quillon --preview SAIDA.png IMAGEM (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
-  quillon --image SAIDA.jpg IMAGEM (--layout NOME | TAMANHO) [--dpi N] [FOLHA]
+  quillon --print IMAGEM... (--layout NOME | TAMANHO) [--copies TEXTO] [--printer NOME] [--wait] [FOLHA]
+  quillon --pdf SAIDA.pdf IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
+  quillon --preview SAIDA.png IMAGEM... (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
+  quillon --image SAIDA.jpg IMAGEM... (--layout NOME | TAMANHO) [--dpi N] [FOLHA]
   quillon --save-layout NOME TAMANHO
   quillon --delete-layout NOME
   quillon --list-layouts
@@ -153,9 +158,10 @@ const char* const usageHead = R"(Uso:
 
 Imprime uma imagem repetida em todos os quadros de uma folha, espelhada da
 esquerda para a direita: num dos treze tamanhos, folhas A4, ou num tamanho
-próprio, no papel que ele pede. TAMANHO: --tile LxA [--paper PAPEL] [--gap MM]
+próprio, no papel que ele pede. Várias imagens repartem os quadros (veja
+--count). TAMANHO: --tile LxA [--paper PAPEL] [--gap MM]
 [--borderless] [--upright]. FOLHA: [--tiles LISTA] [--cut-marks] [--frame ENQUADRAMENTO]
-[--no-mirror]. Sem opções, abre a janela (com IMAGEM carregada, se for dada).
+[--no-mirror] [--count N]. Sem opções, abre a janela (com IMAGEM carregada, se for dada).
 As opções vão em qualquer ordem, como "--opção valor" ou "--opção=valor", e
 cada uma uma vez só.
 
@@ -174,6 +180,10 @@ Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
 // The entry at the end of the window's list of layouts that opens the
 // dialog for a new one: a layout of that name could never be chosen there.
 const QString NewLayoutEntry = QStringLiteral("Novo tamanho...");
+
+// A number of tiles for one picture: a shop's order of a thousand ID photos
+// at most, and so a job of at most a thousand sheets.
+constexpr int MaxCount = 1000;
 
 constexpr int MinPreviewWidth = 100;
 constexpr int MaxPreviewWidth = 10000;
@@ -453,9 +463,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             return *error;
         return c;
     case Mode::Print:
-        if (const auto error = noneLeft(g))
-            return *error;
         c.picture = g.value("print");
+        // More pictures may follow the first: they share the sheet.
+        c.pictures = QStringList{c.picture} + g.positional;
         if (g.has("copies")) {
             // Read now, before the spooler is asked or the picture loaded.
             try {
@@ -472,9 +482,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
                              : c.mode == Mode::Preview ? "preview"
                                                        : "image";
         const QString name = dashed(option);
-        if (g.positional.size() != 1)
+        if (g.positional.isEmpty())
             return UsageError{QStringLiteral("%1 pede uma imagem.").arg(name)};
         c.picture = g.positional.first();
+        c.pictures = g.positional;
         c.output = g.value(option);
         if (c.mode == Mode::Image && !imageFileFormat(c.output))
             return UsageError{QStringLiteral("--image: \u201c%1\u201d deve terminar em .jpg, "
@@ -521,6 +532,26 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             return UsageError{QStringLiteral("--frame: \u201c%1\u201d não é stretch, fill, face "
                                              "nem X,Y,W,H positivos.")
                                   .arg(c.frame)};
+    }
+    if (g.has("count")) {
+        // Each a whole number of tiles, one for every picture or one each.
+        const QStringList numbers = g.value("count").split(QLatin1Char(','));
+        if (numbers.size() > c.pictures.size())
+            return UsageError{QStringLiteral("--count: %1 números para %2 imagens.")
+                                  .arg(numbers.size())
+                                  .arg(c.pictures.size())};
+        for (const QString& number : numbers) {
+            bool ok = false;
+            const int n = number.trimmed().toInt(&ok);
+            if (!ok || n < 1 || n > MaxCount)
+                return UsageError{QStringLiteral("--count: \u201c%1\u201d não é um número de "
+                                                 "quadros de 1 a %2.")
+                                      .arg(number)
+                                      .arg(MaxCount)};
+            c.counts << n;
+        }
+        if (numbers.size() == 1)
+            c.counts = QVector<int>(c.pictures.size(), c.counts.first());
     }
     if (g.has("tiles")) {
         c.tiles = g.value("tiles");
@@ -613,7 +644,8 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
 
 // The sheet drawn as it will print, on an A4 paper `width` pixels wide,
 // written beside the file and renamed over it once whole.
-void writePreview(const QString& path, const Sheet& sheet, const Picture& picture, int width) {
+void writePreview(const QString& path, const Sheet& sheet, const QVector<Picture>& pictures,
+                  int width) {
     // The sheet's own paper, `width` pixels wide: A4, or 10 x 15, ...
     const QSize size(width, int(std::lround(width * sheet.papel.height() / sheet.papel.width())));
     QImage image(size, QImage::Format_RGB32);
@@ -623,9 +655,13 @@ void writePreview(const QString& path, const Sheet& sheet, const Picture& pictur
     const QRectF paper(QPointF(0, 0), QSizeF(size));
     QPainter painter(&image);
     const QSize tile = tilePixels(sheet, paper);
-    // The frame's part, already cut out at the tile's pixels.
-    const QImage part = picture.part(sheet.frame, tile);
-    drawSheet(painter, paper, sheet, tileImage(part, part.size(), QRectF(), sheet.mirror, tile));
+    // Each picture's frame, already cut out at the tile's pixels.
+    QVector<QImage> tiles;
+    for (int i = 0; i < pictures.size(); ++i) {
+        const QImage part = pictures.at(i).part(sheet.frameOf(i), tile);
+        tiles << tileImage(part, part.size(), QRectF(), sheet.mirror, tile);
+    }
+    drawSheet(painter, paper, sheet, tiles);
     painter.end();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
@@ -765,24 +801,38 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                 current.toggleTile(i);
     }
     const FrameChoice choice = *leEnquadramento(c.frame);
-    // The detector's models load while the picture does.
+    // The detector's models load while the pictures do.
     if (choice.mode == Enquadramento::Rosto)
         platform.prepareFaceSearch();
-    const Picture picture = platform.loadPicture(c.picture);
-    if (choice.mode == Enquadramento::Manual &&
-        !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
-        return UsageError{QStringLiteral("--frame: %1 sai da imagem, que tem %2 x %3 pixels.")
-                              .arg(c.frame)
-                              .arg(picture.size().width())
-                              .arg(picture.size().height())};
-    current.setPicture(picture.size());
-    if (choice.mode == Enquadramento::Manual)
-        current.setHandFrame(choice.rect);
-    else
-        current.setFrameMode(choice.mode);
-    // No face is looked for on a sheet that cannot print.
-    if (choice.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
-        searchFace(current, platform, picture, err);
+    // Every picture framed alike, in the order given; the first one is
+    // the sheet's picture when it has only one.
+    QVector<Picture> pictures;
+    for (int i = 0; i < c.pictures.size(); ++i) {
+        const Picture picture = platform.loadPicture(c.pictures.at(i));
+        if (choice.mode == Enquadramento::Manual &&
+            !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
+            return UsageError{
+                QStringLiteral("--frame: %1 sai da imagem %2, que tem %3 x %4 pixels.")
+                    .arg(c.frame, c.pictures.at(i))
+                    .arg(picture.size().width())
+                    .arg(picture.size().height())};
+        current.addPicture(picture.size(), c.pictures.at(i));
+        current.setCount(i, c.counts.value(i));
+        if (choice.mode == Enquadramento::Manual)
+            current.setHandFrame(choice.rect);
+        else
+            current.setFrameMode(choice.mode);
+        // No face is looked for on a sheet that cannot print.
+        if (choice.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
+            searchFace(current, platform, picture, err);
+        pictures << picture;
+    }
+    const QVector<Sheet> folhas = current.sheets();
+    if (folhas.size() > MaxCount)
+        throw RuntimeError(ErrorCode::InvalidPropertyValue,
+                           QStringLiteral("São %1 folhas: mais de %2 num trabalho.")
+                               .arg(folhas.size())
+                               .arg(MaxCount));
     const Sheet sheet = current.sheet();
     if (c.mode == Mode::Preview) {
         // Drawn as it would print; a sheet that cannot print is an error here too.
@@ -791,19 +841,25 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                 throw RuntimeError(sheet.semPapel.isEmpty() ? ErrorCode::InvalidPropertyValue
                                                             : ErrorCode::PrinterError,
                                    why);
-        writePreview(c.output, sheet, picture, c.width);
+        writePreview(c.output, sheet, pictures, c.width);
         warn(err, sheet);
         return std::nullopt;
     }
     if (c.mode == Mode::Image) {
-        salvaComoImagem(platform, current, picture, c.output, c.dpi);
+        const QStringList files = salvaComoImagem(
+            platform, current, [&](int i) { return pictures.value(i); }, c.output, c.dpi);
+        if (files.size() > 1)
+            out << files.join(QLatin1Char('\n')) << '\n';
         warn(err, sheet);
         return std::nullopt;
     }
     PrintState state;
     imprime(
-        platform, state, QString::number(c.copies), sheet, [&] { return picture; }, copiesLocale());
+        platform, state, QString::number(c.copies), folhas,
+        [&](int i) { return pictures.value(i); }, copiesLocale());
     warn(err, sheet);
+    if (folhas.size() > 1)
+        out << QStringLiteral("O trabalho tem %1 folhas.").arg(folhas.size()) << '\n';
     if (c.mode == Mode::Print) {
         out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
         out.flush();

@@ -36,6 +36,10 @@ struct CommandLine {
     };
     Mode mode = Mode::Window;
     QString picture; ///< the picture to print, draw, or load into the window
+    /** Every picture of the sheet, the first one first: they share its tiles. */
+    QStringList pictures;
+    /** --count: each picture's number of tiles, in order; the rest share. Empty: all share. */
+    QVector<int> counts;
     QString output;  ///< --pdf's, --preview's or --image's file
     QString layout;
     std::int16_t copies = 1; ///< --copies, read with copiesLocale()

@@ -192,6 +192,18 @@ void QtPlatform::print() {
     m_doc = std::move(doc);
 }
 
+void QtPlatform::newPage() {
+    if (!m_doc)
+        printerError(QStringLiteral("Nenhum documento foi começado."));
+    if (m_doc->image)
+        throw RuntimeError(ErrorCode::InvalidPropertyValue,
+                           QStringLiteral("%1: este trabalho tem mais de uma folha, e uma imagem "
+                                          "guarda uma folha só; salve em PDF.")
+                               .arg(m_doc->imagePath));
+    if (!m_doc->pdf.newPage())
+        printerError(QStringLiteral("Não foi possível começar a folha seguinte."));
+}
+
 PagePainter& QtPlatform::page() {
     if (!m_doc)
         printerError(QStringLiteral("Nenhum documento foi começado."));

@@ -50,6 +50,7 @@ public:
     void setPaperSize(qint16 paperSize) override;
     void setPaper(const PaperGeometry& paper) override;
     void print() override;
+    void newPage() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
                       const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;

@@ -111,6 +111,11 @@ public:
     /** Begins the document and its one page; nothing visible is printed. */
     virtual void print() = 0;
     /**
+     * Ends the page painted so far and begins the next one of the same
+     * paper, for a job of several sheets.
+     */
+    virtual void newPage() = 0;
+    /**
      * Paints the picture stretched into the rectangle at (x1, y1) of width1
      * by height1 twips: the part `source` of it (in pixels of the upright
      * picture), or the whole picture when `source` is empty. A negative

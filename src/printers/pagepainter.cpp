@@ -31,14 +31,21 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
     const qint32 down = turned ? std::abs(width1) : height1;
     const QSize wanted(int(std::ceil(across * m_pictureDpi / TwipsPerInch)),
                        int(std::ceil(down * m_pictureDpi / TwipsPerInch)));
-    // Every tile of a layout has the same size and frame: one decode, and
-    // one embedded image, serve the whole page.
-    if (picture.handle() != m_handle || wanted != m_wanted || source != m_source) {
-        m_image = picture.part(source, wanted);
-        m_handle = picture.handle();
-        m_wanted = wanted;
-        m_source = source;
-    }
+    // The tiles of one picture have the same size and frame: one decode,
+    // and one embedded image, serve all of them, however the sheet's
+    // pictures take turns from tile to tile.
+    const QString key = QStringLiteral("%1 %2x%3 %4 %5 %6 %7")
+                            .arg(picture.handle())
+                            .arg(wanted.width())
+                            .arg(wanted.height())
+                            .arg(source.x())
+                            .arg(source.y())
+                            .arg(source.width())
+                            .arg(source.height());
+    auto found = m_images.constFind(key);
+    if (found == m_images.constEnd())
+        found = m_images.insert(key, picture.part(source, wanted));
+    const QImage& image = *found;
     m_painter.save();
     if (turned) {
         // The upright tile's top-left corner at the turned tile's
@@ -49,13 +56,13 @@ void PagePainter::paint(const Picture& picture, float x1, float y1, qint32 width
         m_painter.rotate(-90);
         const bool mirror = width1 < 0;
         m_painter.translate(mirror ? across : 0, 0);
-        m_painter.scale(double(mirror ? -across : across) / m_image.width(),
-                        double(down) / m_image.height());
+        m_painter.scale(double(mirror ? -across : across) / image.width(),
+                        double(down) / image.height());
     } else {
         m_painter.translate(x1, y1);
-        m_painter.scale(double(width1) / m_image.width(), double(height1) / m_image.height());
+        m_painter.scale(double(width1) / image.width(), double(height1) / image.height());
     }
-    m_painter.drawImage(QPointF(0, 0), m_image);
+    m_painter.drawImage(QPointF(0, 0), image);
     m_painter.restore();
 }
 

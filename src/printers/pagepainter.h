@@ -3,6 +3,7 @@
 
 #include "picture.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QRectF>
@@ -41,10 +42,7 @@ public:
 private:
     QPainter& m_painter;
     double m_pictureDpi;
-    qint32 m_handle = 0;
-    QSize m_wanted;
-    QRectF m_source;
-    QImage m_image;
+    QHash<QString, QImage> m_images; // each picture's part at its tiles' size, decoded once
 };
 
 } // namespace quillon

@@ -41,6 +41,10 @@ bool PdfDocument::begin(QIODevice* out, const PaperGeometry& paper) {
     return true;
 }
 
+bool PdfDocument::newPage() {
+    return m_writer->newPage();
+}
+
 bool PdfDocument::end() {
     return m_painter.end();
 }

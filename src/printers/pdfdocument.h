@@ -33,6 +33,8 @@ public:
      */
     bool begin(QIODevice* out, const PaperGeometry& paper);
     PagePainter& page() { return *m_page; }
+    /** Ends the page and begins the next, of the same size; false when it cannot. */
+    bool newPage();
     /** Finishes the PDF; false when it could not be written whole. */
     bool end();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "currentsheet.h"
 
+#include "sharing.h"
 #include "sheettext.h"
 
 #include <algorithm>
@@ -75,73 +76,135 @@ double CurrentSheet::tileAspect() const {
 }
 
 void CurrentSheet::setPicture(QSize size) {
-    m_picture = size;
+    p().size = size;
     // The choice of frame stays; a frame by hand was the last picture's.
-    if (m_mode == Enquadramento::Manual)
-        m_mode = Enquadramento::Preencher;
-    m_face.reset();
-    m_faceSearched = false;
-    m_faceProblem.clear();
-    m_handRect.reset();
+    if (p().mode == Enquadramento::Manual)
+        p().mode = Enquadramento::Preencher;
+    p().face.reset();
+    p().faceSearched = false;
+    p().faceProblem.clear();
+    p().handRect.reset();
 }
 
 void CurrentSheet::setFrameMode(Enquadramento mode) {
     if (mode != Enquadramento::Manual)
-        m_handRect.reset();
+        p().handRect.reset();
     // A frame by hand starts from what the tiles show now.
-    if (mode == Enquadramento::Manual && m_mode != Enquadramento::Manual && !m_picture.isEmpty())
-        m_hand = aMaoDe(frame(), m_picture, tileAspect());
-    m_mode = mode;
+    if (mode == Enquadramento::Manual && p().mode != Enquadramento::Manual && !p().size.isEmpty())
+        p().hand = aMaoDe(frame(), p().size, tileAspect());
+    p().mode = mode;
 }
 
 void CurrentSheet::setFace(std::optional<Face> face, const QString& problem) {
-    m_face = face;
-    m_faceSearched = true;
-    m_faceProblem = problem;
+    p().face = face;
+    p().faceSearched = true;
+    p().faceProblem = problem;
 }
 
 void CurrentSheet::setHandFrame(const QRectF& frame) {
-    m_mode = Enquadramento::Manual;
-    m_handRect = frame;
+    p().mode = Enquadramento::Manual;
+    p().handRect = frame;
 }
 
 // A move or a zoom works on the tile's proportions, starting from the rectangle.
 void CurrentSheet::handFromRect() {
-    if (m_handRect)
-        m_hand = aMaoDe(*m_handRect, m_picture, tileAspect());
-    m_handRect.reset();
+    if (p().handRect)
+        p().hand = aMaoDe(*p().handRect, p().size, tileAspect());
+    p().handRect.reset();
 }
 
 void CurrentSheet::moveFrame(QPointF delta) {
     setFrameMode(Enquadramento::Manual);
     handFromRect();
     // Kept where the frame can really go, so that dragging back starts at once.
-    m_hand.centre = frame().translated(delta).center();
-    m_hand = aMaoDe(enquadraAMao(m_picture, m_hand, tileAspect()), m_picture, tileAspect());
+    p().hand.centre = frame().translated(delta).center();
+    p().hand = aMaoDe(enquadraAMao(p().size, p().hand, tileAspect()), p().size, tileAspect());
 }
 
 void CurrentSheet::zoomFrame(double factor) {
     setFrameMode(Enquadramento::Manual);
     handFromRect();
-    m_hand.zoom = std::clamp(m_hand.zoom * factor, 0.02, 1.0);
+    p().hand.zoom = std::clamp(p().hand.zoom * factor, 0.02, 1.0);
 }
 
 QRectF CurrentSheet::frame() const {
-    if (m_picture.isEmpty())
+    return frameOf(p());
+}
+
+QRectF CurrentSheet::frameOf(const Imagem& imagem) const {
+    if (imagem.size.isEmpty())
         return {};
-    const QSizeF picture(m_picture);
-    switch (m_mode) {
+    const QSizeF picture(imagem.size);
+    switch (imagem.mode) {
     case Enquadramento::Esticar:
         return QRectF(QPointF(), picture);
     case Enquadramento::Preencher:
         return recorteCentrado(picture, tileAspect());
     case Enquadramento::Rosto:
-        return m_face ? enquadraRosto(picture, *m_face, tileAspect())
-                      : recorteCentrado(picture, tileAspect());
+        return imagem.face ? enquadraRosto(picture, *imagem.face, tileAspect())
+                           : recorteCentrado(picture, tileAspect());
     case Enquadramento::Manual:
-        return m_handRect ? *m_handRect : enquadraAMao(picture, m_hand, tileAspect());
+        return imagem.handRect ? *imagem.handRect
+                               : enquadraAMao(picture, imagem.hand, tileAspect());
     }
     return {};
+}
+
+int CurrentSheet::addPicture(QSize size, const QString& path) {
+    if (pictureCount() == 0) {
+        setPicture(size);
+        p().path = path;
+        return m_selected;
+    }
+    Imagem imagem;
+    imagem.size = size;
+    imagem.path = path;
+    imagem.mode = p().mode == Enquadramento::Manual ? Enquadramento::Preencher : p().mode;
+    m_pictures << imagem;
+    m_selected = int(m_pictures.size()) - 1;
+    return m_selected;
+}
+
+void CurrentSheet::removePicture(int index) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    if (m_pictures.size() == 1) {
+        const Enquadramento mode = p().mode;
+        m_pictures[0] = Imagem();
+        m_pictures[0].mode = mode == Enquadramento::Manual ? Enquadramento::Preencher : mode;
+        return;
+    }
+    m_pictures.removeAt(index);
+    m_selected = std::min(m_selected > index ? m_selected - 1 : m_selected,
+                          int(m_pictures.size()) - 1);
+}
+
+void CurrentSheet::movePicture(int from, int to) {
+    if (from < 0 || to < 0 || from >= m_pictures.size() || to >= m_pictures.size())
+        return;
+    const bool selected = m_selected == from;
+    m_pictures.move(from, to);
+    if (selected)
+        m_selected = to;
+    else if (from < m_selected && to >= m_selected)
+        --m_selected;
+    else if (from > m_selected && to <= m_selected)
+        ++m_selected;
+}
+
+void CurrentSheet::selectPicture(int index) {
+    if (index >= 0 && index < m_pictures.size())
+        m_selected = index;
+}
+
+int CurrentSheet::pictureCount() const {
+    return m_pictures.size() == 1 && m_pictures.first().size.isEmpty() ? 0
+                                                                       : int(m_pictures.size());
+}
+
+void CurrentSheet::setCount(int index, int count) {
+    if (index >= 0 && index < m_pictures.size())
+        m_pictures[index].count = std::max(0, count);
 }
 
 PrinterGeometry CurrentSheet::geometry() const {
@@ -152,13 +215,40 @@ PrinterGeometry CurrentSheet::geometry() const {
 }
 
 Sheet CurrentSheet::sheet() const {
+    return sheets().first();
+}
+
+QVector<Sheet> CurrentSheet::sheets() const {
     const PrinterGeometry geometry = this->geometry();
     SheetOptions options = m_options;
+    auto lay = [&](const SheetOptions& o) {
+        return m_proprio ? montaFolhaPropria(*m_proprio, geometry, o)
+                         : montaFolha(tamanho(), geometry, o);
+    };
     // The whole picture goes without a source rectangle, as it always did.
-    if (m_mode != Enquadramento::Esticar)
-        options.frame = frame();
-    return m_proprio ? montaFolhaPropria(*m_proprio, geometry, options)
-                     : montaFolha(tamanho(), geometry, options);
+    QVector<QRectF> frames;
+    for (const Imagem& imagem : m_pictures)
+        frames << (imagem.mode == Enquadramento::Esticar ? QRectF() : frameOf(imagem));
+    options.frame = frames.first();
+    if (m_pictures.size() == 1)
+        return {lay(options)};
+    // Several pictures share the tiles, over as many sheets as their numbers need.
+    options.frames = frames;
+    const Sheet grid = lay(options);
+    QVector<int> counts;
+    for (const Imagem& imagem : m_pictures)
+        counts << imagem.count;
+    const Reparticao reparticao = reparte(grid, counts);
+    if (reparticao.folhas.isEmpty())
+        return {grid};
+    QVector<Sheet> folhas;
+    options.folhas = int(reparticao.folhas.size());
+    for (int f = 0; f < reparticao.folhas.size(); ++f) {
+        options.pictureOf = reparticao.folhas.at(f);
+        options.folha = f + 1;
+        folhas << lay(options);
+    }
+    return folhas;
 }
 
 QStringList CurrentSheet::lines(const Sheet& sheet, QSize picture) const {
@@ -168,20 +258,20 @@ QStringList CurrentSheet::lines(const Sheet& sheet, QSize picture) const {
                       .arg(tamanho().nome().toString());
     const QRectF shown = frame();
     linhas << linhasDaFolha(sheet,
-                            m_mode == Enquadramento::Esticar ? picture : shown.size().toSize());
+                            p().mode == Enquadramento::Esticar ? picture : shown.size().toSize());
     if (!picture.isEmpty()) {
-        switch (m_mode) {
+        switch (p().mode) {
         case Enquadramento::Esticar:
             break;
         case Enquadramento::Preencher:
             linhas << QStringLiteral("Recorte centrado");
             break;
         case Enquadramento::Rosto:
-            linhas << (!m_faceSearched ? QStringLiteral("Procurando o rosto...")
-                       : m_face        ? QStringLiteral("Rosto enquadrado")
-                       : !m_faceProblem.isEmpty()
+            linhas << (!p().faceSearched ? QStringLiteral("Procurando o rosto...")
+                       : p().face        ? QStringLiteral("Rosto enquadrado")
+                       : !p().faceProblem.isEmpty()
                            ? QStringLiteral("Rosto não procurado (%1): recorte centrado")
-                                 .arg(m_faceProblem)
+                                 .arg(p().faceProblem)
                            : QStringLiteral("Nenhum rosto encontrado: recorte centrado"));
             break;
         case Enquadramento::Manual:

@@ -51,13 +51,13 @@ public:
     void setPicture(QSize size);
     /** How the frame is chosen; "Rosto" waits for setFace() and shows "Preencher" until then. */
     void setFrameMode(Enquadramento mode);
-    Enquadramento frameMode() const { return m_mode; }
+    Enquadramento frameMode() const { return p().mode; }
     /**
      * What the face detector found in the picture: the surest face, or
      * none; `problem` says why it could not look (its model missing).
      */
     void setFace(std::optional<Face> face, const QString& problem = {});
-    bool faceSearched() const { return m_faceSearched; }
+    bool faceSearched() const { return p().faceSearched; }
     /**
      * A frame by hand given as a rectangle of upright picture pixels: shown
      * exactly, whatever the tile's proportions (stretched into the tile).
@@ -70,6 +70,28 @@ public:
     /** The part of the picture every tile shows now, in upright picture pixels. */
     QRectF frame() const;
     void setMirror(bool on) { m_options.mirror = on; }
+
+    /**
+     * Adds a picture to the sheet, of `size` upright pixels, read from
+     * `path`, and selects it; framed as the selected one was (by hand:
+     * "Preencher"). The first picture takes the place of none.
+     */
+    int addPicture(QSize size, const QString& path = {});
+    /** Takes picture `index` off the sheet; the last one leaves none. */
+    void removePicture(int index);
+    /** Moves picture `from` to place `to` in the list (the order tiles are shared in). */
+    void movePicture(int from, int to);
+    /** The picture the frame choices (mode, face, frame by hand) apply to. */
+    void selectPicture(int index);
+    int selectedPicture() const { return m_selected; }
+    /** How many pictures the sheet has (none: 0). */
+    int pictureCount() const;
+    /** Picture `index`'s number of tiles; 0 shares the tiles equally. */
+    void setCount(int index, int count);
+    int count(int index) const { return m_pictures.value(index).count; }
+    QString picturePath(int index) const { return m_pictures.value(index).path; }
+    /** Every sheet the job prints: one, unless the pictures' numbers of tiles need more. */
+    QVector<Sheet> sheets() const;
     bool mirror() const { return m_options.mirror; }
 
     /** The printer whose papers the sheet is laid on; empty for none. */
@@ -121,13 +143,24 @@ private:
     bool m_asking = false;
     double tileAspect() const;
 
-    QSize m_picture; // upright pixels
-    Enquadramento m_mode = Enquadramento::Esticar;
-    std::optional<Face> m_face;
-    bool m_faceSearched = false;
-    QString m_faceProblem;
-    FrameByHand m_hand;
-    std::optional<QRectF> m_handRect; // a frame by hand given as a rectangle
+    // One of the sheet's pictures and how it is framed.
+    struct Imagem {
+        QSize size; // upright pixels; empty for none
+        QString path;
+        int count = 0; // its number of tiles; 0 for an equal share
+        Enquadramento mode = Enquadramento::Esticar;
+        std::optional<Face> face;
+        bool faceSearched = false;
+        QString faceProblem;
+        FrameByHand hand;
+        std::optional<QRectF> handRect; // a frame by hand given as a rectangle
+    };
+    // The sheet's pictures, never none: one without a size stands for no picture.
+    QVector<Imagem> m_pictures{Imagem()};
+    int m_selected = 0; // the picture the frame choices apply to
+    Imagem& p() { return m_pictures[m_selected]; }
+    const Imagem& p() const { return m_pictures.at(m_selected); }
+    QRectF frameOf(const Imagem& imagem) const;
     void handFromRect();
 };
 

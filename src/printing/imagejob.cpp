@@ -9,6 +9,13 @@ namespace quillon {
 
 QStringList salvaComoImagem(Platform& platform, CurrentSheet current, const Picture& picture,
                             const QString& path, int dpi) {
+    return salvaComoImagem(
+        platform, current, [&picture](int) { return picture; }, path, dpi);
+}
+
+QStringList salvaComoImagem(Platform& platform, CurrentSheet current,
+                            const std::function<Picture(int)>& picture, const QString& path,
+                            int dpi) {
     if (!imageFileFormat(path))
         throw RuntimeError(
             ErrorCode::InvalidPropertyValue,
@@ -21,18 +28,24 @@ QStringList salvaComoImagem(Platform& platform, CurrentSheet current, const Pict
                                .arg(dpi));
     // A file's page, as --pdf writes it: the lab's printer is not ours to ask.
     current.setGeometry(QString(), wholePageA4());
-    const Sheet sheet = current.sheet();
-    const QString file = sheetImagePath(path, 1, 1);
-    platform.setImageOutput(file, dpi, sheet.papel);
-    PrintState state;
-    try {
-        imprime(platform, state, QStringLiteral("1"), sheet, [&picture] { return picture; });
-    } catch (const RuntimeError&) {
-        // Refused before it began: the file asked for is not the next print job's.
-        platform.killDoc();
-        throw;
+    // One file a sheet: "folha-1.jpg", "folha-2.jpg", ... when there are several.
+    const QVector<Sheet> folhas = current.sheets();
+    QStringList files;
+    for (int f = 0; f < folhas.size(); ++f) {
+        const Sheet& sheet = folhas.at(f);
+        const QString file = sheetImagePath(path, f + 1, int(folhas.size()));
+        platform.setImageOutput(file, dpi, sheet.papel);
+        PrintState state;
+        try {
+            imprime(platform, state, QStringLiteral("1"), QVector<Sheet>{sheet}, picture);
+        } catch (const RuntimeError&) {
+            // Refused before it began: the file asked for is not the next print job's.
+            platform.killDoc();
+            throw;
+        }
+        files << file;
     }
-    return {file};
+    return files;
 }
 
 } // namespace quillon

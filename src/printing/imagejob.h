@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quillon {
 
 class Platform;
@@ -23,5 +25,9 @@ class Picture;
  */
 QStringList salvaComoImagem(Platform& platform, CurrentSheet current, const Picture& picture,
                             const QString& path, int dpi);
+/** The same for a sheet of several pictures, `picture(index)` giving each. */
+QStringList salvaComoImagem(Platform& platform, CurrentSheet current,
+                            const std::function<Picture(int)>& picture, const QString& path,
+                            int dpi);
 
 } // namespace quillon

@@ -36,8 +36,24 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
 
 void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
              const std::function<Picture()>& picture, const QLocale& locale) {
+    imprime(platform, state, copiasTexto, QVector<Sheet>{sheet},
+            [&](int) { return picture(); }, locale);
+}
+
+void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
+             const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
+             const QLocale& locale) {
     state.Copias = converteCopias(copiasTexto, locale);
-    if (picture().isNull())
+    if (folhas.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
+    const Sheet& sheet = folhas.first();
+    // Every picture a tile shows is there before anything begins.
+    for (const Sheet& folha : folhas)
+        for (int i = 0; i < folha.tiles.size(); ++i)
+            if (folha.printed.at(i) && picture(folha.pictureAt(i)).isNull())
+                throw RuntimeError(ErrorCode::NoPicture,
+                                   QStringLiteral("Carregue uma imagem antes de imprimir."));
+    if (picture(0).isNull())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de imprimir."));
     // A printer without the sheet's paper: nothing is sent.
@@ -62,7 +78,14 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, 
         platform.setPaperSize(PaperSizeA4);
     platform.setPaper(sheet.paper);
     platform.print();
-    ImprimeFolha(sheet, platform, state.walker, picture);
+    // One document, a page a sheet; copies repeat the whole set.
+    OpenDocument document(platform);
+    for (int f = 0; f < folhas.size(); ++f) {
+        if (f > 0)
+            platform.newPage();
+        PintaFolha(folhas.at(f), platform, state.walker, picture);
+    }
+    document.end();
 }
 
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {

@@ -43,6 +43,15 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocal
 void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
              const std::function<Picture()>& picture, const QLocale& locale = QLocale());
 
+/**
+ * The same for a job of several sheets, one page each, whose tiles show the
+ * pictures `picture(index)` gives, as each sheet says. The copies repeat
+ * the whole set.
+ */
+void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
+             const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
+             const QLocale& locale = QLocale());
+
 /** The layout on the current output's paper (the current printer's, or a file's page). */
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
 

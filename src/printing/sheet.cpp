@@ -202,6 +202,15 @@ Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& 
     sheet.printed = options.printed.size() == sheet.tiles.size()
                         ? options.printed
                         : QVector<bool>(sheet.tiles.size(), true);
+    // A tile no picture was given (the last of several sheets) prints nothing.
+    if (options.pictureOf.size() == sheet.tiles.size()) {
+        sheet.pictureOf = options.pictureOf;
+        for (int i = 0; i < sheet.tiles.size(); ++i)
+            sheet.printed[i] = sheet.printed.at(i) && sheet.pictureOf.at(i) >= 0;
+    }
+    sheet.frames = options.frames;
+    sheet.folha = options.folha;
+    sheet.folhas = options.folhas;
     const QRectF area = sheet.printableTwips();
     sheet.overflow.reserve(sheet.tiles.size());
     for (const QRect& t : std::as_const(sheet.tiles)) {

@@ -30,6 +30,14 @@ struct SheetOptions {
     QRectF frame;
     /** Every tile mirrored left to right, as transfer prints need. */
     bool mirror = true;
+    /**
+     * Which of the sheet's pictures each tile shows, in painting order, -1
+     * for none (the tile stays empty); empty: the first picture in every tile.
+     */
+    QVector<int> pictureOf;
+    /** Each picture's frame, by its index; empty: `frame` for the one picture. */
+    QVector<QRectF> frames;
+    int folha = 1, folhas = 1; ///< which sheet of how many, when the pictures need several
 };
 
 /**
@@ -69,9 +77,19 @@ struct Sheet {
     QVector<QLineF> marks;
     /** How far each tile runs past the printable area, in twips; 0 when it fits. */
     QVector<double> overflow;
-    /** The part of the picture every tile shows; empty: all of it. */
+    /** The part of the (first) picture every tile shows; empty: all of it. */
     QRectF frame;
     bool mirror = true; ///< every tile mirrored left to right
+    /** Which picture each tile shows, in painting order; empty: the first in every one. */
+    QVector<int> pictureOf;
+    /** Each picture's frame, by its index; empty: `frame`. */
+    QVector<QRectF> frames;
+    int folha = 1, folhas = 1; ///< which sheet of the job this is, of how many
+
+    /** The picture tile `i` shows: its index among the sheet's pictures. */
+    int pictureAt(int i) const { return pictureOf.isEmpty() ? 0 : pictureOf.at(i); }
+    /** The part of picture `picture` its tiles show; empty: all of it. */
+    QRectF frameOf(int picture) const { return frames.isEmpty() ? frame : frames.value(picture); }
     /**
      * Every tile turned a quarter on the sheet (as wide as `quadro` is
      * high): each holds the upright tile's picture, mirror and frame

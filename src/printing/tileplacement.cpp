@@ -44,24 +44,24 @@ QVector<QRect> tileRects(const Tamanho& tamanho) {
     return rects;
 }
 
-void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
-                  const std::function<Picture()>& picture) {
-    OpenDocument document(platform);
+void PintaFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
+                const std::function<Picture(int)>& picture) {
     int i = 0;
     const auto paintTile = [&](std::int32_t, std::int32_t) {
         const int index = i++;
         if (!sheet.printed.at(index))
-            return; // switched off: its place stays empty
+            return; // switched off, or no picture's: its place stays empty
         const QRect& tile = sheet.tiles.at(index);
+        const int which = sheet.pictureAt(index);
         // Mirrored, the picture is painted leftwards from the tile's right edge.
         if (sheet.mirror)
-            platform.paintPicture(picture(), static_cast<float>(tile.x() + tile.width()),
+            platform.paintPicture(picture(which), static_cast<float>(tile.x() + tile.width()),
                                   static_cast<float>(tile.y()), -tile.width(), tile.height(),
-                                  sheet.frame, sheet.girado);
+                                  sheet.frameOf(which), sheet.girado);
         else
-            platform.paintPicture(picture(), static_cast<float>(tile.x()),
+            platform.paintPicture(picture(which), static_cast<float>(tile.x()),
                                   static_cast<float>(tile.y()), tile.width(), tile.height(),
-                                  sheet.frame, sheet.girado);
+                                  sheet.frameOf(which), sheet.girado);
     };
     if (sheet.tamanho)
         walkTiles(*sheet.tamanho, walker, paintTile);
@@ -70,6 +70,12 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
             paintTile(0, 0);
     for (const QLineF& mark : sheet.marks)
         platform.paintLine(mark, CutMarkWidth);
+}
+
+void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
+                  const std::function<Picture()>& picture) {
+    OpenDocument document(platform);
+    PintaFolha(sheet, platform, walker, [&](int) { return picture(); });
     document.end();
 }
 

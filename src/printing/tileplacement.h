@@ -49,4 +49,12 @@ struct Sheet;
 void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
                   const std::function<Picture()>& picture);
 
+/**
+ * Paints one sheet on the begun document's page: each printed tile with
+ * the picture the sheet gives it (`picture(index)` fetches it), its frame
+ * and mirror, then the cut marks. The document stays open.
+ */
+void PintaFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
+                const std::function<Picture(int)>& picture);
+
 } // namespace quillon

@@ -69,6 +69,11 @@ QString tileKey(qint64 picture, QSize size, const Sheet& sheet) {
 }
 
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile) {
+    drawSheet(painter, paper, sheet, QVector<QImage>{tile});
+}
+
+void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
+               const QVector<QImage>& tiles) {
     painter.save();
     painter.setClipRect(paper);
     painter.fillRect(paper, Qt::white);
@@ -91,6 +96,7 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
             painter.drawRect(r);
             continue;
         }
+        const QImage tile = tiles.value(sheet.pictureAt(i));
         if (tile.isNull()) {
             painter.fillRect(r, QColor(225, 232, 242));
             painter.setPen(QPen(QColor(120, 130, 150), 0));

@@ -50,5 +50,8 @@ QString tileKey(qint64 picture, QSize size, const Sheet& sheet);
  * tile falls outside the printable area, and the cut marks.
  */
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile);
+/** The same for a sheet of several pictures: each tile drawn with its picture's `tiles` image. */
+void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
+               const QVector<QImage>& tiles);
 
 } // namespace quillon
