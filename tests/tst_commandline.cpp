@@ -140,8 +140,8 @@ private slots:
             << "--copies: O número de cópias \u201c40000\u201d é grande demais.";
 
         // Own sizes beyond what a sheet may have, on every mode that takes them.
-        const QString tile = QStringLiteral("o quadro deve ter de 1 a 50 cm de cada lado.");
-        const QString paper = QStringLiteral("o papel deve ter de 1 a 50 cm de cada lado.");
+        const QString tile = QStringLiteral("o quadro deve ter de 10 a 500 mm de cada lado.");
+        const QString paper = QStringLiteral("o papel deve ter de 10 a 500 mm de cada lado.");
         QTest::newRow("dust-sized tiles on a file")
             << QStringList{"--pdf", "o.pdf", "a.png", "--tile", "0.01x0.01", "--gap", "0"} << tile;
         QTest::newRow("tile just under 1 cm on a printer")
@@ -153,7 +153,7 @@ private slots:
             << paper;
         QTest::newRow("gap over 10 cm")
             << QStringList{"--pdf", "o.pdf", "a.png", "--tile", "35x45", "--gap", "100,5"}
-            << "o espaço entre os quadros deve ser de 0 a 10 cm.";
+            << "o espaço entre os quadros deve ser de 0 a 100 mm.";
         QTest::newRow("saving dust-sized tiles")
             << QStringList{"--save-layout", "Pó", "--tile", "0.01x0.01", "--gap", "0"} << tile;
         QTest::newRow("saving a field of paper")
@@ -258,7 +258,7 @@ private slots:
                      !ran.out.contains(QStringLiteral("Pó")),
                  qPrintable(ran.out));
         const QString said = QStringLiteral("Aviso: o tamanho guardado Pó foi deixado de lado: o "
-                                            "quadro deve ter de 1 a 50 cm de cada lado.\n");
+                                            "quadro deve ter de 10 a 500 mm de cada lado.\n");
         QVERIFY2(ran.err.contains(said), qPrintable(ran.err));
         const QString pdf = config.filePath(QStringLiteral("folha.pdf"));
         ran = runIn({"--pdf", pdf, m_picture, "--layout", "Pó"}, settings);

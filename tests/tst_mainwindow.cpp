@@ -542,11 +542,16 @@ private slots:
         QCOMPARE(win.platform.current, QStringLiteral("quillon-a"));
 
         win.platform.printers << QStringLiteral("nova");
-        QTest::keyClick(edit, Qt::Key_Return); // looks, finds and chooses; prints nothing yet
+        QTest::keyClick(edit, Qt::Key_Return); // looks, finds and chooses; prints nothing
         QCOMPARE(win.platform.current, QStringLiteral("nova"));
+        QTest::keyClick(edit, Qt::Key_Return); // Enter in the box never prints
         QVERIFY(win.platform.callsOf("Print").isEmpty());
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QCOMPARE(win.platform.printedOn, QStringList{"nova"});
+        // A name is never completed as it is typed: "quillon-" stays what it is.
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("quillon-"));
+        QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-"));
     }
 
     // While the printer's papers are being asked for, the sheet lies on a
@@ -570,10 +575,12 @@ private slots:
             auto* print = w.findChild<QPushButton*>("cmdPrint");
             QVERIFY(print->isEnabled());
             print->click();
+            // A second click while the job is on its way sends nothing.
+            print->click();
             // The job is followed, and the printer's papers asked again: held here.
-            QTRY_VERIFY(!print->isEnabled());
-            QVERIFY(w.findChild<QLabel*>("lblFolha")->text().contains(
+            QTRY_VERIFY(w.findChild<QLabel*>("lblFolha")->text().contains(
                 QStringLiteral("Consultando a impressora quillon-a...")));
+            QVERIFY(!print->isEnabled());
             QTest::keyClick(w.findChild<QLineEdit*>("txtCopias"), Qt::Key_Return);
             platform.gate.release();
             QTRY_VERIFY(print->isEnabled());
@@ -996,7 +1003,7 @@ private slots:
         quadro->setText(QStringLiteral("95x140"));
         QCOMPARE(resultado->text(), QStringLiteral("1 quadro de 9,5 x 14 cm em 10 x 15 cm (4 x 6 in)"));
         quadro->setText(QStringLiteral("3,5x4,5")); // millimetres, not centimetres
-        QCOMPARE(resultado->text(), QStringLiteral("O quadro deve ter de 1 a 50 cm de cada lado."));
+        QCOMPARE(resultado->text(), QStringLiteral("O quadro deve ter de 10 a 500 mm de cada lado."));
         quadro->setText(QStringLiteral("grande"));
         QVERIFY(resultado->text().contains(QStringLiteral("milímetros")));
         quadro->setText(QStringLiteral("35x45"));

@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(ignored, QStringList{QStringLiteral(
                               "Aviso: o tamanho guardado Pó foi deixado de lado: o quadro deve "
-                              "ter de 1 a 50 cm de cada lado.")});
+                              "ter de 10 a 500 mm de cada lado.")});
         TamanhoProprio other = kept.first();
         other.nome = QStringLiteral("Outro");
         guardaTamanho(platform, other);

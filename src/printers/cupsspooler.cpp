@@ -7,6 +7,9 @@
 
 #include <QDeadlineTimer>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -43,6 +46,11 @@ public:
         if (!m_http)
             notAnswering(lastError());
         httpSetTimeout(m_http, 0.25, &Connection::keepWaiting, this);
+        // A server that stops reading (frozen, or its disk full) would hold
+        // a job's upload in a blocking send for good: libcups asks the
+        // callback above only when a send gives up, so sends give up often.
+        const timeval quarter{0, 250000};
+        setsockopt(httpGetFd(m_http), SOL_SOCKET, SO_SNDTIMEO, &quarter, sizeof quarter);
     }
     ~Connection() { httpClose(m_http); }
     Connection(const Connection&) = delete;

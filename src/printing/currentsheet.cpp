@@ -207,11 +207,10 @@ void CurrentSheet::setCount(int index, int count) {
         m_pictures[index].count = std::max(0, count);
 }
 
+// Until the printer's papers are known, a page printable to its edges, as a
+// file's: shown, never printed, and no paper looked for on it.
 PrinterGeometry CurrentSheet::geometry() const {
-    PrinterGeometry geometry = m_geometry ? *m_geometry : wholePageA4();
-    if (!m_geometry)
-        geometry.printer = m_printer;
-    return geometry;
+    return m_geometry ? *m_geometry : wholePageA4();
 }
 
 Sheet CurrentSheet::sheet() const {

@@ -25,7 +25,7 @@ const NamedPaper namedPapers[6] = {
 QString foraDosLimites(const TamanhoProprio& t) {
     const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
     if (!within(t.larguraMm, MinTileMm, MaxPaperMm) || !within(t.alturaMm, MinTileMm, MaxPaperMm))
-        return QStringLiteral("o quadro deve ter de 1 a 50 cm de cada lado");
+        return QStringLiteral("o quadro deve ter de 10 a 500 mm de cada lado");
     const auto paper = lePapel(t.papel);
     if (!paper)
         return QStringLiteral("o papel \u201c%1\u201d não é A4, A5, A6, Carta, 10x15, 13x18 nem "
@@ -33,9 +33,9 @@ QString foraDosLimites(const TamanhoProprio& t) {
             .arg(t.papel);
     if (!within(paper->width(), MinTileMm, MaxPaperMm) ||
         !within(paper->height(), MinTileMm, MaxPaperMm))
-        return QStringLiteral("o papel deve ter de 1 a 50 cm de cada lado");
+        return QStringLiteral("o papel deve ter de 10 a 500 mm de cada lado");
     if (!within(t.espacoMm, 0, MaxGapMm))
-        return QStringLiteral("o espaço entre os quadros deve ser de 0 a 10 cm");
+        return QStringLiteral("o espaço entre os quadros deve ser de 0 a 100 mm");
     return {};
 }
 

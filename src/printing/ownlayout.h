@@ -42,7 +42,7 @@ inline constexpr double MaxGapMm = 100;
 
 /**
  * Why `tamanho` is outside those sizes, in the user's words ("o quadro
- * deve ter de 1 a 50 cm de cada lado"); empty when it is within them.
+ * deve ter de 10 a 500 mm de cada lado"); empty when it is within them.
  */
 QString foraDosLimites(const TamanhoProprio& tamanho);
 

@@ -312,14 +312,21 @@ constexpr int CopiasSemPerguntar = 20;
 // the printer's own papers are known. The copies are read here, so that a
 // wrong text is said at once.
 void MainWindow::cmdPrint_Click() {
+    // One job a click: a double click, or a click while the last job is
+    // still on its way, sends nothing more.
+    if (m_enviando)
+        return;
     m_state.Copias = converteCopias(ui->txtCopias->text());
     if (!m_sheet.ready()) {
         if (m_sheet.asking())
             return; // Imprimir comes back when the printer has answered
+        // Said, and asked again: a spooler that did not answer may be back.
+        const QString problem = m_sheet.problem();
+        if (!problem.isEmpty() && m_sheet.printer() == ui->cboEscolhe->currentText())
+            m_printers->consultaImpressora();
         throw RuntimeError(ErrorCode::PrinterError,
-                           m_sheet.problem().isEmpty()
-                               ? QStringLiteral("Nenhuma impressora escolhida.")
-                               : m_sheet.problem());
+                           problem.isEmpty() ? QStringLiteral("Nenhuma impressora escolhida.")
+                                             : problem);
     }
     if (m_state.Copias > CopiasSemPerguntar) {
         auto* box = new QMessageBox(
@@ -379,6 +386,10 @@ void MainWindow::trabalho_Answer(const SpoolerQueue::Answer<FollowedJob>& answer
 void MainWindow::acompanhamento_Timer() {
     if (!m_trabalhos.following())
         m_acompanhamento.stop();
+    // Asked only when nothing else waits on the spooler: a spooler that does
+    // not answer would otherwise pile up questions ahead of the user's next job.
+    if (!m_spooler.idle())
+        return;
     for (const FollowedJob& job : m_trabalhos.toAsk())
         m_spooler.run<JobAnswer>([&platform = m_platform, job] { return askJob(platform, job); },
                                  [this, id = job.id](const SpoolerQueue::Answer<JobAnswer>& a) {
@@ -412,7 +423,7 @@ void MainWindow::atualizaFolha() {
 // Imprimir waits for the printer's own papers: a sheet on a stand-in page is
 // shown, never printed.
 void MainWindow::atualizaImprimir() {
-    ui->cmdPrint->setEnabled(m_imprimivel && !m_sheet.asking());
+    ui->cmdPrint->setEnabled(m_imprimivel && !m_sheet.asking() && !m_enviando);
 }
 
 // Something the sheet depends on changed: what the last prints did is no
@@ -551,18 +562,18 @@ void MainWindow::txtCopias_Change() {
 
 // Enter presses the print button, once per press: a key held down repeats
 // and would print sheet after sheet. On the other button it presses that
-// one; in the layout box it takes the typed name; in the printer box it
-// looks for a queue of the typed name first, and prints only to a printer
-// the box shows.
+// one; in the layout box it takes the typed name, and in the printer box it
+// looks for a queue of the typed name: neither prints, so that a sheet
+// never goes to a printer the user has not seen chosen.
 void MainWindow::pressionaEnter(QObject* where) {
     if (where == ui->cboTam || where == ui->cboTam->lineEdit()) {
         m_layouts->cboTam_Enter();
         return;
     }
-    if ((where == ui->cboEscolhe || where == ui->cboEscolhe->lineEdit()) &&
-        (ui->cboEscolhe->currentText() != m_sheet.printer() || !m_sheet.ready())) {
-        if (!m_sheet.asking())
-            m_printers->cboEscolhe_Refresh();
+    if (where == ui->cboEscolhe || where == ui->cboEscolhe->lineEdit()) {
+        if (ui->cboEscolhe->currentText() != m_sheet.printer() || !m_sheet.ready())
+            if (!m_sheet.asking())
+                m_printers->cboEscolhe_Refresh();
         return;
     }
     QPushButton* target = where == ui->cmdCarregaIMG ? ui->cmdCarregaIMG : ui->cmdPrint;
@@ -586,9 +597,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // said before the window goes, and the user decides.
 void MainWindow::closeEvent(QCloseEvent* event) {
     QStringList pendentes;
+    bool retido = false;
     for (const JobFollower::Job& t : m_trabalhos.jobs())
-        if (!t.ended)
+        if (!t.ended) {
             pendentes << t.job.name;
+            retido |= t.outcome == JobOutcome::Held;
+        }
     if (m_fechar || (pendentes.isEmpty() && !m_enviando)) {
         QWidget::closeEvent(event);
         return;
@@ -603,6 +617,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     box->setObjectName(QStringLiteral("confirmaFechar"));
     box->setInformativeText(
         m_enviando ? QStringLiteral("Fechar agora pode deixá-lo sem imprimir.")
+        : retido   ? QStringLiteral("Ele fica lá, retido, depois que o Quillon fechar: só será "
+                                    "impresso se alguém o liberar no gerenciador de impressão.")
                    : QStringLiteral("Ele fica lá depois que o Quillon fechar: será impresso, ou "
                                     "cancele-o no gerenciador de impressão."));
     box->addButton(QStringLiteral("Fechar"), QMessageBox::AcceptRole);

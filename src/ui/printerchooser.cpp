@@ -27,6 +27,9 @@ PrinterChooser::PrinterChooser(Platform& platform, SpoolerQueue& spooler, Curren
     connect(&m_digitacao, &QTimer::timeout, this, &PrinterChooser::procura);
     // The list about to drop down is asked again first.
     m_box->installEventFilter(this);
+    // No completing a name as it is typed: the printer printed on is the one
+    // the user typed or picked, never one the box guessed.
+    m_box->setCompleter(nullptr);
 }
 
 // The printers are asked off the window's thread: the window shows at once,
