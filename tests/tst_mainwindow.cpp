@@ -600,6 +600,12 @@ private slots:
         QCOMPARE(box->informativeText(), QStringLiteral("falha simulada em Geometry"));
         win.takeError();
         QVERIFY(win.platform.callsOf("Print").isEmpty());
+        // The spooler back: Imprimir asks again, with no need to choose the
+        // printer anew, and prints once it has the papers.
+        win.platform.failOn.clear();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.printedOn, QStringList{"quillon-b"});
     }
 
     // The layout, the printer and the frame chosen are the next run's; the

@@ -812,8 +812,10 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         if (choice.mode == Enquadramento::Manual &&
             !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
             return UsageError{
-                QStringLiteral("--frame: %1 sai da imagem %2, que tem %3 x %4 pixels.")
-                    .arg(c.frame, c.pictures.at(i))
+                QStringLiteral("--frame: %1 sai da imagem%2, que tem %3 x %4 pixels.")
+                    .arg(c.frame, c.pictures.size() > 1
+                                      ? QStringLiteral(" ") + c.pictures.at(i)
+                                      : QString())
                     .arg(picture.size().width())
                     .arg(picture.size().height())};
         current.addPicture(picture.size(), c.pictures.at(i));

@@ -320,13 +320,15 @@ void MainWindow::cmdPrint_Click() {
     if (!m_sheet.ready()) {
         if (m_sheet.asking())
             return; // Imprimir comes back when the printer has answered
-        // Said, and asked again: a spooler that did not answer may be back.
+        // Asked again: a spooler that did not answer may be back. Until it
+        // answers, the problem is said and nothing is sent.
         const QString problem = m_sheet.problem();
         if (!problem.isEmpty() && m_sheet.printer() == ui->cboEscolhe->currentText())
             m_printers->consultaImpressora();
-        throw RuntimeError(ErrorCode::PrinterError,
-                           problem.isEmpty() ? QStringLiteral("Nenhuma impressora escolhida.")
-                                             : problem);
+        if (!m_sheet.ready())
+            throw RuntimeError(ErrorCode::PrinterError,
+                               problem.isEmpty() ? QStringLiteral("Nenhuma impressora escolhida.")
+                                                 : problem);
     }
     if (m_state.Copias > CopiasSemPerguntar) {
         auto* box = new QMessageBox(
