@@ -13,25 +13,12 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from run import make_photo  # noqa: E402
+from run import measure  # noqa: E402
 
 COLOURS = ["#f0b070-#3060a0", "#a0f070-#603090", "#70a0f0-#906030", "#f07090-#30a060",
            "#e0e060-#2040a0", "#60e0e0-#a04020", "#c080f0-#408020", "#80c0c0-#c04080"]
-
-
-def run(cmd):
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(cmd)}\n{err}")
-    return elapsed, usage.ru_maxrss / 1024
 
 
 def main():
@@ -58,11 +45,12 @@ def main():
         print("|---|---|---|---|---|")
         for name, options in jobs.items():
             q, d, peak = [], [], 0
+            # Alternating, so that the machine's load falls on both alike.
             for _ in range(args.runs):
-                t, m = run([args.quillon, "--pdf", out] + photos + options)
+                t, m = measure([args.quillon, "--pdf", out] + photos + options, 1)
                 q.append(t)
                 peak = max(peak, m)
-                d.append(sum(run(["djpeg", "-outfile", os.devnull, p])[0] for p in photos))
+                d.append(sum(measure(["djpeg", "-outfile", os.devnull, p], 1)[0] for p in photos))
             qm, dm = statistics.median(q), statistics.median(d)
             print(f"| {name} | {qm:.2f} | {dm:.2f} | {qm / dm:.2f}x | {peak:.0f} |")
 
