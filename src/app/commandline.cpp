@@ -184,6 +184,9 @@ const QString NewLayoutEntry = QStringLiteral("Novo tamanho...");
 // A number of tiles for one picture: a shop's order of a thousand ID photos
 // at most, and so a job of at most a thousand sheets.
 constexpr int MaxCount = 1000;
+// The finest resolution a page is printed at: the printers' own are kept to
+// 300-600 dpi, a PDF file's pictures are embedded at 600.
+constexpr int FinestDpi = 600;
 
 constexpr int MinPreviewWidth = 100;
 constexpr int MaxPreviewWidth = 10000;
@@ -807,6 +810,7 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     // Every picture framed alike, in the order given; the first one is
     // the sheet's picture when it has only one.
     QVector<Picture> pictures;
+    const bool reduce = c.pictures.size() > 1 && c.mode != Mode::Image;
     for (int i = 0; i < c.pictures.size(); ++i) {
         const Picture picture = platform.loadPicture(c.pictures.at(i));
         if (choice.mode == Enquadramento::Manual &&
@@ -827,15 +831,32 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         // No face is looked for on a sheet that cannot print.
         if (choice.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
             searchFace(current, platform, picture, err);
-        pictures << picture;
+        // Of several photos, each is kept only as its tiles print it (the
+        // frame's part at the finest resolution a page is printed at), the
+        // file read and let go, so that a sheet of many large photos never
+        // holds them all. A picture file gets them whole: it lays the sheet
+        // out again on its own page.
+        const QSize quadro = current.sheet().quadro;
+        if (reduce && !quadro.isEmpty())
+            pictures << Picture::fromImage(picture.part(
+                current.frame(),
+                QSize(int(std::ceil(quadro.width() * FinestDpi / double(TwipsPerInch))),
+                      int(std::ceil(quadro.height() * FinestDpi / double(TwipsPerInch))))));
+        else
+            pictures << picture;
     }
-    const QVector<Sheet> folhas = current.sheets();
+    QVector<Sheet> folhas = current.sheets();
+    if (reduce)
+        for (Sheet& folha : folhas) { // each picture is its frame already
+            folha.frame = QRectF();
+            folha.frames.fill(QRectF());
+        }
     if (folhas.size() > MaxCount)
         throw RuntimeError(ErrorCode::InvalidPropertyValue,
                            QStringLiteral("São %1 folhas: mais de %2 num trabalho.")
                                .arg(folhas.size())
                                .arg(MaxCount));
-    const Sheet sheet = current.sheet();
+    const Sheet sheet = folhas.first();
     if (c.mode == Mode::Preview) {
         // Drawn as it would print; a sheet that cannot print is an error here too.
         for (const QString& why : {sheet.semPapel, sheet.naoCabe})
