@@ -57,8 +57,8 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QStringList, pages);
         QStringList pictures;
-        for (const auto& [name, colour] : {std::pair{"r", Qt::red}, std::pair{"g", Qt::green},
-                                          std::pair{"b", Qt::blue}}) {
+        for (const auto& [name, colour] :
+             {std::pair{"r", Qt::red}, std::pair{"g", Qt::green}, std::pair{"b", Qt::blue}}) {
             QImage solid(40, 40, QImage::Format_RGB32);
             solid.fill(colour);
             pictures << m_dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
@@ -621,11 +621,10 @@ private slots:
     void savedSheetPrintsTheSame_data() {
         QTest::addColumn<QStringList>("options");
         QTest::newRow("two pictures, counts, fill, tiles off, marks, no mirror")
-            << QStringList{"--layout", "8x8", "--count", "2,3", "--frame", "fill", "--no-mirror",
-                           "--tiles", "1-4,6", "--cut-marks", "--pdf", "PDF"};
-        QTest::newRow("own layout, turned, by hand; saved alone")
-            << QStringList{"--tile", "35x45", "--paper", "10x15", "--gap", "3", "--frame",
-                           "10,5,60,80"};
+            << QStringList{"--layout",    "8x8",     "--count", "2,3",         "--frame", "fill",
+                           "--no-mirror", "--tiles", "1-4,6",   "--cut-marks", "--pdf",   "PDF"};
+        QTest::newRow("own layout, turned, by hand; saved alone") << QStringList{
+            "--tile", "35x45", "--paper", "10x15", "--gap", "3", "--frame", "10,5,60,80"};
     }
     void savedSheetPrintsTheSame() {
         QFETCH(QStringList, options);
@@ -641,23 +640,26 @@ private slots:
         const bool alone = !options.contains("--pdf");
         options.replaceInStrings(QStringLiteral("PDF"), line);
         QString err;
-        QCOMPARE(run(quillonExe(), QStringList{a, b, "--save-sheet", sheet} + options, nullptr, &err),
-                 0);
+        QCOMPARE(
+            run(quillonExe(), QStringList{a, b, "--save-sheet", sheet} + options, nullptr, &err),
+            0);
         QVERIFY(QFile::exists(sheet));
         QCOMPARE(QFile::exists(line), !alone);
         if (alone)
-            QCOMPARE(run(quillonExe(),
-                         QStringList{a, b, "--pdf", line} + options, nullptr, &err),
+            QCOMPARE(run(quillonExe(), QStringList{a, b, "--pdf", line} + options, nullptr, &err),
                      0);
         QVERIFY(QDir(dir.path()).rename("loja", "movida"));
         const QString reopened = dir.filePath("de-novo.pdf");
-        QCOMPARE(run(quillonExe(), {"--pdf", reopened, "--sheet", dir.filePath("movida/cliente.json")},
-                     nullptr, &err),
+        QCOMPARE(run(quillonExe(),
+                     {"--pdf", reopened, "--sheet", dir.filePath("movida/cliente.json")}, nullptr,
+                     &err),
                  0);
         QString infoLine, infoAgain;
         run(QStringLiteral("pdfinfo"), {line}, &infoLine);
         run(QStringLiteral("pdfinfo"), {reopened}, &infoAgain);
-        const auto pages = [](const QString& info) { return info.section("Pages:", 1).section('\n', 0, 0); };
+        const auto pages = [](const QString& info) {
+            return info.section("Pages:", 1).section('\n', 0, 0);
+        };
         QCOMPARE(pages(infoAgain), pages(infoLine));
         for (int p = 1; p <= pages(infoLine).trimmed().toInt(); ++p)
             QCOMPARE(rasterise(reopened, 72, p), rasterise(line, 72, p));

@@ -292,7 +292,8 @@ std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
                 value = *inlineValue;
             // A saved sheet names the pictures: "--print --sheet F" prints it.
             else if (option->chooses == Mode::Print &&
-                     (i + 1 == arguments.size() || arguments.at(i + 1) == QLatin1String("--sheet") ||
+                     (i + 1 == arguments.size() ||
+                      arguments.at(i + 1) == QLatin1String("--sheet") ||
                       arguments.at(i + 1).startsWith(QLatin1String("--sheet="))))
                 value.clear();
             else if (i + 1 < arguments.size())
@@ -416,10 +417,15 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     for (const auto& o : optionTable) {
         if (!g.values.contains(&o))
             continue;
-        if (!(o.modes & bit(c.mode)))
-            return UsageError{
-                QStringLiteral("%1 vai com %2.")
-                    .arg(dashed(o.name), spoken(modeOptions(o.modes), QStringLiteral("ou")))};
+        if (!(o.modes & bit(c.mode))) {
+            QStringList with = modeOptions(o.modes);
+            // --save-sheet chooses its mode only when alone, so no row says it.
+            if ((o.modes & bit(Mode::SaveSheet)) && qstrcmp(o.name, "save-sheet") != 0)
+                with.insert(with.indexOf(QStringLiteral("--image")) + 1,
+                            QStringLiteral("--save-sheet"));
+            return UsageError{QStringLiteral("%1 vai com %2.")
+                                  .arg(dashed(o.name), spoken(with, QStringLiteral("ou")))};
+        }
         if (o.needs && !g.has(o.needs))
             return UsageError{
                 QStringLiteral("%1 vai com %2.").arg(dashed(o.name), dashed(o.needs))};
@@ -547,10 +553,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         // The saved sheet says all that makes the sheet; nothing on the line may say it twice.
         c.sheetFile = g.value("sheet");
         if (!g.positional.isEmpty())
-            return UsageError{QStringLiteral("--sheet já diz as imagens: %1 a mais.")
-                                  .arg(g.positional.first())};
-        for (const char* option : {"layout", "tile", "tiles", "count", "cut-marks", "frame",
-                                   "no-mirror"})
+            return UsageError{
+                QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(g.positional.first())};
+        for (const char* option :
+             {"layout", "tile", "tiles", "count", "cut-marks", "frame", "no-mirror"})
             if (g.has(option))
                 return UsageError{QStringLiteral("%1 não vai com --sheet: a folha salva já o diz.")
                                       .arg(dashed(option))};
@@ -745,11 +751,11 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
                                                  : papeis.join(QStringLiteral(", ")));
             } else
                 out << QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
-                                  "direita, %4 mm embaixo; %5")
-                       .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
-                            mm(size.height() - p.bottom()),
-                            g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
-                                           : QStringLiteral("sem A4 sem bordas"));
+                                      "direita, %4 mm embaixo; %5")
+                           .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
+                                mm(size.height() - p.bottom()),
+                                g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
+                                               : QStringLiteral("sem A4 sem bordas"));
             if (g.defaultBorderless)
                 out << QStringLiteral(" (o padrão da impressora)");
             if (!g.offsetMm.isNull())
@@ -865,10 +871,10 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     const FrameChoice choice = *leEnquadramento(c.frame);
     // The detector's models load while the pictures do.
     if (choice.mode == Enquadramento::Rosto ||
-        (saved && std::any_of(saved->pictures.begin(), saved->pictures.end(),
-                              [](const FolhaImagem& imagem) {
-                                  return imagem.mode == Enquadramento::Rosto;
-                              })))
+        (saved &&
+         std::any_of(saved->pictures.begin(), saved->pictures.end(), [](const FolhaImagem& imagem) {
+             return imagem.mode == Enquadramento::Rosto;
+         })))
         platform.prepareFaceSearch();
     QVector<Picture> pictures;
     if (saved) {
