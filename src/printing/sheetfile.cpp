@@ -204,6 +204,14 @@ FolhaImagem picture(Reader& r, const QJsonValue& value, int n, const QDir& folde
 
 } // namespace
 
+FolhaImagem imagemDoArquivo(FolhaImagem imagem, const QString& path) {
+    const QFileInfo info(path);
+    imagem.path = info.absoluteFilePath();
+    imagem.bytes = info.size();
+    imagem.modified = info.lastModified().toUTC();
+    return imagem;
+}
+
 FolhaSalva folhaDe(const CurrentSheet& current) {
     FolhaSalva folha;
     if (current.proprio())
@@ -222,12 +230,8 @@ FolhaSalva folhaDe(const CurrentSheet& current) {
     CurrentSheet each = current;
     for (int i = 0; i < current.pictureCount(); ++i) {
         each.selectPicture(i);
-        FolhaImagem imagem;
-        const QFileInfo info(current.picturePath(i));
-        imagem.path = info.absoluteFilePath();
+        FolhaImagem imagem = imagemDoArquivo({}, current.picturePath(i));
         imagem.size = current.pictureSize(i);
-        imagem.bytes = info.size();
-        imagem.modified = info.lastModified().toUTC();
         imagem.mode = each.frameMode();
         if (imagem.mode == Enquadramento::Manual)
             imagem.hand = each.frame();

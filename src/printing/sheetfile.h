@@ -59,6 +59,9 @@ inline constexpr int MaxCountInFile = 1000;
  */
 FolhaSalva folhaDe(const CurrentSheet& current);
 
+/** `imagem` as read from the file `path`: its path, size and time now. */
+FolhaImagem imagemDoArquivo(FolhaImagem imagem, const QString& path);
+
 /**
  * Writes `folha` to `file` as JSON, beside it first and then renamed into
  * place. Pictures in the file's folder or below are written relative to it,
