@@ -125,7 +125,7 @@ private slots:
             << "--sheet já diz as imagens: a.png a mais.";
         QTest::newRow("print with neither picture nor sheet")
             << QStringList{"--layout", "3x3", "--print"}
-            << "--print pede uma imagem (ou --sheet FOLHA.json).";
+            << "--print pede uma imagem (ou --sheet ARQUIVO.json).";
         QTest::newRow("sheet saved alone, no layout")
             << QStringList{"--save-sheet", "s.json", "a.png"} << "falta --layout (ou --tile).";
         QTest::newRow("printer while saving")

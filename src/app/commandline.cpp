@@ -110,12 +110,12 @@ constexpr OptionRow optionTable[] = {
      "todas, ou um número para cada, na ordem (ex.: 4,2,3); as\n"
      "sem número repartem os quadros que sobram. Sem --count, as\n"
      "imagens repartem a folha em partes iguais"},
-    {"sheet",             0,   Takes::Value,   "FOLHA.json", Mode::Window,       SheetModes,              nullptr,
+    {"sheet",             0,   Takes::Value,   "ARQUIVO.json", Mode::Window,     SheetModes,              nullptr,
      "em vez de IMAGEM... e do tamanho: a folha salva com\n"
      "--save-sheet ou \"Salvar folha...\" (imagens, tamanho,\n"
      "enquadramentos, quadros, espelho, marcas); uma imagem\n"
      "que sumiu ou mudou desde então é um erro"},
-    {"save-sheet",        0,   Takes::Value,   "FOLHA.json", Mode::Window,       SheetModes,              nullptr,
+    {"save-sheet",        0,   Takes::Value,   "ARQUIVO.json", Mode::Window,     SheetModes,              nullptr,
      "salva a folha num arquivo JSON, para imprimir de novo\n"
      "com --sheet ou \"Abrir folha...\"; com --print, --pdf,\n"
      "--preview ou --image, além de fazer o que eles fazem;\n"
@@ -160,8 +160,8 @@ const char* const usageHead = R"(Uso:
   quillon --pdf SAIDA.pdf IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
   quillon --preview SAIDA.png IMAGEM... (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
   quillon --image SAIDA.jpg IMAGEM... (--layout NOME | TAMANHO) [--dpi N] [FOLHA]
-  quillon --save-sheet FOLHA.json IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
-  quillon (--print | --pdf SAIDA.pdf | --preview SAIDA.png | --image SAIDA.jpg) --sheet FOLHA.json
+  quillon --save-sheet ARQUIVO.json IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
+  quillon (--print | --pdf SAIDA.pdf | --preview SAIDA.png | --image SAIDA.jpg) --sheet ARQUIVO.json
   quillon --save-layout NOME TAMANHO
   quillon --delete-layout NOME
   quillon --list-layouts
@@ -495,7 +495,7 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         // More pictures may follow the first: they share the sheet.
         c.pictures = QStringList{c.picture} + g.positional;
         if (c.picture.isEmpty() && !g.has("sheet"))
-            return UsageError{QStringLiteral("--print pede uma imagem (ou --sheet FOLHA.json).")};
+            return UsageError{QStringLiteral("--print pede uma imagem (ou --sheet ARQUIVO.json).")};
         if (g.has("sheet") && !c.picture.isEmpty())
             return UsageError{
                 QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(c.picture)};

@@ -264,6 +264,10 @@ void gravaFolha(const FolhaSalva& folha, const QString& file) {
     root[QLatin1String("tilesOff")] = off;
     QJsonArray pictures;
     for (const FolhaImagem& imagem : folha.pictures) {
+        // A picture with no time is no file: the sheet could never be read back.
+        if (!imagem.modified.isValid())
+            throw RuntimeError(ErrorCode::FileNotFound,
+                               QStringLiteral("A imagem %1 não existe.").arg(imagem.path));
         // Inside the sheet's folder, relative: the folder moves as a whole.
         const QString relative = folder.relativeFilePath(imagem.path);
         const bool inside = !QDir::isAbsolutePath(relative) && relative != QLatin1String("..") &&
