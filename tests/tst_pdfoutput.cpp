@@ -240,7 +240,7 @@ private slots:
         for (const char* frame : {"-1,0,100,100", "250,0,100,100", "0,150,100,100"})
             QTest::newRow(qPrintable(QStringLiteral("frame %1 outside").arg(frame)))
                 << QStringList{"--layout", "3x3", "--frame", frame, "PICTURE"} << 2
-                << "sai da imagem, que tem 300 x 200 pixels";
+                << "sai da imagem PICTURE, que tem 300 x 200 pixels";
     }
     void failuresLeaveNoFile() {
         QFETCH(QStringList, arguments);
@@ -248,6 +248,7 @@ private slots:
         QFETCH(QString, message);
         const QString pdf = m_dir.filePath(QStringLiteral("falha.pdf"));
         arguments.replaceInStrings(QStringLiteral("PICTURE"), m_picture);
+        message.replace(QStringLiteral("PICTURE"), m_picture);
         QString err;
         QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err), exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
