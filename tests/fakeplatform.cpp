@@ -155,6 +155,10 @@ bool FakePlatform::showSave(QWidget*, QString& fileName) {
     return true;
 }
 
+bool FakePlatform::showSheetFile(QWidget* parent, QString& fileName, bool save) {
+    return save ? showSave(parent, fileName) : showOpen(parent, fileName);
+}
+
 QStringList FakePlatform::callsOf(const QString& prefix) const {
     QStringList result;
     for (const QString& c : calls)

@@ -99,6 +99,8 @@ public:
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
+    /** Answers from openAnswers or saveAnswers, as the other dialogs do. */
+    bool showSheetFile(QWidget* parent, QString& fileName, bool save) override;
 
     /** The recorded calls whose text starts with `prefix`. */
     QStringList callsOf(const QString& prefix) const;

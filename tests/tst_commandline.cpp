@@ -87,7 +87,8 @@ private slots:
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--count=-2"}
             << "--count: \u201c-2\u201d não é um número de quadros de 1 a 1000.";
         QTest::newRow("more counts than pictures")
-            << QStringList{"--pdf", "o.pdf", "a.png", "b.png", "--layout", "3x3", "--count", "4,2,3"}
+            << QStringList{"--pdf",    "o.pdf", "a.png",   "b.png",
+                           "--layout", "3x3",   "--count", "4,2,3"}
             << "--count: 3 números para 2 imagens.";
         QTest::newRow("count not a number")
             << QStringList{"--print", "a.png", "b.png", "--layout", "3x3", "--count", "quatro"}
@@ -112,7 +113,21 @@ private slots:
             << QStringList{"--delete-layout", "X", "--list-layouts"} << everyMode;
         QTest::newRow("tile while listing")
             << QStringList{"--list-layouts", "--tile", "35x45"}
-            << "--tile vai com --print, --pdf, --preview, --image ou --save-layout.";
+            << "--tile vai com --print, --pdf, --preview, --image, --save-sheet ou --save-layout.";
+        QTest::newRow("saving a sheet while listing")
+            << QStringList{"--list-layouts", "--save-sheet", "s.json"}
+            << "--save-sheet vai com --print, --pdf, --preview ou --image.";
+        QTest::newRow("saved sheet and a layout")
+            << QStringList{"--pdf", "o.pdf", "--sheet", "s.json", "--layout", "3x3"}
+            << "--layout não vai com --sheet: a folha salva já o diz.";
+        QTest::newRow("saved sheet and pictures")
+            << QStringList{"--print", "a.png", "--sheet", "s.json"}
+            << "--sheet já diz as imagens: a.png a mais.";
+        QTest::newRow("print with neither picture nor sheet")
+            << QStringList{"--layout", "3x3", "--print"}
+            << "--print pede uma imagem (ou --sheet ARQUIVO.json).";
+        QTest::newRow("sheet saved alone, no layout")
+            << QStringList{"--save-sheet", "s.json", "a.png"} << "falta --layout (ou --tile).";
         QTest::newRow("printer while saving")
             << QStringList{"--save-layout", "X", "--tile", "35x45", "--printer", "P"}
             << "--printer vai com --print, --preview ou --print-calibration.";
@@ -184,6 +199,12 @@ private slots:
             << QStringList{"--image", "o.jpg", "a.png", "--layout", "3x3", "--dpi", "100"};
         QTest::newRow("highest resolution")
             << QStringList{"--image", "o.tif", "a.png", "--layout", "3x3", "--dpi", "1200"};
+        QTest::newRow("printing a saved sheet")
+            << QStringList{"--print", "--sheet", "s.json", "--copies", "2"};
+        QTest::newRow("printing a saved sheet, mode last")
+            << QStringList{"--sheet=s.json", "--print"};
+        QTest::newRow("saving the sheet alone")
+            << QStringList{"--save-sheet", "s.json", "a.png", "b.png", "--tile", "35x45"};
         QTest::newRow("largest paper and gap") << QStringList{
             "--save-layout", "Grande", "--tile", "500x500", "--paper", "500x500", "--gap", "100"};
     }

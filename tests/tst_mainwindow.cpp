@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "qtplatform.h"
 #include "sheetdrawing.h"
+#include "sheetfile.h"
 #include "sheetview.h"
 #include "updown.h"
 #include "window.h"
@@ -802,6 +803,72 @@ private slots:
         QCOMPARE(win.platform.callsOf("ImageOutput"), QStringList());
         QCOMPARE(win.platform.printedOn.last(), QStringLiteral("quillon-a"));
         QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(18, 36));
+    }
+
+    // "Salvar folha..." keeps the sheet, "Abrir folha..." brings it back
+    // over whatever the window shows since; a picture gone is named and the
+    // rest of the sheet opens with the next one.
+    void saveAndOpenSheet() {
+        Window win;
+        QTemporaryDir dir;
+        const QString cliente = dir.filePath(QStringLiteral("cliente.png"));
+        QVERIFY(quillon::test::quadrants(QSize(120, 90)).save(cliente));
+        win.w->openFile(cliente);
+        win.chooseLayout(QStringLiteral("8x8"));
+        win.get<QCheckBox>("chkEspelhar")->click(); // off
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
+        emit enquadrar->activated(enquadrar->currentIndex());
+        SheetView* big = win.folha();
+        QTest::mouseClick(big, Qt::LeftButton, {}, Window::tileIn(big, 0).center().toPoint());
+        SheetWindow* folha = win.w->sheetWindow();
+        folha->findChild<QCheckBox*>("chkMarcas")->click();
+        QCOMPARE(win.w->currentSheet().sheet().printedTiles(), 5);
+
+        const QString sheet = dir.filePath(QStringLiteral("cliente.json"));
+        win.platform.saveAnswers = {sheet};
+        folha->findChild<QPushButton*>("cmdSalvarFolha")->click();
+        QCOMPARE(win.takeError(), QString());
+        QVERIFY(QFile::exists(sheet));
+
+        // Another picture, layout, frame and mirror since.
+        win.w->openFile(m_picture);
+        win.chooseLayout(QStringLiteral("3x3"));
+        win.get<QCheckBox>("chkEspelhar")->click();
+        enquadrar->setCurrentIndex(int(Enquadramento::Esticar));
+        emit enquadrar->activated(enquadrar->currentIndex());
+        folha->findChild<QCheckBox*>("chkMarcas")->click();
+
+        win.platform.openAnswers = {sheet};
+        folha->findChild<QPushButton*>("cmdAbrirFolha")->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.w->picture().size(), QSize(120, 90));
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
+        QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
+        QCOMPARE(enquadrar->currentIndex(), int(Enquadramento::Preencher));
+        QVERIFY(folha->findChild<QCheckBox*>("chkMarcas")->isChecked());
+        const Sheet reopened = win.w->currentSheet().sheet();
+        QCOMPARE(reopened.printedTiles(), 5);
+        QVERIFY(!reopened.printed.at(0));
+        QVERIFY(!reopened.marks.isEmpty());
+
+        // The sheet's first picture gone: named, and the second one opens.
+        FolhaSalva two = leFolha(sheet);
+        two.pictures.prepend(two.pictures.first());
+        two.pictures.first().path = dir.filePath(QStringLiteral("sumiu.png"));
+        gravaFolha(two, sheet);
+        win.w->openFile(m_picture);
+        win.chooseLayout(QStringLiteral("3x3"));
+        win.platform.openAnswers = {sheet};
+        win.platform.openCount = 0;
+        folha->findChild<QPushButton*>("cmdAbrirFolha")->click();
+        auto* box = win.get<QMessageBox>("erro");
+        QVERIFY(box);
+        QVERIFY2(box->informativeText().contains(dir.filePath(QStringLiteral("sumiu.png"))),
+                 qPrintable(box->informativeText()));
+        box->close();
+        QCOMPARE(win.w->picture().size(), QSize(120, 90));
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
     }
 
     // "Espelhar" off prints every tile the right way round and is kept for

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
@@ -54,8 +57,8 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QStringList, pages);
         QStringList pictures;
-        for (const auto& [name, colour] : {std::pair{"r", Qt::red}, std::pair{"g", Qt::green},
-                                          std::pair{"b", Qt::blue}}) {
+        for (const auto& [name, colour] :
+             {std::pair{"r", Qt::red}, std::pair{"g", Qt::green}, std::pair{"b", Qt::blue}}) {
             QImage solid(40, 40, QImage::Format_RGB32);
             solid.fill(colour);
             pictures << m_dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
@@ -237,7 +240,7 @@ private slots:
         for (const char* frame : {"-1,0,100,100", "250,0,100,100", "0,150,100,100"})
             QTest::newRow(qPrintable(QStringLiteral("frame %1 outside").arg(frame)))
                 << QStringList{"--layout", "3x3", "--frame", frame, "PICTURE"} << 2
-                << "sai da imagem, que tem 300 x 200 pixels";
+                << "sai da imagem PICTURE, que tem 300 x 200 pixels";
     }
     void failuresLeaveNoFile() {
         QFETCH(QStringList, arguments);
@@ -245,6 +248,7 @@ private slots:
         QFETCH(QString, message);
         const QString pdf = m_dir.filePath(QStringLiteral("falha.pdf"));
         arguments.replaceInStrings(QStringLiteral("PICTURE"), m_picture);
+        message.replace(QStringLiteral("PICTURE"), m_picture);
         QString err;
         QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err), exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
@@ -611,6 +615,101 @@ private slots:
         QCOMPARE(
             QDir(m_dir.path()).entryList({QStringLiteral(".*.pdf*")}, QDir::Files | QDir::Hidden),
             QStringList());
+    }
+
+    // A sheet saved from a line prints the same from the file, from
+    // wherever its folder has moved; saved alone it writes nothing else.
+    void savedSheetPrintsTheSame_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("two pictures, counts, fill, tiles off, marks, no mirror")
+            << QStringList{"--layout",    "8x8",     "--count", "2,3",         "--frame", "fill",
+                           "--no-mirror", "--tiles", "1-4,6",   "--cut-marks", "--pdf",   "PDF"};
+        QTest::newRow("own layout, turned, by hand; saved alone") << QStringList{
+            "--tile", "35x45", "--paper", "10x15", "--gap", "3", "--frame", "10,5,60,80"};
+    }
+    void savedSheetPrintsTheSame() {
+        QFETCH(QStringList, options);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("loja/fotos"));
+        QImage other(120, 90, QImage::Format_RGB32);
+        other.fill(Qt::darkCyan);
+        const QString a = dir.filePath("loja/a.png"), b = dir.filePath("loja/fotos/b.png");
+        QVERIFY(quadrants(QSize(120, 90)).save(a));
+        QVERIFY(other.save(b));
+        const QString line = dir.filePath("linha.pdf");
+        const QString sheet = dir.filePath("loja/cliente.json");
+        const bool alone = !options.contains("--pdf");
+        options.replaceInStrings(QStringLiteral("PDF"), line);
+        QString err;
+        QCOMPARE(
+            run(quillonExe(), QStringList{a, b, "--save-sheet", sheet} + options, nullptr, &err),
+            0);
+        QVERIFY(QFile::exists(sheet));
+        QCOMPARE(QFile::exists(line), !alone);
+        if (alone)
+            QCOMPARE(run(quillonExe(), QStringList{a, b, "--pdf", line} + options, nullptr, &err),
+                     0);
+        QVERIFY(QDir(dir.path()).rename("loja", "movida"));
+        const QString reopened = dir.filePath("de-novo.pdf");
+        QCOMPARE(run(quillonExe(),
+                     {"--pdf", reopened, "--sheet", dir.filePath("movida/cliente.json")}, nullptr,
+                     &err),
+                 0);
+        QString infoLine, infoAgain;
+        run(QStringLiteral("pdfinfo"), {line}, &infoLine);
+        run(QStringLiteral("pdfinfo"), {reopened}, &infoAgain);
+        const auto pages = [](const QString& info) {
+            return info.section("Pages:", 1).section('\n', 0, 0);
+        };
+        QCOMPARE(pages(infoAgain), pages(infoLine));
+        for (int p = 1; p <= pages(infoLine).trimmed().toInt(); ++p)
+            QCOMPARE(rasterise(reopened, 72, p), rasterise(line, 72, p));
+    }
+
+    // A picture gone or changed is an error naming it (1); a damaged file
+    // is a usage error with its reason (2); neither writes anything.
+    void savedSheetRefused_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("picture gone") << "delete" << 1 << "b.png não existe mais";
+        QTest::newRow("picture changed") << "change" << 1 << "b.png mudou";
+        QTest::newRow("file damaged") << "json" << 2 << "--sheet: cliente.json: não é JSON";
+        QTest::newRow("tile edited out of bounds") << "tiles" << 2 << "de 1 a 6";
+    }
+    void savedSheetRefused() {
+        QFETCH(QString, damage);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+        QVERIFY(quadrants(QSize(60, 40)).save(a));
+        QVERIFY(quadrants(QSize(60, 40)).save(b));
+        const QString sheet = dir.filePath("cliente.json");
+        QCOMPARE(run(quillonExe(), {"--save-sheet", sheet, a, b, "--layout", "8x8"}), 0);
+        if (damage == "delete")
+            QVERIFY(QFile::remove(b));
+        if (damage == "change")
+            QVERIFY(quadrants(QSize(61, 40)).save(b));
+        if (damage == "json" || damage == "tiles") {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray text = file.readAll();
+            if (damage == "json") {
+                text = text.left(text.size() / 2);
+            } else {
+                QJsonObject root = QJsonDocument::fromJson(text).object();
+                root["tilesOff"] = QJsonArray{7}; // "8x8" has 6 tiles
+                text = QJsonDocument(root).toJson();
+            }
+            QVERIFY(file.resize(0));
+            file.write(text);
+        }
+        const QString pdf = dir.filePath("saida.pdf");
+        QString out, err;
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, "--sheet", sheet}, &out, &err), code);
+        QVERIFY2(err.contains(said), qPrintable(err));
+        QVERIFY(!QFile::exists(pdf));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "qtplatform.h"
 #include "sheet.h"
 #include "sheetdrawing.h"
+#include "sheetfile.h"
 #include "sheettext.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,8 @@ using Mode = CommandLine::Mode;
 constexpr unsigned bit(Mode mode) {
     return 1u << unsigned(mode);
 }
-constexpr unsigned SheetModes =
-    bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview) | bit(Mode::Image);
+constexpr unsigned SheetModes = bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview) |
+                                bit(Mode::Image) | bit(Mode::SaveSheet);
 constexpr unsigned AllModes = ~0u;
 
 enum class Takes { Nothing, Value, Offset };
@@ -109,6 +110,16 @@ constexpr OptionRow optionTable[] = {
      "todas, ou um número para cada, na ordem (ex.: 4,2,3); as\n"
      "sem número repartem os quadros que sobram. Sem --count, as\n"
      "imagens repartem a folha em partes iguais"},
+    {"sheet",             0,   Takes::Value,   "ARQUIVO.json", Mode::Window,     SheetModes,              nullptr,
+     "em vez de IMAGEM... e do tamanho: a folha salva com\n"
+     "--save-sheet ou \"Salvar folha...\" (imagens, tamanho,\n"
+     "enquadramentos, quadros, espelho, marcas); uma imagem\n"
+     "que sumiu ou mudou desde então é um erro"},
+    {"save-sheet",        0,   Takes::Value,   "ARQUIVO.json", Mode::Window,     SheetModes,              nullptr,
+     "salva a folha num arquivo JSON, para imprimir de novo\n"
+     "com --sheet ou \"Abrir folha...\"; com --print, --pdf,\n"
+     "--preview ou --image, além de fazer o que eles fazem;\n"
+     "sozinha, só salva"},
     {"cut-marks",         0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes,              nullptr,
      "marcas de corte em volta dos quadros"},
     {"frame",             0,   Takes::Value,   "ENQUADRAMENTO", Mode::Window,    SheetModes,              nullptr,
@@ -149,6 +160,8 @@ const char* const usageHead = R"(Uso:
   quillon --pdf SAIDA.pdf IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
   quillon --preview SAIDA.png IMAGEM... (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
   quillon --image SAIDA.jpg IMAGEM... (--layout NOME | TAMANHO) [--dpi N] [FOLHA]
+  quillon --save-sheet ARQUIVO.json IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
+  quillon (--print | --pdf SAIDA.pdf | --preview SAIDA.png | --image SAIDA.jpg) --sheet ARQUIVO.json
   quillon --save-layout NOME TAMANHO
   quillon --delete-layout NOME
   quillon --list-layouts
@@ -173,8 +186,9 @@ Quadros que a impressora não consegue imprimir inteiros, e um tamanho sem
 bordas numa impressora sem papel sem bordas, são avisados numa linha
 "Aviso: ..." na saída de erros, e a folha é impressa assim mesmo.
 
-Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...");
-2 se a linha de comando está errada; 3 e 4: veja --wait.
+Saída: 0 se tudo deu certo; 1 se houve um erro (mostrado como "Erro N: ...",
+como uma imagem de --sheet que sumiu ou mudou); 2 se a linha de comando está
+errada (ou o arquivo de --sheet estragado); 3 e 4: veja --wait.
 )";
 
 // The entry at the end of the window's list of layouts that opens the
@@ -279,6 +293,12 @@ std::variant<Given, UsageError> readOptions(const QStringList& arguments) {
         case Takes::Value:
             if (inlineValue)
                 value = *inlineValue;
+            // A saved sheet names the pictures: "--print --sheet F" prints it.
+            else if (option->chooses == Mode::Print &&
+                     (i + 1 == arguments.size() ||
+                      arguments.at(i + 1) == QLatin1String("--sheet") ||
+                      arguments.at(i + 1).startsWith(QLatin1String("--sheet="))))
+                value.clear();
             else if (i + 1 < arguments.size())
                 value = arguments.at(++i);
             else
@@ -393,14 +413,22 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     if (chosen > 1)
         return UsageError{QStringLiteral("escolha só uma de %1.")
                               .arg(spoken(modeOptions(AllModes), QStringLiteral("e")))};
+    // --save-sheet alone only keeps the sheet.
+    if (chosen == 0 && g.has("save-sheet"))
+        c.mode = Mode::SaveSheet;
     // Each option goes with the modes of its row, in the table's order.
     for (const auto& o : optionTable) {
         if (!g.values.contains(&o))
             continue;
-        if (!(o.modes & bit(c.mode)))
-            return UsageError{
-                QStringLiteral("%1 vai com %2.")
-                    .arg(dashed(o.name), spoken(modeOptions(o.modes), QStringLiteral("ou")))};
+        if (!(o.modes & bit(c.mode))) {
+            QStringList with = modeOptions(o.modes);
+            // --save-sheet chooses its mode only when alone, so no row says it.
+            if ((o.modes & bit(Mode::SaveSheet)) && qstrcmp(o.name, "save-sheet") != 0)
+                with.insert(with.indexOf(QStringLiteral("--image")) + 1,
+                            QStringLiteral("--save-sheet"));
+            return UsageError{QStringLiteral("%1 vai com %2.")
+                                  .arg(dashed(o.name), spoken(with, QStringLiteral("ou")))};
+        }
         if (o.needs && !g.has(o.needs))
             return UsageError{
                 QStringLiteral("%1 vai com %2.").arg(dashed(o.name), dashed(o.needs))};
@@ -469,6 +497,11 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         c.picture = g.value("print");
         // More pictures may follow the first: they share the sheet.
         c.pictures = QStringList{c.picture} + g.positional;
+        if (c.picture.isEmpty() && !g.has("sheet"))
+            return UsageError{QStringLiteral("--print pede uma imagem (ou --sheet ARQUIVO.json).")};
+        if (g.has("sheet") && !c.picture.isEmpty())
+            return UsageError{
+                QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(c.picture)};
         if (g.has("copies")) {
             // Read now, before the spooler is asked or the picture loaded.
             try {
@@ -480,14 +513,16 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         break;
     case Mode::Pdf:
     case Mode::Preview:
-    case Mode::Image: {
+    case Mode::Image:
+    case Mode::SaveSheet: {
         const char* option = c.mode == Mode::Pdf       ? "pdf"
                              : c.mode == Mode::Preview ? "preview"
-                                                       : "image";
+                             : c.mode == Mode::Image   ? "image"
+                                                       : "save-sheet";
         const QString name = dashed(option);
-        if (g.positional.isEmpty())
+        if (g.positional.isEmpty() && !g.has("sheet"))
             return UsageError{QStringLiteral("%1 pede uma imagem.").arg(name)};
-        c.picture = g.positional.first();
+        c.picture = g.positional.value(0);
         c.pictures = g.positional;
         c.output = g.value(option);
         if (c.mode == Mode::Image && !imageFileFormat(c.output))
@@ -514,6 +549,22 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     }
     case Mode::Help:
     case Mode::Version:
+        return c;
+    }
+    c.saveSheet = g.value("save-sheet");
+    if (g.has("sheet")) {
+        // The saved sheet says all that makes the sheet; nothing on the line may say it twice.
+        c.sheetFile = g.value("sheet");
+        if (!g.positional.isEmpty())
+            return UsageError{
+                QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(g.positional.first())};
+        for (const char* option :
+             {"layout", "tile", "tiles", "count", "cut-marks", "frame", "no-mirror"})
+            if (g.has(option))
+                return UsageError{QStringLiteral("%1 não vai com --sheet: a folha salva já o diz.")
+                                      .arg(dashed(option))};
+        c.pictures.clear();
+        c.picture.clear();
         return c;
     }
     if (g.has("tile")) {
@@ -614,8 +665,9 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
         platform.setPdfOutput(c.output);
         return platform.outputGeometry();
     }
-    // A picture for a lab is a file's page, as a PDF is: no printer is asked.
-    if (c.mode == CommandLine::Mode::Image)
+    // A picture for a lab is a file's page, as a PDF is: no printer is
+    // asked; nor for a sheet only saved, to be printed on any printer later.
+    if (c.mode == CommandLine::Mode::Image || c.mode == CommandLine::Mode::SaveSheet)
         return wholePageA4();
     if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
@@ -702,11 +754,11 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
                                                  : papeis.join(QStringLiteral(", ")));
             } else
                 out << QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
-                                  "direita, %4 mm embaixo; %5")
-                       .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
-                            mm(size.height() - p.bottom()),
-                            g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
-                                           : QStringLiteral("sem A4 sem bordas"));
+                                      "direita, %4 mm embaixo; %5")
+                           .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
+                                mm(size.height() - p.bottom()),
+                                g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
+                                               : QStringLiteral("sem A4 sem bordas"));
             if (g.defaultBorderless)
                 out << QStringLiteral(" (o padrão da impressora)");
             if (!g.offsetMm.isNull())
@@ -769,10 +821,23 @@ int followJob(QtPlatform& platform, const FollowedJob& job, QTextStream& out) {
 std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
                                    QTextStream& err, int& exitCode) {
     using Mode = CommandLine::Mode;
+    // A saved sheet: refused whole when damaged, and when a picture is gone
+    // or has changed, before anything is asked, read or written.
+    std::optional<FolhaSalva> saved;
+    if (!c.sheetFile.isEmpty()) {
+        try {
+            saved = leFolha(c.sheetFile);
+        } catch (const RuntimeError& error) {
+            return UsageError{QStringLiteral("--sheet: %1").arg(error.detail())};
+        }
+        for (const FolhaImagem& imagem : saved->pictures)
+            if (const QString why = problemaDaImagem(imagem); !why.isEmpty())
+                throw RuntimeError(ErrorCode::InvalidPicture, why);
+    }
     // A table's layout, one given by its sizes, or one the user saved.
-    const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
+    const Tamanho* tamanho = c.proprio || saved ? nullptr : tamanhoPorNome(c.layout);
     std::optional<TamanhoProprio> proprio = c.proprio;
-    if (!tamanho && !proprio) {
+    if (!tamanho && !proprio && !saved) {
         for (const TamanhoProprio& t : usableLayouts(platform, err))
             if (t.nome == c.layout)
                 proprio = t;
@@ -785,12 +850,15 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     CurrentSheet current;
     if (proprio)
         current.chooseOwn(*proprio);
-    else
+    else if (tamanho)
         current.choose(*tamanho);
     current.setCutMarks(c.cutMarks);
     current.setMirror(c.mirror);
     const PrinterGeometry geometry = outputFor(c, platform, err);
     current.setGeometry(geometry.printer, geometry);
+    // The saved sheet laid on this printer's paper, its tiles switched off among them.
+    if (saved)
+        aplicaFolha(*saved, current);
     if (!c.tiles.isEmpty()) {
         const Sheet grid = current.sheet();
         const QVector<bool> printed = leQuadros(c.tiles, grid);
@@ -805,11 +873,29 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     }
     const FrameChoice choice = *leEnquadramento(c.frame);
     // The detector's models load while the pictures do.
-    if (choice.mode == Enquadramento::Rosto)
+    if (choice.mode == Enquadramento::Rosto ||
+        (saved &&
+         std::any_of(saved->pictures.begin(), saved->pictures.end(), [](const FolhaImagem& imagem) {
+             return imagem.mode == Enquadramento::Rosto;
+         })))
         platform.prepareFaceSearch();
+    QVector<Picture> pictures;
+    if (saved) {
+        // Each picture framed as saved; a face is looked for again.
+        for (int i = 0; i < saved->pictures.size(); ++i) {
+            const FolhaImagem& imagem = saved->pictures.at(i);
+            const Picture picture = platform.loadPicture(imagem.path);
+            if (const QString why = problemaDaImagem(imagem, picture.size()); !why.isEmpty())
+                throw RuntimeError(ErrorCode::InvalidPicture, why);
+            current.selectPicture(i);
+            if (imagem.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
+                searchFace(current, platform, picture, err);
+            pictures << picture;
+        }
+        current.selectPicture(0);
+    }
     // Every picture framed alike, in the order given; the first one is
     // the sheet's picture when it has only one.
-    QVector<Picture> pictures;
     const bool reduce = c.pictures.size() > 1 && c.mode != Mode::Image;
     for (int i = 0; i < c.pictures.size(); ++i) {
         const Picture picture = platform.loadPicture(c.pictures.at(i));
@@ -857,6 +943,14 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                                .arg(folhas.size())
                                .arg(MaxCount));
     const Sheet sheet = folhas.first();
+    if (!c.saveSheet.isEmpty()) {
+        gravaFolha(folhaDe(current), c.saveSheet);
+        if (c.mode == Mode::SaveSheet) {
+            out << QStringLiteral("Folha salva em %1.").arg(c.saveSheet) << '\n';
+            warn(err, sheet);
+            return std::nullopt;
+        }
+    }
     if (c.mode == Mode::Preview) {
         // Drawn as it would print; a sheet that cannot print is an error here too.
         for (const QString& why : {sheet.semPapel, sheet.naoCabe})
@@ -959,7 +1053,8 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::Print:
         case Mode::Pdf:
         case Mode::Preview:
-        case Mode::Image: {
+        case Mode::Image:
+        case Mode::SaveSheet: {
             int exitCode = 0; // --wait's, for a job that did not print
             if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);

@@ -25,6 +25,7 @@ struct CommandLine {
         Pdf,
         Preview,
         Image,
+        SaveSheet,
         Calibration,
         SetOffset,
         SaveLayout,
@@ -41,6 +42,8 @@ struct CommandLine {
     /** --count: each picture's number of tiles, in order; the rest share. Empty: all share. */
     QVector<int> counts;
     QString output;  ///< --pdf's, --preview's or --image's file
+    QString sheetFile; ///< --sheet: the saved sheet to print instead of pictures and a layout
+    QString saveSheet; ///< --save-sheet: where to keep the sheet as built
     QString layout;
     std::int16_t copies = 1; ///< --copies, read with copiesLocale()
     QString printer;         ///< empty: the current printer

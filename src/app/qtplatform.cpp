@@ -330,4 +330,18 @@ bool QtPlatform::showSave(QWidget* parent, QString& fileName) {
     return true;
 }
 
+bool QtPlatform::showSheetFile(QWidget* parent, QString& fileName, bool save) {
+    QFileDialog dialog(
+        parent, save ? QStringLiteral("Salvar folha") : QStringLiteral("Abrir folha"), fileName);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {QStringLiteral("Folhas (*.json)"), QStringLiteral("Todos os arquivos (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
 } // namespace quillon

@@ -193,6 +193,11 @@ public:
      * the user cancelled (fileName untouched).
      */
     virtual bool showSave(QWidget* parent, QString& fileName) = 0;
+    /**
+     * Shows the modal Open (or, when `save`, Save) dialog for a sheet file
+     * (.json), starting at fileName; answers as showOpen does.
+     */
+    virtual bool showSheetFile(QWidget* parent, QString& fileName, bool save) = 0;
 };
 
 } // namespace quillon

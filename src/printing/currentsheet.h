@@ -90,6 +90,8 @@ public:
     void setCount(int index, int count);
     int count(int index) const { return m_pictures.value(index).count; }
     QString picturePath(int index) const { return m_pictures.value(index).path; }
+    /** Picture `index`'s size in upright pixels. */
+    QSize pictureSize(int index) const { return m_pictures.value(index).size; }
     /** Every sheet the job prints: one, unless the pictures' numbers of tiles need more. */
     QVector<Sheet> sheets() const;
     bool mirror() const { return m_options.mirror; }

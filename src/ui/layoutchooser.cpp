@@ -99,6 +99,22 @@ bool LayoutChooser::escolhe(const QString& texto) {
 // Enter in the layout box takes what was typed as a choice, as a click on
 // that name in the list would, and prints nothing: the user sees the new
 // sheet first. A text that names no layout gives way to the chosen name.
+void LayoutChooser::chooseFromFile(const QString& nome,
+                                   const std::optional<TamanhoProprio>& proprio) {
+    if (!proprio) {
+        escolhe(nome);
+        return;
+    }
+    m_sheet.chooseOwn(*proprio);
+    {
+        const QSignalBlocker blocker(m_box);
+        m_box->setCurrentIndex(
+            m_box->findText(proprio->nome, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_box->setEditText(proprio->nome);
+    }
+    emit chosen(proprio->larguraMm / proprio->alturaMm);
+}
+
 void LayoutChooser::cboTam_Enter() {
     if (!escolhe(m_box->currentText()))
         m_box->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());

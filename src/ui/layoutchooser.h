@@ -39,6 +39,11 @@ public:
     void cboTam_Click();
     /** Enter in the box: the typed name chosen, as a click on it would; nothing printed. */
     void cboTam_Enter();
+    /**
+     * Chooses the layout of a sheet read from a file: an own layout by its
+     * numbers (used, not added to the saved ones), or a table's by its name.
+     */
+    void chooseFromFile(const QString& nome, const std::optional<TamanhoProprio>& proprio);
 
 signals:
     /**

@@ -9,6 +9,7 @@
 #include "ownlayoutdialog.h"
 #include "platform.h"
 #include "sheetdrawing.h"
+#include "sheetfile.h"
 #include "sheettext.h"
 #include "sheetview.h"
 #include "ui_mainwindow.h"
@@ -458,6 +459,10 @@ void MainWindow::sheetView_Click() {
                 [this] { on([&] { cmdCalibrar_Click(); }); });
         connect(m_folha, &SheetWindow::saveImage, this,
                 [this] { on([&] { cmdSalvarImagem_Click(); }); });
+        connect(m_folha, &SheetWindow::saveSheet, this,
+                [this] { on([&] { cmdSalvarFolha_Click(); }); });
+        connect(m_folha, &SheetWindow::openSheet, this,
+                [this] { on([&] { cmdAbrirFolha_Click(); }); });
         connect(m_folha->view(), &SheetView::pictureDragged, this,
                 [this](QPointF delta) { on([&] { m_frame->folha_Drag(delta); }); });
         connect(m_folha, &SheetWindow::frameZoomed, this,
@@ -527,6 +532,58 @@ void MainWindow::cmdSalvarImagem_Click() {
                 atualizaFolha();
             });
         });
+}
+
+// The sheet kept to print again; the window's picture is the file it was read from.
+void MainWindow::cmdSalvarFolha_Click() {
+    if (m_picture.isNull())
+        throw RuntimeError(ErrorCode::NoPicture,
+                           QStringLiteral("Carregue uma imagem antes de salvar a folha."));
+    if (!m_platform.showSheetFile(m_folha, m_sheetName, true))
+        return;
+    FolhaSalva folha = folhaDe(m_sheet);
+    // The window shows one picture: the file last opened.
+    if (folha.pictures.size() == 1)
+        folha.pictures.first() = imagemDoArquivo(folha.pictures.first(), m_fileName);
+    gravaFolha(folha, m_sheetName);
+    m_trabalho = QStringLiteral("Folha salva em %1").arg(m_sheetName);
+    atualizaFolha();
+}
+
+// A sheet read back: its first picture that is as it was saved, with the
+// layout, mirror, frame, marks and tiles switched off. The pictures gone or
+// changed are named; the rest of the sheet stays open.
+void MainWindow::cmdAbrirFolha_Click() {
+    if (!m_platform.showSheetFile(m_folha, m_sheetName, false))
+        return;
+    FolhaSalva folha = leFolha(m_sheetName);
+    QStringList problemas;
+    std::optional<FolhaImagem> aberta;
+    for (const FolhaImagem& imagem : std::as_const(folha.pictures)) {
+        QString why = problemaDaImagem(imagem);
+        if (why.isEmpty() && !aberta) {
+            droppedFile_Load(imagem.path);
+            why = problemaDaImagem(imagem, m_picture.size());
+            if (why.isEmpty())
+                aberta = imagem;
+        }
+        if (!why.isEmpty())
+            problemas << why;
+    }
+    if (!aberta)
+        throw RuntimeError(ErrorCode::InvalidPicture, problemas.join(QLatin1Char('\n')));
+    m_layouts->chooseFromFile(folha.layout, folha.proprio);
+    folha.pictures = {*aberta};
+    aplicaFolha(folha, m_sheet);
+    ui->chkEspelhar->setChecked(m_sheet.mirror());
+    ui->cboEnquadrar->setCurrentIndex(int(m_sheet.frameMode()));
+    // Chosen as the user would: a face is looked for again.
+    m_frame->cboEnquadrar_Click();
+    if (m_folha)
+        m_folha->showCutMarks(m_sheet.options().cutMarks);
+    mudouFolha();
+    if (!problemas.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPicture, problemas.join(QLatin1Char('\n')));
 }
 
 void MainWindow::calibracao_Print() {

@@ -100,6 +100,8 @@ private:
     void calibracao_Print();
     void calibracao_Accept(QPointF offset);
     void cmdSalvarImagem_Click();
+    void cmdSalvarFolha_Click();
+    void cmdAbrirFolha_Click();
     void mostraImagem(const Picture& picture);
     void mostraPrevia(const Sheet& sheet);
 
@@ -124,6 +126,7 @@ private:
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
     QString m_previaChave;          // what the preview shows now
     QString m_imageName;            // the Save dialog's file name, kept like the Open dialog's
+    QString m_sheetName;            // the sheet file's name, kept likewise
 };
 
 } // namespace quillon

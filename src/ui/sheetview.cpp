@@ -131,7 +131,13 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     saveImage->setToolTip(
         QStringLiteral("A folha numa imagem JPEG, PNG ou TIFF do tamanho do papel, "
                        "a 300 dpi, para laboratórios de foto"));
-    for (QPushButton* b : {fit, actual, all, saveImage, calibrate})
+    auto* saveSheet = new QPushButton(QStringLiteral("Salvar folha..."));
+    saveSheet->setObjectName(QStringLiteral("cmdSalvarFolha"));
+    saveSheet->setToolTip(QStringLiteral("A folha num arquivo, para imprimir de novo: o tamanho, "
+                                         "as imagens, os enquadramentos e os quadros"));
+    auto* openSheet = new QPushButton(QStringLiteral("Abrir folha..."));
+    openSheet->setObjectName(QStringLiteral("cmdAbrirFolha"));
+    for (QPushButton* b : {fit, actual, all, saveImage, saveSheet, openSheet, calibrate})
         b->setFocusPolicy(Qt::NoFocus);
     m_marks->setFocusPolicy(Qt::NoFocus);
     m_view = new SheetView;
@@ -151,6 +157,8 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(m_marks);
     buttons->addStretch();
     buttons->addWidget(saveImage);
+    buttons->addWidget(saveSheet);
+    buttons->addWidget(openSheet);
     buttons->addWidget(calibrate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -160,6 +168,8 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(all, &QPushButton::clicked, this, &SheetWindow::allTiles);
     connect(calibrate, &QPushButton::clicked, this, &SheetWindow::calibrate);
     connect(saveImage, &QPushButton::clicked, this, &SheetWindow::saveImage);
+    connect(saveSheet, &QPushButton::clicked, this, &SheetWindow::saveSheet);
+    connect(openSheet, &QPushButton::clicked, this, &SheetWindow::openSheet);
     connect(m_marks, &QCheckBox::toggled, this, &SheetWindow::cutMarksToggled);
     resize(620, 800);
     fitPage();

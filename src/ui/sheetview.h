@@ -72,7 +72,8 @@ private:
  * zoomable (fit the page, 100 %, the mouse wheel), closed with Esc; a click
  * on a tile switches it off or on, "Todos" switches all on, "Marcas de
  * corte" adds cut marks, "Salvar como imagem..." writes the sheet as a
- * picture for a photo lab, and "Calibrar impressora..." calibrates.
+ * picture for a photo lab, "Salvar folha..." and "Abrir folha..." keep the
+ * sheet in a file and read one back, and "Calibrar impressora..." calibrates.
  */
 class SheetWindow : public QWidget {
     Q_OBJECT
@@ -91,6 +92,9 @@ public:
 signals:
     void calibrate();
     void saveImage();
+    /** "Salvar folha..." and "Abrir folha...": the sheet kept in a file, or one read back. */
+    void saveSheet();
+    void openSheet();
     /** Ctrl+wheel: the frame zoomed by `factor` (above 1 shows more of the picture). */
     void frameZoomed(double factor);
     void allTiles();
