@@ -208,7 +208,7 @@ private slots:
             << "sai da imagem de 40 x 30";
         QTest::newRow("bad date") << withPic("2026-01-02T03:04:05.006Z", "ontem") << "ISO 8601";
         QTest::newRow("own tile below 1 cm")
-            << sheet(QByteArray(own).replace("[35, 45]", "[5, 45]"), pic) << "de 1 a 50 cm";
+            << sheet(QByteArray(own).replace("[35, 45]", "[5, 45]"), pic) << "de 10 a 500 mm";
         QTest::newRow("own paper unknown")
             << sheet(QByteArray(own).replace("10x15", "A9"), pic) << "\u201cA9\u201d";
         QTest::newRow("both layouts")
