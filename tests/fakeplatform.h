@@ -98,6 +98,7 @@ public:
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
+    QStringList showOpenMany(QWidget* parent, const QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
 
     /** The recorded calls whose text starts with `prefix`. */

@@ -96,9 +96,15 @@ void CurrentSheet::setFrameMode(Enquadramento mode) {
 }
 
 void CurrentSheet::setFace(std::optional<Face> face, const QString& problem) {
-    p().face = face;
-    p().faceSearched = true;
-    p().faceProblem = problem;
+    setFace(m_selected, face, problem);
+}
+
+void CurrentSheet::setFace(int index, std::optional<Face> face, const QString& problem) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    m_pictures[index].face = face;
+    m_pictures[index].faceSearched = true;
+    m_pictures[index].faceProblem = problem;
 }
 
 void CurrentSheet::setHandFrame(const QRectF& frame) {
@@ -175,8 +181,8 @@ void CurrentSheet::removePicture(int index) {
         return;
     }
     m_pictures.removeAt(index);
-    m_selected = std::min(m_selected > index ? m_selected - 1 : m_selected,
-                          int(m_pictures.size()) - 1);
+    m_selected =
+        std::min(m_selected > index ? m_selected - 1 : m_selected, int(m_pictures.size()) - 1);
 }
 
 void CurrentSheet::movePicture(int from, int to) {
@@ -198,8 +204,7 @@ void CurrentSheet::selectPicture(int index) {
 }
 
 int CurrentSheet::pictureCount() const {
-    return m_pictures.size() == 1 && m_pictures.first().size.isEmpty() ? 0
-                                                                       : int(m_pictures.size());
+    return m_pictures.size() == 1 && m_pictures.first().size.isEmpty() ? 0 : int(m_pictures.size());
 }
 
 void CurrentSheet::setCount(int index, int count) {
@@ -249,6 +254,28 @@ QVector<Sheet> CurrentSheet::sheets() const {
         folhas << lay(options);
     }
     return folhas;
+}
+
+QVector<int> CurrentSheet::tilesOf(const QVector<Sheet>& folhas) const {
+    QVector<int> tiles(m_pictures.size(), 0);
+    for (const Sheet& folha : folhas)
+        for (int i = 0; i < folha.tiles.size(); ++i)
+            if (folha.printed.at(i) && folha.pictureAt(i) >= 0 && folha.pictureAt(i) < tiles.size())
+                ++tiles[folha.pictureAt(i)];
+    return tiles;
+}
+
+QStringList CurrentSheet::picturesLines(const QVector<Sheet>& folhas) const {
+    if (pictureCount() < 2)
+        return {};
+    QStringList linhas;
+    if (folhas.size() > 1)
+        linhas << QStringLiteral("%1 folhas").arg(folhas.size());
+    const QVector<int> tiles = tilesOf(folhas);
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles.at(i) == 0)
+            linhas << QStringLiteral("Aviso: a imagem %1 ficou sem quadro").arg(i + 1);
+    return linhas;
 }
 
 QStringList CurrentSheet::lines(const Sheet& sheet, QSize picture) const {

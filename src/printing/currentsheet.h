@@ -58,6 +58,10 @@ public:
      */
     void setFace(std::optional<Face> face, const QString& problem = {});
     bool faceSearched() const { return p().faceSearched; }
+    /** The same for picture `index`, whichever is selected. */
+    void setFace(int index, std::optional<Face> face, const QString& problem = {});
+    Enquadramento frameModeOf(int index) const { return m_pictures.value(index).mode; }
+    bool faceSearchedOf(int index) const { return m_pictures.value(index).faceSearched; }
     /**
      * A frame by hand given as a rectangle of upright picture pixels: shown
      * exactly, whatever the tile's proportions (stretched into the tile).
@@ -93,6 +97,13 @@ public:
     /** Every sheet the job prints: one, unless the pictures' numbers of tiles need more. */
     QVector<Sheet> sheets() const;
     bool mirror() const { return m_options.mirror; }
+    /** How many tiles each picture prints on `folhas` (from sheets()), by its index. */
+    QVector<int> tilesOf(const QVector<Sheet>& folhas) const;
+    /**
+     * With several pictures, the lines about them: how many sheets the job
+     * takes ("3 folhas") and each picture left without a tile.
+     */
+    QStringList picturesLines(const QVector<Sheet>& folhas) const;
 
     /** The printer whose papers the sheet is laid on; empty for none. */
     const QString& printer() const { return m_printer; }

@@ -29,10 +29,8 @@ void SheetView::setSheet(const Sheet& sheet) {
     update();
 }
 
-void SheetView::setPicture(const Picture& picture) {
-    m_picture = picture.preview();
-    m_pictureSize = picture.size();
-    m_tileKey.clear();
+void SheetView::setPictures(const QVector<Picture>& pictures) {
+    m_pictures = pictures;
     update();
 }
 
@@ -64,12 +62,23 @@ void SheetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF paper = paperRect();
     const QSize size = tilePixels(m_sheet, paper);
-    const QString key = tileKey(m_picture.cacheKey(), size, m_sheet);
-    if (key != m_tileKey) {
-        m_tile = tileImage(m_picture, m_pictureSize, m_sheet.frame, m_sheet.mirror, size);
-        m_tileKey = key;
+    const qsizetype n = std::max<qsizetype>(1, m_pictures.size());
+    m_tiles.resize(n);
+    m_tileKeys.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const Picture picture = m_pictures.value(i);
+        Sheet own = m_sheet; // the key and the image of this picture's frame
+        own.frame = i < m_sheet.frames.size() ? m_sheet.frames.at(i) : m_sheet.frame;
+        const QString key = tileKey(picture.handle(), size, own);
+        if (key != m_tileKeys.at(i)) {
+            m_tiles[i] = tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size);
+            m_tileKeys[i] = key;
+        }
     }
-    drawSheet(painter, paper, m_sheet, m_tile);
+    if (m_pictures.size() > 1)
+        drawSheet(painter, paper, m_sheet, m_tiles);
+    else
+        drawSheet(painter, paper, m_sheet, m_tiles.first());
     painter.setPen(QPen(QColor(90, 90, 90), 0));
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
 }

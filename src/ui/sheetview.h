@@ -27,7 +27,9 @@ public:
 
     void setSheet(const Sheet& sheet);
     /** The picture to show in the tiles (its kept image); the empty picture for none. */
-    void setPicture(const Picture& picture);
+    void setPicture(const Picture& picture) { setPictures({picture}); }
+    /** The sheet's pictures, in its order: each tile shows the one the sheet gives it. */
+    void setPictures(const QVector<Picture>& pictures);
     const Sheet& sheet() const { return m_sheet; }
 
     /** Pixels per point of paper; 0 fits the paper into the widget. */
@@ -56,15 +58,14 @@ protected:
 
 private:
     Sheet m_sheet;
-    QImage m_picture;
-    QSize m_pictureSize;
+    QVector<Picture> m_pictures;
     std::optional<QPointF> m_pressed; // where a drag in a tile started, or went last
     bool m_dragged = false;
     double m_zoom = 0;
-    // The picture stretched and mirrored to one tile: made again only when
-    // the picture or the tile's size on screen changes, so repaints stay cheap.
-    QImage m_tile;
-    QString m_tileKey;
+    // Each picture framed and mirrored to one tile: made again only when the
+    // picture, its frame or the tile's size on screen changes, so repaints stay cheap.
+    QVector<QImage> m_tiles;
+    QStringList m_tileKeys;
 };
 
 /**
