@@ -5,6 +5,7 @@
 #include "ownlayout.h"
 #include "sheet.h"
 
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,15 @@ public:
     void toggleTile(int index);
     /** Every tile prints again. */
     void allTiles();
+    /**
+     * Gives tile `index` (painting order) of the first sheet to picture
+     * `picture`, outside the sharing, whose numbers of tiles count the
+     * others; given again to the same picture, it goes back to the sharing.
+     * A tile switched off stays off. Belongs to the layout it was given on.
+     */
+    void giveTile(int index, int picture);
+    /** The tiles given by hand: tile -> picture. */
+    const QMap<int, int>& tilesByHand() const { return m_porMao; }
     void setCutMarks(bool on);
     const SheetOptions& options() const { return m_options; }
 
@@ -168,7 +178,8 @@ private:
     };
     // The sheet's pictures, never none: one without a size stands for no picture.
     QVector<Imagem> m_pictures{Imagem()};
-    int m_selected = 0; // the picture the frame choices apply to
+    int m_selected = 0;      // the picture the frame choices apply to
+    QMap<int, int> m_porMao; // tiles of the first sheet given a picture by hand
     Imagem& p() { return m_pictures[m_selected]; }
     const Imagem& p() const { return m_pictures.at(m_selected); }
     QRectF frameOf(const Imagem& imagem) const;

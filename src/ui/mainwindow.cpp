@@ -240,11 +240,16 @@ void MainWindow::AjustaPaisagem() {
 // --- Loading the picture -----------------------------------------------------
 
 // Returns false when the user cancelled the dialog: then nothing is loaded.
+// The first file chosen takes the selected picture's place, as one always
+// did; more chosen at once are added after it.
 bool MainWindow::carregaImagem() {
-    if (!m_platform.showOpen(this, m_fileName))
+    const QStringList files = m_platform.showOpenMany(this, m_fileName);
+    if (files.isEmpty())
         return false;
+    m_fileName = files.first();
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(m_fileName));
+    mostraImagem(m_platform.loadPicture(files.first()));
+    addFiles(files.mid(1));
     return true;
 }
 
@@ -581,7 +586,9 @@ void MainWindow::sheetView_Click() {
         m_folha->view()->setSheet(ui->sheetView->sheet());
         m_folha->showCutMarks(m_sheet.options().cutMarks);
         connect(m_folha->view(), &SheetView::tileClicked, this,
-                [this](int index) { on([&] { folhaQuadro_Click(index); }); });
+                [this](int index, Qt::KeyboardModifiers modifiers) {
+                    on([&] { folhaQuadro_Click(index, modifiers); });
+                });
         connect(m_folha, &SheetWindow::allTiles, this, [this] { on([&] { cmdTodos_Click(); }); });
         connect(m_folha, &SheetWindow::cutMarksToggled, this,
                 [this](bool marks) { on([&] { chkMarcas_Click(marks); }); });
@@ -590,7 +597,7 @@ void MainWindow::sheetView_Click() {
         connect(m_folha, &SheetWindow::saveImage, this,
                 [this] { on([&] { cmdSalvarImagem_Click(); }); });
         connect(m_folha->view(), &SheetView::pictureDragged, this,
-                [this](QPointF delta) { on([&] { m_frame->folha_Drag(delta); }); });
+                [this](QPointF delta, int tile) { on([&] { folha_Drag(delta, tile); }); });
         connect(m_folha, &SheetWindow::frameZoomed, this,
                 [this](double factor) { on([&] { m_frame->folha_Zoom(factor); }); });
     }
@@ -599,10 +606,23 @@ void MainWindow::sheetView_Click() {
     m_folha->activateWindow();
 }
 
-// A click on a tile switches it off or on, for this layout only.
-void MainWindow::folhaQuadro_Click(int index) {
-    m_sheet.toggleTile(index);
+// A click on a tile switches it off or on, for this layout only. With
+// several pictures a click gives the tile the picture chosen in the list,
+// and Ctrl+click switches it off or on.
+void MainWindow::folhaQuadro_Click(int index, Qt::KeyboardModifiers modifiers) {
+    if (m_pictures.size() > 1 && !(modifiers & Qt::ControlModifier))
+        m_sheet.giveTile(index, m_sheet.selectedPicture());
+    else
+        m_sheet.toggleTile(index);
     mudouFolha();
+}
+
+// A frame by hand belongs to the picture of the tile it is dragged in.
+void MainWindow::folha_Drag(QPointF delta, int tile) {
+    const int picture = m_sheet.sheet().pictureAt(tile);
+    if (m_pictures.size() > 1 && picture >= 0 && picture != m_sheet.selectedPicture())
+        m_frame->selectPicture(picture);
+    m_frame->folha_Drag(delta);
 }
 
 void MainWindow::cmdTodos_Click() {

@@ -101,7 +101,8 @@ private:
     QList<SheetView*> vistas() const;
     void sheetView_Click();
     void txtCopias_Change();
-    void folhaQuadro_Click(int index);
+    void folhaQuadro_Click(int index, Qt::KeyboardModifiers modifiers);
+    void folha_Drag(QPointF delta, int tile);
     void cmdTodos_Click();
     void chkMarcas_Click(bool on);
     void cmdCalibrar_Click();

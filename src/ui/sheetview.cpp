@@ -86,7 +86,8 @@ void SheetView::paintEvent(QPaintEvent*) {
 void SheetView::mousePressEvent(QMouseEvent* event) {
     m_dragged = false;
     m_pressed.reset();
-    if (event->button() == Qt::LeftButton && tileAt(m_sheet, paperRect(), event->position()) >= 0)
+    m_pressedTile = tileAt(m_sheet, paperRect(), event->position());
+    if (event->button() == Qt::LeftButton && m_pressedTile >= 0)
         m_pressed = event->position();
 }
 
@@ -103,7 +104,8 @@ void SheetView::mouseMoveEvent(QMouseEvent* event) {
     // A turned tile holds the picture turned a quarter counter-clockwise:
     // its right is up the sheet, its bottom to the sheet's right.
     const QPointF upright = m_sheet.girado ? QPointF(-moved.y(), moved.x()) : moved;
-    emit pictureDragged(QPointF(upright.x() / tile.width(), upright.y() / tile.height()));
+    emit pictureDragged(QPointF(upright.x() / tile.width(), upright.y() / tile.height()),
+                        m_pressedTile);
     m_pressed = event->position();
 }
 
@@ -117,7 +119,7 @@ void SheetView::mouseReleaseEvent(QMouseEvent* event) {
     emit clicked();
     const int tile = tileAt(m_sheet, paperRect(), event->position());
     if (tile >= 0)
-        emit tileClicked(tile);
+        emit tileClicked(tile, event->modifiers());
 }
 
 SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -130,7 +132,8 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* all = new QPushButton(QStringLiteral("Todos"));
     all->setObjectName(QStringLiteral("cmdTodos"));
     all->setToolTip(QStringLiteral("Clique num quadro para não imprimi-lo; Todos volta a imprimir "
-                                   "todos"));
+                                   "todos. Com várias imagens, o clique dá ao quadro a imagem "
+                                   "escolhida na lista, e Ctrl+clique o desliga"));
     m_marks = new QCheckBox(QStringLiteral("Marcas de corte"));
     m_marks->setObjectName(QStringLiteral("chkMarcas"));
     auto* calibrate = new QPushButton(QStringLiteral("Calibrar impressora..."));

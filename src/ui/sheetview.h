@@ -41,14 +41,15 @@ public:
 
 signals:
     void clicked();
-    /** A click on tile `index` (painting order). */
-    void tileClicked(int index);
+    /** A click on tile `index` (painting order), with the keys held down. */
+    void tileClicked(int index, Qt::KeyboardModifiers modifiers);
     /**
      * The picture dragged inside a tile, by `delta` as a share of the
      * tile's width and height (right and down positive), both as the
      * upright tile has them: a drag up a turned tile is a drag right.
+     * `tile` is where the drag started (painting order).
      */
-    void pictureDragged(QPointF delta);
+    void pictureDragged(QPointF delta, int tile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,6 +61,7 @@ private:
     Sheet m_sheet;
     QVector<Picture> m_pictures;
     std::optional<QPointF> m_pressed; // where a drag in a tile started, or went last
+    int m_pressedTile = -1;           // the tile it started in
     bool m_dragged = false;
     double m_zoom = 0;
     // Each picture framed and mirrored to one tile: made again only when the
