@@ -291,14 +291,50 @@ private slots:
             return pagesPrinted(win.platform.calls, letters(win)).join('|');
         };
         QCOMPARE(print(), "brrggb");
-        QCOMPARE(win.get<QListWidget>("lstImagens")->item(2)->text(),
-                 QStringLiteral("3\nEsticar, 2 quadros"));
+        auto* lista = win.get<QListWidget>("lstImagens");
+        QCOMPARE(lista->item(2)->text(), QStringLiteral("3\nEsticar, 2 quadros"));
+        // A drag in blue's tile frames blue by hand, whichever is chosen.
+        lista->setCurrentRow(0);
+        const QPoint from = Window::tileIn(big, 0).center().toPoint();
+        Window::drag(big, from, from + QPoint(int(Window::tileIn(big, 0).width() / 8), 0));
+        QCOMPARE(lista->currentRow(), 2);
+        QCOMPARE(lista->item(2)->text(), QStringLiteral("3\nÀ mão, 2 quadros"));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("1\nEsticar, 2 quadros"));
         clickTile(1, Qt::ControlModifier); // off: the four left shared 2, 1, 1
         QCOMPARE(big->sheet().printedTiles(), 5);
         QCOMPARE(print(), "brrgb");
         clickTile(0);               // blue again: back to the sharing
         QCOMPARE(print(), "rrggb"); // five tiles shared 2, 2, 1
         QVERIFY(test::near(colourOf(0), Qt::red));
+    }
+
+    // "Rosto" looks for the face of every picture framed so, one after another.
+    void facePerPicture() {
+        Window win;
+        Face face;
+        face.leftEye = QPointF(17, 16); // a small face: its frame inside every picture
+        face.rightEye = QPointF(23, 16);
+        face.chin = QPointF(20, 22);
+        win.platform.face = face;
+        win.w->openFile(m_solid.at(1));
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        enquadrar->setCurrentIndex(2);
+        emit enquadrar->activated(2);
+        QTRY_COMPARE(win.platform.facesSearched, 1);
+        win.platform.openAnswers = {m_solid.join('\n')};
+        win.get<QPushButton>("cmdAdicionar")->click(); // framed as the chosen one
+        QTRY_COMPARE(win.platform.facesSearched, 4);
+        auto* lista = win.get<QListWidget>("lstImagens");
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(lista->item(i)->text().contains(QStringLiteral("Rosto")));
+        QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
+        // Every tile of every picture framed on its face: none stretched
+        // whole, none the centred square a picture without a face gets.
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        const QStringList paints = win.platform.callsOf("PaintPicture");
+        QCOMPARE(paints.size(), 35);
+        for (const QString& paint : paints)
+            QVERIFY2(paint.contains(" de ") && !paint.endsWith(" 0 40 40"), qPrintable(paint));
     }
 
     // Several files dropped together are added; one dropped takes the
