@@ -238,6 +238,14 @@ private slots:
             return pagesPrinted(win.platform.calls, letters(win)).join('|');
         };
         QCOMPARE(print(), "rrggbb");
+        // The list took the logo's place; every caption beside it fits.
+        QVERIFY(!win.get<QWidget>("imgLogo")->isVisible());
+        for (const char* name : {"lblQuadros", "cmdAdicionar", "cmdRemover"}) {
+            auto* w = win.get<QWidget>(name);
+            QVERIFY2(w->isVisible(), name);
+            const QString text = w->property("text").toString();
+            QVERIFY2(QFontMetrics(w->font()).horizontalAdvance(text) <= w->width() - 4, name);
+        }
 
         // Red (60 x 40) centred in the square tiles; the others stay stretched.
         lista->setCurrentRow(0);
@@ -687,7 +695,13 @@ private slots:
     }
 
     // Qt's own dialogs speak Portuguese, whatever the system's language.
+    void openDialogIsPortuguese_data() {
+        QTest::addColumn<bool>("several");
+        QTest::newRow("one file") << false;
+        QTest::newRow("several files") << true;
+    }
     void openDialogIsPortuguese() {
+        QFETCH(bool, several);
         QVERIFY(instalaTraducoes());
         QtPlatform platform;
         QStringList buttons, filters;
@@ -702,7 +716,10 @@ private slots:
             static_cast<QDialog*>(dialog)->reject();
         });
         QString file;
-        QVERIFY(!platform.showOpen(nullptr, file));
+        if (several)
+            QVERIFY(platform.showOpenMany(nullptr, file).isEmpty());
+        else
+            QVERIFY(!platform.showOpen(nullptr, file));
         QVERIFY2(buttons.contains(QStringLiteral("&Abrir")) && buttons.contains("Cancelar"),
                  qPrintable(buttons.join(", ")));
         // The pictures first, in either case, then every file.
