@@ -205,7 +205,7 @@ private slots:
         auto* lista = win.get<QListWidget>("lstImagens");
         QVERIFY(lista->isVisible());
         QCOMPARE(lista->count(), 3);
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("1\nEsticar, 2 quadros"));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
         auto* quadros = win.get<QSpinBox>("spnQuadros");
         QCOMPARE(quadros->text(), QStringLiteral("repartir"));
         for (int i = 0; i < 3; ++i) {
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(enquadrar->currentText(), QStringLiteral("Esticar"));
         lista->setCurrentRow(0);
         QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("1\nPreencher, 2 quadros"));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nPreencher, 2 quadros"));
         print();
         const QStringList paints = win.platform.callsOf("PaintPicture");
         const QString red = QString::number(win.w->pictures().at(0).handle());
@@ -269,7 +269,7 @@ private slots:
         win.get<QPushButton>("cmdRemover")->click(); // blue goes
         QCOMPARE(print(), "rrrggg");
         QCOMPARE(lista->count(), 2);
-        QCOMPARE(lista->item(1)->text(), QStringLiteral("2\nEsticar, 3 quadros"));
+        QCOMPARE(lista->item(1)->text(), QStringLiteral("verde.png\nEsticar, 3 quadros"));
     }
 
     // In "Folha" a click gives a tile the picture chosen in the list, and
@@ -300,14 +300,14 @@ private slots:
         };
         QCOMPARE(print(), "brrggb");
         auto* lista = win.get<QListWidget>("lstImagens");
-        QCOMPARE(lista->item(2)->text(), QStringLiteral("3\nEsticar, 2 quadros"));
+        QCOMPARE(lista->item(2)->text(), QStringLiteral("azul.png\nEsticar, 2 quadros"));
         // A drag in blue's tile frames blue by hand, whichever is chosen.
         lista->setCurrentRow(0);
         const QPoint from = Window::tileIn(big, 0).center().toPoint();
         Window::drag(big, from, from + QPoint(int(Window::tileIn(big, 0).width() / 8), 0));
         QCOMPARE(lista->currentRow(), 2);
-        QCOMPARE(lista->item(2)->text(), QStringLiteral("3\nÀ mão, 2 quadros"));
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("1\nEsticar, 2 quadros"));
+        QCOMPARE(lista->item(2)->text(), QStringLiteral("azul.png\nÀ mão, 2 quadros"));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
         clickTile(1, Qt::ControlModifier); // off: the four left shared 2, 1, 1
         QCOMPARE(big->sheet().printedTiles(), 5);
         QCOMPARE(print(), "brrgb");

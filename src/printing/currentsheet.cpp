@@ -88,8 +88,9 @@ double CurrentSheet::tileAspect() const {
     return double(tamanho().Largura) / tamanho().Altura;
 }
 
-void CurrentSheet::setPicture(QSize size) {
+void CurrentSheet::setPicture(QSize size, const QString& path) {
     p().size = size;
+    p().path = path;
     // The choice of frame stays; a frame by hand was the last picture's.
     if (p().mode == Enquadramento::Manual)
         p().mode = Enquadramento::Preencher;
@@ -171,8 +172,7 @@ QRectF CurrentSheet::frameOf(const Imagem& imagem) const {
 
 int CurrentSheet::addPicture(QSize size, const QString& path) {
     if (pictureCount() == 0) {
-        setPicture(size);
-        p().path = path;
+        setPicture(size, path);
         return m_selected;
     }
     Imagem imagem;

@@ -58,7 +58,7 @@ public:
      * chosen; a frame by hand becomes "Preencher", and "Rosto" waits for
      * setFace() again.
      */
-    void setPicture(QSize size);
+    void setPicture(QSize size, const QString& path = {});
     /** How the frame is chosen; "Rosto" waits for setFace() and shows "Preencher" until then. */
     void setFrameMode(Enquadramento mode);
     Enquadramento frameMode() const { return p().mode; }

@@ -46,14 +46,14 @@ Picture FrameChooser::selecionada() const {
     return m_pictures.value(m_sheet.selectedPicture());
 }
 
-void FrameChooser::setPicture(const Picture& picture) {
-    m_sheet.setPicture(picture.size());
+void FrameChooser::setPicture(const Picture& picture, const QString& path) {
+    m_sheet.setPicture(picture.size(), path);
     mostraModo();
     procuraRosto();
 }
 
-void FrameChooser::addPicture(const Picture& picture) {
-    m_sheet.addPicture(picture.size());
+void FrameChooser::addPicture(const Picture& picture, const QString& path) {
+    m_sheet.addPicture(picture.size(), path);
     mostraModo();
     procuraRosto();
 }

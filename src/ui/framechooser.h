@@ -42,8 +42,8 @@ public:
      * sheet (and selected): framed as the last one was (by hand:
      * "Preencher", to start from). The window's list holds it already.
      */
-    void setPicture(const Picture& picture);
-    void addPicture(const Picture& picture);
+    void setPicture(const Picture& picture, const QString& path = {});
+    void addPicture(const Picture& picture, const QString& path = {});
     /** Another picture chosen in the list: its own frame shows. */
     void selectPicture(int index);
 

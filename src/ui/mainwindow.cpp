@@ -248,7 +248,7 @@ bool MainWindow::carregaImagem() {
         return false;
     m_fileName = files.first();
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(files.first()));
+    mostraImagem(m_platform.loadPicture(files.first()), files.first());
     addFiles(files.mid(1));
     return true;
 }
@@ -256,23 +256,23 @@ bool MainWindow::carregaImagem() {
 // A new picture in place of the selected one, framed as the last one was:
 // a shop making ID photos one after another loads the next customer's photo
 // over the last, never beside it.
-void MainWindow::mostraImagem(const Picture& picture) {
+void MainWindow::mostraImagem(const Picture& picture, const QString& path) {
     if (m_pictures.isEmpty())
         m_pictures << picture;
     else
         m_pictures[m_sheet.selectedPicture()] = picture;
-    m_frame->setPicture(picture);
+    m_frame->setPicture(picture, path);
     imagensMudaram();
 }
 
 // A picture beside the others, framed as the selected one is, and selected.
-void MainWindow::adicionaImagem(const Picture& picture) {
+void MainWindow::adicionaImagem(const Picture& picture, const QString& path) {
     if (m_pictures.isEmpty()) {
-        mostraImagem(picture);
+        mostraImagem(picture, path);
         return;
     }
     m_pictures << picture;
-    m_frame->addPicture(picture);
+    m_frame->addPicture(picture, path);
     imagensMudaram();
 }
 
@@ -292,7 +292,7 @@ void MainWindow::cmdAdicionar_Click() {
 void MainWindow::addFiles(const QStringList& fileNames) {
     const BusyCursor busy;
     for (const QString& file : fileNames) {
-        adicionaImagem(m_platform.loadPicture(file));
+        adicionaImagem(m_platform.loadPicture(file), file);
         m_fileName = file;
         m_imprimivel = true;
     }
@@ -360,9 +360,10 @@ void MainWindow::atualizaLista(const QVector<Sheet>& folhas) {
                 ui->lstImagens->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         }
         const int n = tiles.value(i);
+        const QString nome = QFileInfo(m_sheet.picturePath(i)).fileName();
         item->setText(
             QStringLiteral("%1\n%2, %3 %4")
-                .arg(i + 1)
+                .arg(nome.isEmpty() ? QString::number(i + 1) : nome)
                 .arg(QString::fromUtf8(NomesDosEnquadramentos[int(m_sheet.frameModeOf(i))]))
                 .arg(n)
                 .arg(n == 1 ? QStringLiteral("quadro") : QStringLiteral("quadros")));
@@ -413,7 +414,7 @@ void MainWindow::openFile(const QString& fileName) {
 
 void MainWindow::droppedFile_Load(const QString& fileName) {
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(fileName));
+    mostraImagem(m_platform.loadPicture(fileName), fileName);
     m_fileName = fileName;
     m_imprimivel = true;
     atualizaImprimir();

@@ -109,8 +109,8 @@ private:
     void calibracao_Print();
     void calibracao_Accept(QPointF offset);
     void cmdSalvarImagem_Click();
-    void mostraImagem(const Picture& picture);
-    void adicionaImagem(const Picture& picture);
+    void mostraImagem(const Picture& picture, const QString& path);
+    void adicionaImagem(const Picture& picture, const QString& path);
     void cmdAdicionar_Click();
     void cmdRemover_Click();
     void moveImagem(int step);
