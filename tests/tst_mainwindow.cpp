@@ -1061,6 +1061,29 @@ private slots:
         QCOMPARE(win.platform.callsOf("ImageOutput"), QStringList());
         QCOMPARE(win.platform.printedOn.last(), QStringLiteral("quillon-a"));
         QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(18, 36));
+
+        // The first picture on a sheet of its own, green and blue sharing
+        // the next (18 and 17): a file a sheet, each with its pictures.
+        win.platform.openAnswers = {m_solid.mid(1).join('\n')};
+        win.get<QPushButton>("cmdAdicionar")->click();
+        win.get<QListWidget>("lstImagens")->setCurrentRow(0);
+        win.get<QSpinBox>("spnQuadros")->setValue(35);
+        win.platform.saveAnswers << name;
+        win.platform.calls.clear();
+        salvar->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.callsOf("ImageOutput"),
+                 (QStringList{"ImageOutput " + m_dir.filePath("folha-1.jpg") + " 300 595x842",
+                              "ImageOutput " + m_dir.filePath("folha-2.jpg") + " 300 595x842"}));
+        QString letras;
+        const QHash<QString, QChar> byHandle = letters(win);
+        for (const QString& paint : win.platform.callsOf("PaintPicture"))
+            letras += byHandle.value(paint.section(' ', 1, 1));
+        // The photo's top left is red; the pages paint in their own order.
+        QCOMPARE(letras.left(35), QStringLiteral("r").repeated(35));
+        QString second = letras.mid(35);
+        std::sort(second.begin(), second.end());
+        QCOMPARE(second, QStringLiteral("b").repeated(17) + QStringLiteral("g").repeated(18));
     }
 
     // "Espelhar" off prints every tile the right way round and is kept for
