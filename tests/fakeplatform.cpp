@@ -147,6 +147,11 @@ bool FakePlatform::showOpen(QWidget*, QString& fileName) {
     return true;
 }
 
+// One answer names every file chosen at once, a line each.
+QStringList FakePlatform::showOpenMany(QWidget*, const QString&) {
+    return openAnswers.value(openCount++).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 bool FakePlatform::showSave(QWidget*, QString& fileName) {
     const QString answer = saveAnswers.value(saveCount++);
     if (answer.isEmpty())

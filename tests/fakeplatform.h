@@ -98,6 +98,7 @@ public:
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
+    QStringList showOpenMany(QWidget* parent, const QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
     /** Answers from openAnswers or saveAnswers, as the other dialogs do. */
     bool showSheetFile(QWidget* parent, QString& fileName, bool save) override;

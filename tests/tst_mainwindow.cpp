@@ -20,9 +20,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
@@ -103,6 +106,39 @@ struct Window {
     }
 };
 
+// The printed job, a text a page: the letter of each tile's picture
+// (`letters` by picture handle) in reading order, top row first.
+QStringList pagesPrinted(const QStringList& calls, const QHash<QString, QChar>& letters) {
+    struct Tile {
+        double top, left;
+        QChar letter;
+    };
+    QStringList pages;
+    QVector<Tile> page;
+    auto endPage = [&] {
+        std::sort(page.begin(), page.end(), [](const Tile& a, const Tile& b) {
+            return a.top != b.top ? a.top < b.top : a.left < b.left;
+        });
+        QString text;
+        for (const Tile& t : page)
+            text += t.letter;
+        pages << text;
+        page.clear();
+    };
+    for (const QString& call : calls) {
+        const QStringList f = call.split(' ');
+        if (f.first() == "NewPage")
+            endPage();
+        else if (f.first() == "PaintPicture")
+            // A mirrored tile is painted from its right edge, leftwards.
+            page.append({f.at(3).toDouble(),
+                         std::min(f.at(2).toDouble(), f.at(2).toDouble() + f.at(4).toDouble()),
+                         letters.value(f.at(1), '?')});
+    }
+    endPage();
+    return pages;
+}
+
 const QRect Square(427, 14, 333, 333);
 const QRect Portrait(469, 14, 250, 333);
 const QRect Landscape(427, 107, 333, 148);
@@ -113,11 +149,230 @@ class TestMainWindow : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_picture;
+    QStringList m_solid; // red 60 x 40, green and blue 40 x 40
+
+    // The letter of each of the window's solid pictures, by its handle.
+    static QHash<QString, QChar> letters(const Window& win) {
+        QHash<QString, QChar> byHandle;
+        for (const Picture& p : win.w->pictures()) {
+            const QColor c = p.preview().pixelColor(0, 0);
+            byHandle[QString::number(p.handle())] = c.red() > 200     ? 'r'
+                                                    : c.green() > 200 ? 'g'
+                                                    : c.blue() > 200  ? 'b'
+                                                                      : 'q';
+        }
+        return byHandle;
+    }
 
 private slots:
     void initTestCase() {
         m_picture = m_dir.filePath(QStringLiteral("foto.png"));
         QVERIFY(test::quadrants().save(m_picture));
+        const std::pair<const char*, QColor> solids[] = {
+            {"vermelho.png", Qt::red}, {"verde.png", Qt::green}, {"azul.png", Qt::blue}};
+        for (const auto& [name, colour] : solids) {
+            QImage solid(colour == QColor(Qt::red) ? QSize(60, 40) : QSize(40, 40),
+                         QImage::Format_RGB32);
+            solid.fill(colour);
+            m_solid << m_dir.filePath(QLatin1String(name));
+            QVERIFY(solid.save(m_solid.last()));
+        }
+    }
+
+    // Several pictures on one sheet: each prints on the tiles the sharing
+    // gives it, in reading order, over as many pages as the numbers need.
+    void severalPicturesPrint_data() {
+        QTest::addColumn<QVector<int>>("counts");
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("line");
+        // "8x8": 6 tiles, 2 across and 3 down.
+        QTest::newRow("equal share") << QVector<int>{0, 0, 0} << QStringList{"rrggbb"} << "";
+        QTest::newRow("four of each, two sheets")
+            << QVector<int>{4, 4, 4} << QStringList{"rrrrgg", "ggbbbb"} << "2 folhas";
+        // Green's 5 leave one tile: red's, and none for blue.
+        QTest::newRow("a picture left without a tile")
+            << QVector<int>{0, 5, 0} << QStringList{"rggggg"}
+            << "Aviso: a imagem 3 ficou sem quadro";
+    }
+    void severalPicturesPrint() {
+        QFETCH(QVector<int>, counts);
+        QFETCH(QStringList, pages);
+        QFETCH(QString, line);
+        Window win;
+        win.chooseLayout(QStringLiteral("8x8"));
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton); // three chosen at once
+        QCOMPARE(win.w->pictures().size(), 3);
+        auto* lista = win.get<QListWidget>("lstImagens");
+        QVERIFY(lista->isVisible());
+        QCOMPARE(lista->count(), 3);
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
+        auto* quadros = win.get<QSpinBox>("spnQuadros");
+        QCOMPARE(quadros->text(), QStringLiteral("repartir"));
+        for (int i = 0; i < 3; ++i) {
+            lista->setCurrentRow(i);
+            quadros->setValue(counts.at(i));
+        }
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QCOMPARE(pagesPrinted(win.platform.calls, letters(win)), pages);
+        QCOMPARE(win.platform.callsOf("NewPage").size(), pages.size() - 1);
+        const QString lines = win.get<QLabel>("lblFolha")->text();
+        QVERIFY2(line.isEmpty() ? !lines.contains("folhas") && !lines.contains("sem quadro")
+                                : lines.contains(line),
+                 qPrintable(lines));
+    }
+
+    // Each picture keeps its frame; the list's order is the sharing's.
+    void removeReorderAndFramePerPicture() {
+        Window win;
+        win.chooseLayout(QStringLiteral("8x8"));
+        win.platform.openAnswers = {m_solid.first(), m_solid.mid(1).join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        QCOMPARE(win.w->pictures().size(), 1);
+        win.get<QPushButton>("cmdAdicionar")->click(); // two more, after it
+        QCOMPARE(win.w->pictures().size(), 3);
+        auto* lista = win.get<QListWidget>("lstImagens");
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        auto print = [&] {
+            win.platform.calls.clear();
+            QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+            return pagesPrinted(win.platform.calls, letters(win)).join('|');
+        };
+        QCOMPARE(print(), "rrggbb");
+        // The list took the logo's place; every caption beside it fits.
+        QVERIFY(!win.get<QWidget>("imgLogo")->isVisible());
+        for (const char* name : {"lblQuadros", "cmdAdicionar", "cmdRemover"}) {
+            auto* w = win.get<QWidget>(name);
+            QVERIFY2(w->isVisible(), name);
+            const QString text = w->property("text").toString();
+            QVERIFY2(QFontMetrics(w->font()).horizontalAdvance(text) <= w->width() - 4, name);
+        }
+
+        // Red (60 x 40) centred in the square tiles; the others stay stretched.
+        lista->setCurrentRow(0);
+        enquadrar->setCurrentIndex(1);
+        emit enquadrar->activated(1);
+        lista->setCurrentRow(1);
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("Esticar"));
+        lista->setCurrentRow(0);
+        QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nPreencher, 2 quadros"));
+        print();
+        const QStringList paints = win.platform.callsOf("PaintPicture");
+        const QString red = QString::number(win.w->pictures().at(0).handle());
+        for (const QString& paint : paints)
+            QCOMPARE(paint.endsWith(" de 10 0 40 40"), paint.section(' ', 1, 1) == red);
+
+        lista->setCurrentRow(2);
+        win.get<QPushButton>("cmdSubir")->click(); // blue before green
+        QCOMPARE(print(), "rrbbgg");
+        QCOMPARE(lista->currentRow(), 1);
+        win.get<QPushButton>("cmdRemover")->click(); // blue goes
+        QCOMPARE(print(), "rrrggg");
+        QCOMPARE(lista->count(), 2);
+        QCOMPARE(lista->item(1)->text(), QStringLiteral("verde.png\nEsticar, 3 quadros"));
+    }
+
+    // In "Folha" a click gives a tile the picture chosen in the list, and
+    // the view draws it there; Ctrl+click switches a tile off.
+    void tileClickedGetsThePicture() {
+        Window win;
+        win.chooseLayout(QStringLiteral("8x8"));
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        SheetView* big = win.folha();
+        auto clickTile = [&](int index, Qt::KeyboardModifiers keys = {}) {
+            QTest::mouseClick(big, Qt::LeftButton, keys,
+                              Window::tileIn(big, index).center().toPoint());
+        };
+        auto colourOf = [&](int index) {
+            return QColor(
+                big->grab().toImage().pixel(Window::tileIn(big, index).center().toPoint()));
+        };
+        QVERIFY(test::near(colourOf(0), Qt::red));
+        win.get<QListWidget>("lstImagens")->setCurrentRow(2);
+        clickTile(0); // the top left tile is blue's; the other five shared
+        QVERIFY(test::near(colourOf(0), Qt::blue));
+        QCOMPARE(big->sheet().printedTiles(), 6);
+        auto print = [&] {
+            win.platform.calls.clear();
+            QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+            return pagesPrinted(win.platform.calls, letters(win)).join('|');
+        };
+        QCOMPARE(print(), "brrggb");
+        auto* lista = win.get<QListWidget>("lstImagens");
+        QCOMPARE(lista->item(2)->text(), QStringLiteral("azul.png\nEsticar, 2 quadros"));
+        // A drag in blue's tile frames blue by hand, whichever is chosen.
+        lista->setCurrentRow(0);
+        const QPoint from = Window::tileIn(big, 0).center().toPoint();
+        Window::drag(big, from, from + QPoint(int(Window::tileIn(big, 0).width() / 8), 0));
+        QCOMPARE(lista->currentRow(), 2);
+        QCOMPARE(lista->item(2)->text(), QStringLiteral("azul.png\nÀ mão, 2 quadros"));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
+        clickTile(1, Qt::ControlModifier); // off: the four left shared 2, 1, 1
+        QCOMPARE(big->sheet().printedTiles(), 5);
+        QCOMPARE(print(), "brrgb");
+        clickTile(0);               // blue again: back to the sharing
+        QCOMPARE(print(), "rrggb"); // five tiles shared 2, 2, 1
+        QVERIFY(test::near(colourOf(0), Qt::red));
+    }
+
+    // "Rosto" looks for the face of every picture framed so, one after another.
+    void facePerPicture() {
+        Window win;
+        Face face;
+        face.leftEye = QPointF(17, 16); // a small face: its frame inside every picture
+        face.rightEye = QPointF(23, 16);
+        face.chin = QPointF(20, 22);
+        win.platform.face = face;
+        win.w->openFile(m_solid.at(1));
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        enquadrar->setCurrentIndex(2);
+        emit enquadrar->activated(2);
+        QTRY_COMPARE(win.platform.facesSearched, 1);
+        win.platform.openAnswers = {m_solid.join('\n')};
+        win.get<QPushButton>("cmdAdicionar")->click(); // framed as the chosen one
+        QTRY_COMPARE(win.platform.facesSearched, 4);
+        auto* lista = win.get<QListWidget>("lstImagens");
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(lista->item(i)->text().contains(QStringLiteral("Rosto")));
+        QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
+        // Every tile of every picture framed on its face: none stretched
+        // whole, none the centred square a picture without a face gets.
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        const QStringList paints = win.platform.callsOf("PaintPicture");
+        QCOMPARE(paints.size(), 35);
+        for (const QString& paint : paints)
+            QVERIFY2(paint.contains(" de ") && !paint.endsWith(" 0 40 40"), qPrintable(paint));
+    }
+
+    // Several files dropped together are added; one dropped takes the
+    // selected picture's place, as it always did.
+    void dropSeveralFiles() {
+        Window win;
+        auto drop = [&](const QStringList& files) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& f : files)
+                urls << QUrl::fromLocalFile(f);
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(win.w.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(win.w.get(), &dropped);
+        };
+        drop({m_picture});
+        QCOMPARE(win.w->pictures().size(), 1);
+        drop(m_solid);
+        QCOMPARE(win.w->pictures().size(), 4);
+        QCOMPARE(win.get<QListWidget>("lstImagens")->count(), 4);
+        QCOMPARE(win.w->picture().size(), QSize(40, 40)); // the last added is chosen
+        const qint32 first = win.w->pictures().first().handle();
+        drop({m_picture}); // in place of blue
+        QCOMPARE(win.w->pictures().size(), 4);
+        QCOMPARE(win.w->pictures().first().handle(), first);
+        QCOMPARE(win.w->picture().size(), QSize(300, 200));
     }
 
     void startUp() {
@@ -441,7 +696,13 @@ private slots:
     }
 
     // Qt's own dialogs speak Portuguese, whatever the system's language.
+    void openDialogIsPortuguese_data() {
+        QTest::addColumn<bool>("several");
+        QTest::newRow("one file") << false;
+        QTest::newRow("several files") << true;
+    }
     void openDialogIsPortuguese() {
+        QFETCH(bool, several);
         QVERIFY(instalaTraducoes());
         QtPlatform platform;
         QStringList buttons, filters;
@@ -456,7 +717,10 @@ private slots:
             static_cast<QDialog*>(dialog)->reject();
         });
         QString file;
-        QVERIFY(!platform.showOpen(nullptr, file));
+        if (several)
+            QVERIFY(platform.showOpenMany(nullptr, file).isEmpty());
+        else
+            QVERIFY(!platform.showOpen(nullptr, file));
         QVERIFY2(buttons.contains(QStringLiteral("&Abrir")) && buttons.contains("Cancelar"),
                  qPrintable(buttons.join(", ")));
         // The pictures first, in either case, then every file.
@@ -530,8 +794,9 @@ private slots:
         win.w->openFile(m_picture);
         QLineEdit* edit = win.cboEscolhe()->lineEdit();
         edit->setText(QStringLiteral("nova"));
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(
-            QStringLiteral("\u201cnova\u201d não é uma impressora instalada.")));
+        QVERIFY(win.get<QLabel>("lblFolha")
+                    ->text()
+                    .contains(QStringLiteral("\u201cnova\u201d não é uma impressora instalada.")));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("erro"));
@@ -593,8 +858,10 @@ private slots:
         win.w->openFile(m_picture);
         win.platform.failOn = QStringLiteral("Geometry");
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("quillon-b"));
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(
-            QStringLiteral("Impressora não consultada: falha simulada em Geometry")));
+        QVERIFY(
+            win.get<QLabel>("lblFolha")
+                ->text()
+                .contains(QStringLiteral("Impressora não consultada: falha simulada em Geometry")));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("erro"));
         QVERIFY(box);
@@ -640,8 +907,9 @@ private slots:
         edited.platform.preferences[QStringLiteral("tamanhos")] =
             QStringList{QStringLiteral("Pó\tA4\t0\t0.01\t0.01\t0")};
         edited.w = std::make_unique<MainWindow>(edited.platform, nullptr, SpoolerCalls::Inline);
-        QVERIFY(edited.get<QLabel>("lblFolha")->text().contains(
-            QStringLiteral("Aviso: o tamanho guardado Pó foi deixado de lado")));
+        QVERIFY(edited.get<QLabel>("lblFolha")
+                    ->text()
+                    .contains(QStringLiteral("Aviso: o tamanho guardado Pó foi deixado de lado")));
         QCOMPARE(edited.cboTam()->findText(QStringLiteral("Pó")), -1);
 
         // A printer gone since: the spooler's default, said nowhere as chosen.
@@ -660,10 +928,13 @@ private slots:
         QStyleOptionFrame option;
         option.initFrom(copias);
         option.rect = copias->contentsRect();
-        option.lineWidth = copias->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, copias);
-        const QRect text = copias->style()->subElementRect(QStyle::SE_LineEditContents, &option, copias);
+        option.lineWidth =
+            copias->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, copias);
+        const QRect text =
+            copias->style()->subElementRect(QStyle::SE_LineEditContents, &option, copias);
         // QLineEdit keeps 2 pixels clear on each side of its text.
-        QVERIFY2(copias->fontMetrics().horizontalAdvance(QStringLiteral("9999")) <= text.width() - 4,
+        QVERIFY2(copias->fontMetrics().horizontalAdvance(QStringLiteral("9999")) <=
+                     text.width() - 4,
                  qPrintable(QString::number(text.width())));
 
         copias->setText(QStringLiteral("21"));
@@ -803,6 +1074,29 @@ private slots:
         QCOMPARE(win.platform.callsOf("ImageOutput"), QStringList());
         QCOMPARE(win.platform.printedOn.last(), QStringLiteral("quillon-a"));
         QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(18, 36));
+
+        // The first picture on a sheet of its own, green and blue sharing
+        // the next (18 and 17): a file a sheet, each with its pictures.
+        win.platform.openAnswers = {m_solid.mid(1).join('\n')};
+        win.get<QPushButton>("cmdAdicionar")->click();
+        win.get<QListWidget>("lstImagens")->setCurrentRow(0);
+        win.get<QSpinBox>("spnQuadros")->setValue(35);
+        win.platform.saveAnswers << name;
+        win.platform.calls.clear();
+        salvar->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.callsOf("ImageOutput"),
+                 (QStringList{"ImageOutput " + m_dir.filePath("folha-1.jpg") + " 300 595x842",
+                              "ImageOutput " + m_dir.filePath("folha-2.jpg") + " 300 595x842"}));
+        QString letras;
+        const QHash<QString, QChar> byHandle = letters(win);
+        for (const QString& paint : win.platform.callsOf("PaintPicture"))
+            letras += byHandle.value(paint.section(' ', 1, 1));
+        // The photo's top left is red; the pages paint in their own order.
+        QCOMPARE(letras.left(35), QStringLiteral("r").repeated(35));
+        QString second = letras.mid(35);
+        std::sort(second.begin(), second.end());
+        QCOMPARE(second, QStringLiteral("b").repeated(17) + QStringLiteral("g").repeated(18));
     }
 
     // "Salvar folha..." keeps the sheet, "Abrir folha..." brings it back
@@ -1074,7 +1368,8 @@ private slots:
         QCOMPARE(resultado->text(),
                  QStringLiteral("6 quadros de 3,55 x 4,55 cm em 10 x 15 cm (4 x 6 in)"));
         quadro->setText(QStringLiteral("95x140"));
-        QCOMPARE(resultado->text(), QStringLiteral("1 quadro de 9,5 x 14 cm em 10 x 15 cm (4 x 6 in)"));
+        QCOMPARE(resultado->text(),
+                 QStringLiteral("1 quadro de 9,5 x 14 cm em 10 x 15 cm (4 x 6 in)"));
         quadro->setText(QStringLiteral("3,5x4,5")); // millimetres, not centimetres
         QCOMPARE(resultado->text(), QStringLiteral("O quadro deve ter de 10 a 500 mm de cada lado."));
         quadro->setText(QStringLiteral("grande"));

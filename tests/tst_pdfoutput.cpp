@@ -240,7 +240,7 @@ private slots:
         for (const char* frame : {"-1,0,100,100", "250,0,100,100", "0,150,100,100"})
             QTest::newRow(qPrintable(QStringLiteral("frame %1 outside").arg(frame)))
                 << QStringList{"--layout", "3x3", "--frame", frame, "PICTURE"} << 2
-                << "sai da imagem PICTURE, que tem 300 x 200 pixels";
+                << "sai da imagem, que tem 300 x 200 pixels";
     }
     void failuresLeaveNoFile() {
         QFETCH(QStringList, arguments);

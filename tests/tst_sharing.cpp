@@ -19,6 +19,14 @@ QString inReadingOrder(const Sheet& grid, const QVector<int>& pictureOf) {
             text[grid.numbers.at(i) - 1] = QLatin1Char(char('0' + pictureOf.at(i)));
     return text;
 }
+// The same for the tiles that print.
+QString printedInReadingOrder(const Sheet& sheet) {
+    QVector<int> shown = sheet.pictureOf;
+    for (int i = 0; i < shown.size(); ++i)
+        if (!sheet.printed.at(i))
+            shown[i] = -1;
+    return inReadingOrder(sheet, shown);
+}
 } // namespace
 
 class TestSharing : public QObject {
@@ -37,8 +45,8 @@ private slots:
             << "8x8" << QVector<int>{0, 0, 0, 0} << "" << QStringList{"001123"};
         QTest::newRow("numbers 4, 2, 3: a second sheet")
             << "8x8" << QVector<int>{4, 2, 3} << "" << QStringList{"000011", "222---"};
-        QTest::newRow("4 of each of two") << "8x8" << QVector<int>{4, 4} << ""
-                                          << QStringList{"000011", "11----"};
+        QTest::newRow("4 of each of two")
+            << "8x8" << QVector<int>{4, 4} << "" << QStringList{"000011", "11----"};
         QTest::newRow("4 of one, the others share the 2 left")
             << "8x8" << QVector<int>{4, 0, 0} << "" << QStringList{"000012"};
         QTest::newRow("a full sheet of one, the other a sheet of its own")
@@ -111,6 +119,65 @@ private slots:
         QCOMPARE(current.pictureCount(), 1);
         QCOMPARE(current.picturePath(0), QStringLiteral("a.jpg"));
         QCOMPARE(current.sheets().size(), 1);
+    }
+
+    // Tiles of the first sheet given a picture by hand in "Folha": outside
+    // the sharing, whose numbers count the other tiles; the later sheets
+    // use every tile. Worked out by hand on "8x8" (6 tiles).
+    void tilesGivenByHand_data() {
+        QTest::addColumn<QVector<int>>("counts"); // one a picture
+        QTest::addColumn<QString>("given");       // tile:picture, tiles in reading order
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::newRow("one given, five shared 2, 2, 1") << QVector<int>{0, 0, 0} << "1:2"
+                                                        << "" << QStringList{"200112"};
+        QTest::newRow("numbers count the shared tiles; the next sheet uses every tile")
+            << QVector<int>{4, 4} << "1:1"
+            << "" << QStringList{"100001", "111---"};
+        QTest::newRow("a given tile keeps its picture when it moves first")
+            << QVector<int>{0, 0, 0} << "1:2"
+            << "move 2 0" << QStringList{"000112"};
+        QTest::newRow("a picture removed: the given tile keeps its own")
+            << QVector<int>{0, 0, 0} << "1:2"
+            << "remove 0" << QStringList{"100011"};
+        QTest::newRow("the removed picture's tile goes back to the sharing")
+            << QVector<int>{0, 0, 0} << "1:2"
+            << "remove 2" << QStringList{"000111"};
+        QTest::newRow("a given tile switched off stays off") << QVector<int>{0, 0} << "1:1"
+                                                             << "off 1" << QStringList{"-00011"};
+        QTest::newRow("given again to the same picture: shared again")
+            << QVector<int>{0, 0} << "3:1"
+            << "again" << QStringList{"000111"};
+    }
+    void tilesGivenByHand() {
+        QFETCH(QVector<int>, counts);
+        QFETCH(QString, given);
+        QFETCH(QString, then);
+        QFETCH(QStringList, sheets);
+        CurrentSheet current;
+        current.choose(*tamanhoPorNome(u"8x8"));
+        for (int i = 0; i < counts.size(); ++i) {
+            current.addPicture(QSize(100, 100));
+            current.setCount(i, counts.at(i));
+        }
+        const Sheet grid = current.sheet();
+        auto tile = [&](int reading) { return int(grid.numbers.indexOf(reading)); };
+        const int tileGiven = tile(given.section(':', 0, 0).toInt());
+        const int picture = given.section(':', 1).toInt();
+        current.giveTile(tileGiven, picture);
+        const QStringList op = then.split(' ');
+        if (op.first() == "move")
+            current.movePicture(op.at(1).toInt(), op.at(2).toInt());
+        else if (op.first() == "remove")
+            current.removePicture(op.at(1).toInt());
+        else if (op.first() == "off")
+            current.toggleTile(tile(op.at(1).toInt()));
+        else if (op.first() == "again")
+            current.giveTile(tileGiven, picture);
+        QStringList got;
+        for (const Sheet& sheet : current.sheets())
+            got << printedInReadingOrder(sheet);
+        QCOMPARE(got, sheets);
     }
 };
 

@@ -317,6 +317,13 @@ bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {
     return true;
 }
 
+QStringList QtPlatform::showOpenMany(QWidget* parent, const QString& fileName) {
+    const QString folder = fileName.isEmpty() ? QString() : QFileInfo(fileName).absolutePath();
+    const QString filters = QStringLiteral("Imagens (%1);;Todos os arquivos (*)")
+                                .arg(acceptedFilePatterns().join(QLatin1Char(' ')));
+    return QFileDialog::getOpenFileNames(parent, QString(), folder, filters);
+}
+
 bool QtPlatform::showSave(QWidget* parent, QString& fileName) {
     QFileDialog dialog(parent, QStringLiteral("Salvar como imagem"), fileName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -67,6 +67,7 @@ public:
 
     Picture loadPicture(const QString& fileName) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
+    QStringList showOpenMany(QWidget* parent, const QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
     bool showSheetFile(QWidget* parent, QString& fileName, bool save) override;
 

@@ -188,6 +188,11 @@ public:
      */
     virtual bool showOpen(QWidget* parent, QString& fileName) = 0;
     /**
+     * The Open dialog choosing one file or several, starting where fileName
+     * is. Returns the paths chosen; none when the user cancelled.
+     */
+    virtual QStringList showOpenMany(QWidget* parent, const QString& fileName) = 0;
+    /**
      * Shows the modal Save dialog for a picture of the sheet, starting at
      * fileName. Returns true with the chosen path in fileName, or false when
      * the user cancelled (fileName untouched).

@@ -13,16 +13,20 @@ const Tamanho& CurrentSheet::tamanho() const {
 }
 
 void CurrentSheet::choose(const Tamanho& tamanho) {
-    if (tamanho.codigo != m_tipo || m_proprio)
+    if (tamanho.codigo != m_tipo || m_proprio) {
         m_options.printed.clear();
+        m_porMao.clear();
+    }
     m_tipo = tamanho.codigo;
     m_proprio.reset();
     m_chosen = true;
 }
 
 void CurrentSheet::chooseOwn(const TamanhoProprio& tamanho) {
-    if (!m_proprio || m_proprio->nome != tamanho.nome)
+    if (!m_proprio || m_proprio->nome != tamanho.nome) {
         m_options.printed.clear();
+        m_porMao.clear();
+    }
     m_proprio = tamanho;
     m_chosen = true;
 }
@@ -42,6 +46,15 @@ void CurrentSheet::toggleTile(int index) {
 
 void CurrentSheet::allTiles() {
     m_options.printed.clear();
+}
+
+void CurrentSheet::giveTile(int index, int picture) {
+    if (index < 0 || index >= sheet().tiles.size() || picture < 0 || picture >= m_pictures.size())
+        return;
+    if (m_porMao.value(index, -1) == picture)
+        m_porMao.remove(index);
+    else
+        m_porMao.insert(index, picture);
 }
 
 void CurrentSheet::setCutMarks(bool on) {
@@ -75,8 +88,9 @@ double CurrentSheet::tileAspect() const {
     return double(tamanho().Largura) / tamanho().Altura;
 }
 
-void CurrentSheet::setPicture(QSize size) {
+void CurrentSheet::setPicture(QSize size, const QString& path) {
     p().size = size;
+    p().path = path;
     // The choice of frame stays; a frame by hand was the last picture's.
     if (p().mode == Enquadramento::Manual)
         p().mode = Enquadramento::Preencher;
@@ -96,9 +110,15 @@ void CurrentSheet::setFrameMode(Enquadramento mode) {
 }
 
 void CurrentSheet::setFace(std::optional<Face> face, const QString& problem) {
-    p().face = face;
-    p().faceSearched = true;
-    p().faceProblem = problem;
+    setFace(m_selected, face, problem);
+}
+
+void CurrentSheet::setFace(int index, std::optional<Face> face, const QString& problem) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    m_pictures[index].face = face;
+    m_pictures[index].faceSearched = true;
+    m_pictures[index].faceProblem = problem;
 }
 
 void CurrentSheet::setHandFrame(const QRectF& frame) {
@@ -152,8 +172,7 @@ QRectF CurrentSheet::frameOf(const Imagem& imagem) const {
 
 int CurrentSheet::addPicture(QSize size, const QString& path) {
     if (pictureCount() == 0) {
-        setPicture(size);
-        p().path = path;
+        setPicture(size, path);
         return m_selected;
     }
     Imagem imagem;
@@ -175,8 +194,14 @@ void CurrentSheet::removePicture(int index) {
         return;
     }
     m_pictures.removeAt(index);
-    m_selected = std::min(m_selected > index ? m_selected - 1 : m_selected,
-                          int(m_pictures.size()) - 1);
+    QMap<int, int> porMao;
+    for (auto it = m_porMao.cbegin(); it != m_porMao.cend(); ++it)
+        if (it.value() != index)
+            porMao.insert(it.key(), it.value() > index ? it.value() - 1 : it.value());
+    // One picture fills every tile again.
+    m_porMao = m_pictures.size() > 1 ? porMao : QMap<int, int>();
+    m_selected =
+        std::min(m_selected > index ? m_selected - 1 : m_selected, int(m_pictures.size()) - 1);
 }
 
 void CurrentSheet::movePicture(int from, int to) {
@@ -184,6 +209,15 @@ void CurrentSheet::movePicture(int from, int to) {
         return;
     const bool selected = m_selected == from;
     m_pictures.move(from, to);
+    // The tiles given by hand keep their pictures, wherever those now stand.
+    for (int& picture : m_porMao) {
+        if (picture == from)
+            picture = to;
+        else if (from < picture && picture <= to)
+            --picture;
+        else if (to <= picture && picture < from)
+            ++picture;
+    }
     if (selected)
         m_selected = to;
     else if (from < m_selected && to >= m_selected)
@@ -198,8 +232,7 @@ void CurrentSheet::selectPicture(int index) {
 }
 
 int CurrentSheet::pictureCount() const {
-    return m_pictures.size() == 1 && m_pictures.first().size.isEmpty() ? 0
-                                                                       : int(m_pictures.size());
+    return m_pictures.size() == 1 && m_pictures.first().size.isEmpty() ? 0 : int(m_pictures.size());
 }
 
 void CurrentSheet::setCount(int index, int count) {
@@ -237,17 +270,81 @@ QVector<Sheet> CurrentSheet::sheets() const {
     QVector<int> counts;
     for (const Imagem& imagem : m_pictures)
         counts << imagem.count;
-    const Reparticao reparticao = reparte(grid, counts);
-    if (reparticao.folhas.isEmpty())
+    // Tiles given a picture by hand, on the first sheet, are outside the
+    // sharing: the numbers of tiles count the others.
+    Sheet shared = grid;
+    QMap<int, int> porMao;
+    for (auto it = m_porMao.cbegin(); it != m_porMao.cend(); ++it)
+        if (it.key() < grid.tiles.size() && grid.printed.at(it.key()) &&
+            it.value() < m_pictures.size()) {
+            shared.printed[it.key()] = false;
+            porMao.insert(it.key(), it.value());
+        }
+    const Reparticao reparticao = reparte(shared, counts);
+    if (reparticao.folhas.isEmpty() && porMao.isEmpty())
         return {grid};
+    // The pictures in the order the sharing gives them, laid again: the
+    // first sheet on the tiles left to it, the next ones on every tile.
+    auto emLeitura = [](const Sheet& s) {
+        QVector<int> lugares;
+        for (int i = 0; i < s.tiles.size(); ++i)
+            if (s.printed.at(i))
+                lugares << i;
+        std::sort(lugares.begin(), lugares.end(),
+                  [&](int a, int b) { return s.numbers.value(a) < s.numbers.value(b); });
+        return lugares;
+    };
+    const QVector<int> lugaresDaPrimeira = emLeitura(shared);
+    const QVector<int> lugares = emLeitura(grid);
+    QVector<int> sequencia;
+    for (const QVector<int>& folha : reparticao.folhas)
+        for (int lugar : lugaresDaPrimeira)
+            if (folha.at(lugar) >= 0)
+                sequencia << folha.at(lugar);
+    QVector<QVector<int>> pictureOf{QVector<int>(grid.tiles.size(), -1)};
+    for (auto it = porMao.cbegin(); it != porMao.cend(); ++it)
+        pictureOf[0][it.key()] = it.value();
+    qsizetype k = 0;
+    for (int lugar : lugaresDaPrimeira)
+        if (k < sequencia.size())
+            pictureOf[0][lugar] = sequencia.at(k++);
+    while (k < sequencia.size() && !lugares.isEmpty()) {
+        QVector<int> folha(grid.tiles.size(), -1);
+        for (int lugar : lugares)
+            if (k < sequencia.size())
+                folha[lugar] = sequencia.at(k++);
+        pictureOf << folha;
+    }
     QVector<Sheet> folhas;
-    options.folhas = int(reparticao.folhas.size());
-    for (int f = 0; f < reparticao.folhas.size(); ++f) {
-        options.pictureOf = reparticao.folhas.at(f);
+    options.folhas = int(pictureOf.size());
+    for (int f = 0; f < pictureOf.size(); ++f) {
+        options.pictureOf = pictureOf.at(f);
         options.folha = f + 1;
         folhas << lay(options);
     }
     return folhas;
+}
+
+QVector<int> CurrentSheet::tilesOf(const QVector<Sheet>& folhas) const {
+    QVector<int> tiles(m_pictures.size(), 0);
+    for (const Sheet& folha : folhas)
+        for (int i = 0; i < folha.tiles.size(); ++i)
+            if (folha.printed.at(i) && folha.pictureAt(i) >= 0 && folha.pictureAt(i) < tiles.size())
+                ++tiles[folha.pictureAt(i)];
+    return tiles;
+}
+
+QStringList CurrentSheet::picturesLines(const QVector<Sheet>& folhas) const {
+    if (pictureCount() < 2)
+        return {};
+    QStringList linhas;
+    if (folhas.size() > 1)
+        linhas << QStringLiteral("%1 folhas").arg(folhas.size());
+    const QVector<int> tiles = tilesOf(folhas);
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles.at(i) == 0)
+            linhas << QStringLiteral("Aviso: a imagem %1 ficou sem quadro").arg(i + 1);
+    return linhas;
 }
 
 QStringList CurrentSheet::lines(const Sheet& sheet, QSize picture) const {

@@ -5,6 +5,7 @@
 #include "ownlayout.h"
 #include "sheet.h"
 
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,15 @@ public:
     void toggleTile(int index);
     /** Every tile prints again. */
     void allTiles();
+    /**
+     * Gives tile `index` (painting order) of the first sheet to picture
+     * `picture`, outside the sharing, whose numbers of tiles count the
+     * others; given again to the same picture, it goes back to the sharing.
+     * A tile switched off stays off. Belongs to the layout it was given on.
+     */
+    void giveTile(int index, int picture);
+    /** The tiles given by hand: tile -> picture. */
+    const QMap<int, int>& tilesByHand() const { return m_porMao; }
     void setCutMarks(bool on);
     const SheetOptions& options() const { return m_options; }
 
@@ -48,7 +58,7 @@ public:
      * chosen; a frame by hand becomes "Preencher", and "Rosto" waits for
      * setFace() again.
      */
-    void setPicture(QSize size);
+    void setPicture(QSize size, const QString& path = {});
     /** How the frame is chosen; "Rosto" waits for setFace() and shows "Preencher" until then. */
     void setFrameMode(Enquadramento mode);
     Enquadramento frameMode() const { return p().mode; }
@@ -58,6 +68,10 @@ public:
      */
     void setFace(std::optional<Face> face, const QString& problem = {});
     bool faceSearched() const { return p().faceSearched; }
+    /** The same for picture `index`, whichever is selected. */
+    void setFace(int index, std::optional<Face> face, const QString& problem = {});
+    Enquadramento frameModeOf(int index) const { return m_pictures.value(index).mode; }
+    bool faceSearchedOf(int index) const { return m_pictures.value(index).faceSearched; }
     /**
      * A frame by hand given as a rectangle of upright picture pixels: shown
      * exactly, whatever the tile's proportions (stretched into the tile).
@@ -95,6 +109,13 @@ public:
     /** Every sheet the job prints: one, unless the pictures' numbers of tiles need more. */
     QVector<Sheet> sheets() const;
     bool mirror() const { return m_options.mirror; }
+    /** How many tiles each picture prints on `folhas` (from sheets()), by its index. */
+    QVector<int> tilesOf(const QVector<Sheet>& folhas) const;
+    /**
+     * With several pictures, the lines about them: how many sheets the job
+     * takes ("3 folhas") and each picture left without a tile.
+     */
+    QStringList picturesLines(const QVector<Sheet>& folhas) const;
 
     /** The printer whose papers the sheet is laid on; empty for none. */
     const QString& printer() const { return m_printer; }
@@ -159,7 +180,8 @@ private:
     };
     // The sheet's pictures, never none: one without a size stands for no picture.
     QVector<Imagem> m_pictures{Imagem()};
-    int m_selected = 0; // the picture the frame choices apply to
+    int m_selected = 0;      // the picture the frame choices apply to
+    QMap<int, int> m_porMao; // tiles of the first sheet given a picture by hand
     Imagem& p() { return m_pictures[m_selected]; }
     const Imagem& p() const { return m_pictures.at(m_selected); }
     QRectF frameOf(const Imagem& imagem) const;

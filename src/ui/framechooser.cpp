@@ -16,9 +16,11 @@ const QString EspelharKey = QStringLiteral("espelhar");
 const QString EnquadramentoKey = QStringLiteral("enquadramento");
 } // namespace
 
-FrameChooser::FrameChooser(Platform& platform, CurrentSheet& sheet, QComboBox* frame,
-                           QCheckBox* mirror)
-    : QObject(frame), m_platform(platform), m_sheet(sheet), m_frame(frame), m_mirror(mirror) {}
+FrameChooser::FrameChooser(Platform& platform, CurrentSheet& sheet,
+                           const QVector<Picture>& pictures, QComboBox* frame, QCheckBox* mirror)
+    : QObject(frame), m_platform(platform), m_sheet(sheet), m_frame(frame), m_mirror(mirror),
+      m_pictures(pictures) {
+}
 
 FrameChooser::~FrameChooser() {
     if (m_busca)
@@ -40,33 +42,54 @@ void FrameChooser::mostraModo() {
     m_frame->setCurrentIndex(int(m_sheet.frameMode()));
 }
 
-void FrameChooser::setPicture(const Picture& picture) {
-    m_picture = picture;
-    m_busca.reset();
-    m_sheet.setPicture(picture.size());
+Picture FrameChooser::selecionada() const {
+    return m_pictures.value(m_sheet.selectedPicture());
+}
+
+void FrameChooser::setPicture(const Picture& picture, const QString& path) {
+    m_sheet.setPicture(picture.size(), path);
     mostraModo();
-    if (m_sheet.frameMode() == Enquadramento::Rosto && !m_picture.isNull())
-        procuraRosto();
+    procuraRosto();
+}
+
+void FrameChooser::addPicture(const Picture& picture, const QString& path) {
+    m_sheet.addPicture(picture.size(), path);
+    mostraModo();
+    procuraRosto();
+}
+
+void FrameChooser::selectPicture(int index) {
+    m_sheet.selectPicture(index);
+    mostraModo();
 }
 
 void FrameChooser::cboEnquadrar_Click() {
     const auto mode = Enquadramento(m_frame->currentIndex());
     m_sheet.setFrameMode(mode);
     // A frame by hand belongs to its picture: the next one starts from "Preencher".
-    m_platform.setPreference(EnquadramentoKey, int(mode == Enquadramento::Manual
-                                                       ? Enquadramento::Preencher
-                                                       : mode));
-    if (mode == Enquadramento::Rosto && !m_picture.isNull() && !m_sheet.faceSearched() && !m_busca)
+    m_platform.setPreference(EnquadramentoKey,
+                             int(mode == Enquadramento::Manual ? Enquadramento::Preencher : mode));
+    if (mode == Enquadramento::Rosto)
         procuraRosto();
     emit changed();
 }
 
 // The detector takes up to a second on a large photo: it runs off the
-// window's thread, and the sheet follows when the face is found.
+// window's thread, one picture at a time, for each picture framed on its
+// face and not yet looked at; the sheet follows as each face is found.
 void FrameChooser::procuraRosto() {
+    if (m_busca)
+        return; // the next one is looked for when this search ends
+    Picture picture;
+    for (int i = 0; i < m_pictures.size() && picture.isNull(); ++i)
+        if (m_sheet.frameModeOf(i) == Enquadramento::Rosto && !m_sheet.faceSearchedOf(i))
+            picture = m_pictures.at(i);
+    if (picture.isNull())
+        return;
+    m_procurada = picture.handle();
     m_busca = std::make_unique<QFutureWatcher<Busca>>();
     connect(m_busca.get(), &QFutureWatcher<Busca>::finished, this, &FrameChooser::rostoEncontrado);
-    m_busca->setFuture(QtConcurrent::run([&platform = m_platform, picture = m_picture] {
+    m_busca->setFuture(QtConcurrent::run([&platform = m_platform, picture] {
         Busca busca;
         try {
             busca.face = platform.findFace(picture);
@@ -80,7 +103,11 @@ void FrameChooser::procuraRosto() {
 void FrameChooser::rostoEncontrado() {
     const Busca busca = m_busca->result();
     m_busca.reset();
-    m_sheet.setFace(busca.face, busca.erro);
+    // The picture may have moved in the list, or left it, meanwhile.
+    for (int i = 0; i < m_pictures.size(); ++i)
+        if (m_pictures.at(i).handle() == m_procurada)
+            m_sheet.setFace(i, busca.face, busca.erro);
+    procuraRosto();
     emit changed();
 }
 
@@ -94,7 +121,7 @@ void FrameChooser::chkEspelhar_Click() {
 // other way, by as much of itself as the drag is of the tile; a mirrored
 // tile shows the picture the other way round.
 void FrameChooser::folha_Drag(QPointF delta) {
-    if (m_picture.isNull())
+    if (selecionada().isNull())
         return;
     const QRectF frame = m_sheet.frame();
     const double across = m_sheet.mirror() ? 1 : -1;
@@ -104,7 +131,7 @@ void FrameChooser::folha_Drag(QPointF delta) {
 }
 
 void FrameChooser::folha_Zoom(double factor) {
-    if (m_picture.isNull())
+    if (selecionada().isNull())
         return;
     m_sheet.zoomFrame(factor);
     mostraModo();

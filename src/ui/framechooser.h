@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPointF>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -28,14 +29,23 @@ class Platform;
 class FrameChooser : public QObject {
     Q_OBJECT
 public:
-    FrameChooser(Platform& platform, CurrentSheet& sheet, QComboBox* frame, QCheckBox* mirror);
+    /** `pictures`: the sheet's pictures, in the sheet's order, as the window keeps them. */
+    FrameChooser(Platform& platform, CurrentSheet& sheet, const QVector<Picture>& pictures,
+                 QComboBox* frame, QCheckBox* mirror);
     /** A face search still running uses the platform: it ends first. */
     ~FrameChooser() override;
 
     /** The choices of the last run. */
     void load();
-    /** A new picture: framed as the last one was (by hand: "Preencher", to start from). */
-    void setPicture(const Picture& picture);
+    /**
+     * The selected picture replaced by a new one, or a picture added to the
+     * sheet (and selected): framed as the last one was (by hand:
+     * "Preencher", to start from). The window's list holds it already.
+     */
+    void setPicture(const Picture& picture, const QString& path = {});
+    void addPicture(const Picture& picture, const QString& path = {});
+    /** Another picture chosen in the list: its own frame shows. */
+    void selectPicture(int index);
 
     void cboEnquadrar_Click();
     void chkEspelhar_Click();
@@ -54,6 +64,7 @@ private:
         QString erro; // why the detector could not run
     };
     void procuraRosto();
+    Picture selecionada() const;
     void rostoEncontrado();
     void mostraModo();
 
@@ -61,7 +72,8 @@ private:
     CurrentSheet& m_sheet;
     QComboBox* m_frame;
     QCheckBox* m_mirror;
-    Picture m_picture;
+    const QVector<Picture>& m_pictures;
+    qint32 m_procurada = 0;                         // the picture whose face is being looked for
     std::unique_ptr<QFutureWatcher<Busca>> m_busca; // the face search under way
 };
 

@@ -18,13 +18,16 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillon {
@@ -112,7 +115,7 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
 
     m_layouts = new LayoutChooser(m_platform, m_sheet, ui->cboTam, this);
     m_printers = new PrinterChooser(m_platform, m_spooler, m_sheet, ui->cboEscolhe);
-    m_frame = new FrameChooser(m_platform, m_sheet, ui->cboEnquadrar, ui->chkEspelhar);
+    m_frame = new FrameChooser(m_platform, m_sheet, m_pictures, ui->cboEnquadrar, ui->chkEspelhar);
     connect(m_layouts, &LayoutChooser::chosen, this,
             [this](std::optional<double> aspect) { on([&] { layout_Chosen(aspect); }); });
     connect(m_printers, &PrinterChooser::changed, this, [this] { on([&] { atualizaFolha(); }); });
@@ -137,6 +140,16 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
             [this] { on([&] { m_frame->cboEnquadrar_Click(); }); });
     connect(ui->chkEspelhar, &QCheckBox::clicked, this,
             [this] { on([&] { m_frame->chkEspelhar_Click(); }); });
+    connect(ui->cmdAdicionar, &QPushButton::clicked, this,
+            [this] { on([&] { cmdAdicionar_Click(); }); });
+    connect(ui->cmdRemover, &QPushButton::clicked, this,
+            [this] { on([&] { cmdRemover_Click(); }); });
+    connect(ui->cmdSubir, &QPushButton::clicked, this, [this] { on([&] { moveImagem(-1); }); });
+    connect(ui->cmdDescer, &QPushButton::clicked, this, [this] { on([&] { moveImagem(1); }); });
+    connect(ui->lstImagens, &QListWidget::currentRowChanged, this,
+            [this](int row) { on([&] { lstImagens_Change(row); }); });
+    connect(ui->spnQuadros, &QSpinBox::valueChanged, this,
+            [this](int count) { on([&] { spnQuadros_Change(count); }); });
     // Jobs are followed once a second until the spooler says they ended.
     m_acompanhamento.setInterval(1000);
     connect(&m_acompanhamento, &QTimer::timeout, this,
@@ -228,21 +241,138 @@ void MainWindow::AjustaPaisagem() {
 // --- Loading the picture -----------------------------------------------------
 
 // Returns false when the user cancelled the dialog: then nothing is loaded.
+// The first file chosen takes the selected picture's place, as one always
+// did; more chosen at once are added after it.
 bool MainWindow::carregaImagem() {
-    if (!m_platform.showOpen(this, m_fileName))
+    const QStringList files = m_platform.showOpenMany(this, m_fileName);
+    if (files.isEmpty())
         return false;
+    m_fileName = files.first();
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(m_fileName));
+    mostraImagem(m_platform.loadPicture(files.first()), files.first());
+    addFiles(files.mid(1));
     return true;
 }
 
-// A new picture is framed as the last one was.
-void MainWindow::mostraImagem(const Picture& picture) {
-    m_picture = picture;
-    m_frame->setPicture(picture);
+// A new picture in place of the selected one, framed as the last one was:
+// a shop making ID photos one after another loads the next customer's photo
+// over the last, never beside it.
+void MainWindow::mostraImagem(const Picture& picture, const QString& path) {
+    if (m_pictures.isEmpty())
+        m_pictures << picture;
+    else
+        m_pictures[m_sheet.selectedPicture()] = picture;
+    m_frame->setPicture(picture, path);
+    imagensMudaram();
+}
+
+// A picture beside the others, framed as the selected one is, and selected.
+void MainWindow::adicionaImagem(const Picture& picture, const QString& path) {
+    if (m_pictures.isEmpty()) {
+        mostraImagem(picture, path);
+        return;
+    }
+    m_pictures << picture;
+    m_frame->addPicture(picture, path);
+    imagensMudaram();
+}
+
+void MainWindow::imagensMudaram() {
     for (SheetView* view : vistas())
-        view->setPicture(picture);
+        view->setPictures(m_pictures);
     mudouFolha();
+}
+
+void MainWindow::cmdAdicionar_Click() {
+    const QStringList files = m_platform.showOpenMany(this, m_fileName);
+    if (files.isEmpty())
+        return;
+    addFiles(files);
+}
+
+void MainWindow::addFiles(const QStringList& fileNames) {
+    const BusyCursor busy;
+    for (const QString& file : fileNames) {
+        adicionaImagem(m_platform.loadPicture(file), file);
+        m_fileName = file;
+        m_imprimivel = true;
+    }
+    atualizaImprimir();
+}
+
+void MainWindow::cmdRemover_Click() {
+    if (m_pictures.isEmpty())
+        return;
+    const int index = m_sheet.selectedPicture();
+    m_sheet.removePicture(index);
+    m_pictures.removeAt(index);
+    m_frame->selectPicture(m_sheet.selectedPicture());
+    imagensMudaram();
+}
+
+// Up or down the list: the order the pictures share the tiles in.
+void MainWindow::moveImagem(int step) {
+    const int from = m_sheet.selectedPicture();
+    const int to = from + step;
+    if (to < 0 || to >= m_pictures.size())
+        return;
+    m_sheet.movePicture(from, to);
+    m_pictures.move(from, to);
+    imagensMudaram();
+}
+
+void MainWindow::lstImagens_Change(int row) {
+    if (row < 0 || row == m_sheet.selectedPicture())
+        return;
+    m_frame->selectPicture(row);
+    mudouFolha();
+}
+
+void MainWindow::spnQuadros_Change(int count) {
+    if (count == m_sheet.count(m_sheet.selectedPicture()))
+        return;
+    m_sheet.setCount(m_sheet.selectedPicture(), count);
+    mudouFolha();
+}
+
+namespace {
+const char* const NomesDosEnquadramentos[] = {"Esticar", "Preencher", "Rosto", "À mão"};
+} // namespace
+
+// The list shows each picture with its frame and its tiles; it appears in
+// place of the logo once the sheet has a picture.
+void MainWindow::atualizaLista(const QVector<Sheet>& folhas) {
+    ui->fraImagens->setVisible(!m_pictures.isEmpty());
+    ui->imgLogo->setVisible(m_pictures.isEmpty());
+    const QSignalBlocker blockList(ui->lstImagens);
+    const QSignalBlocker blockCount(ui->spnQuadros);
+    const QVector<int> tiles = m_sheet.tilesOf(folhas);
+    while (ui->lstImagens->count() > m_pictures.size())
+        delete ui->lstImagens->takeItem(ui->lstImagens->count() - 1);
+    for (int i = 0; i < m_pictures.size(); ++i) {
+        if (i == ui->lstImagens->count())
+            ui->lstImagens->addItem(new QListWidgetItem);
+        QListWidgetItem* item = ui->lstImagens->item(i);
+        const Picture& picture = m_pictures.at(i);
+        const QString chave = QString::number(picture.handle());
+        if (item->data(Qt::UserRole).toString() != chave) {
+            item->setData(Qt::UserRole, chave);
+            item->setIcon(QPixmap::fromImage(picture.preview().scaled(
+                ui->lstImagens->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        }
+        const int n = tiles.value(i);
+        const QString nome = QFileInfo(m_sheet.picturePath(i)).fileName();
+        item->setText(
+            QStringLiteral("%1\n%2, %3 %4")
+                .arg(nome.isEmpty() ? QString::number(i + 1) : nome)
+                .arg(QString::fromUtf8(NomesDosEnquadramentos[int(m_sheet.frameModeOf(i))]))
+                .arg(n)
+                .arg(n == 1 ? QStringLiteral("quadro") : QStringLiteral("quadros")));
+    }
+    ui->lstImagens->setCurrentRow(m_sheet.selectedPicture());
+    ui->spnQuadros->setValue(m_sheet.count(m_sheet.selectedPicture()));
+    ui->cmdSubir->setEnabled(m_sheet.selectedPicture() > 0);
+    ui->cmdDescer->setEnabled(m_sheet.selectedPicture() + 1 < m_pictures.size());
 }
 
 // The preview shows what one tile prints: the frame's part of the picture,
@@ -250,16 +380,19 @@ void MainWindow::mostraImagem(const Picture& picture) {
 void MainWindow::mostraPrevia(const Sheet& sheet) {
     const QSize size =
         (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
-    const QString chave = tileKey(m_picture.handle(), size, sheet);
+    const Picture picture = this->picture();
+    Sheet own = sheet; // the selected picture's frame
+    own.frame = sheet.frames.value(m_sheet.selectedPicture(), sheet.frame);
+    const QString chave = tileKey(picture.handle(), size, own);
     if (chave == m_previaChave)
         return;
     m_previaChave = chave;
-    if (m_picture.isNull()) {
+    if (picture.isNull()) {
         ui->img1->setPixmap(QPixmap());
         return;
     }
     ui->img1->setPixmap(QPixmap::fromImage(
-        tileImage(m_picture.preview(), m_picture.size(), sheet.frame, sheet.mirror, size)));
+        tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size)));
 }
 
 void MainWindow::cmdCarregaIMG_Click() {
@@ -270,7 +403,7 @@ void MainWindow::cmdCarregaIMG_Click() {
 }
 
 void MainWindow::img1_Click() {
-    if (carregaImagem() && m_picture.handle() != 0) {
+    if (carregaImagem() && picture().handle() != 0) {
         m_imprimivel = true;
         atualizaImprimir();
     }
@@ -282,7 +415,7 @@ void MainWindow::openFile(const QString& fileName) {
 
 void MainWindow::droppedFile_Load(const QString& fileName) {
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(fileName));
+    mostraImagem(m_platform.loadPicture(fileName), fileName);
     m_fileName = fileName;
     m_imprimivel = true;
     atualizaImprimir();
@@ -290,13 +423,22 @@ void MainWindow::droppedFile_Load(const QString& fileName) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     const auto urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.first().isLocalFile())
+    if (!urls.isEmpty() &&
+        std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); }))
         event->acceptProposedAction();
 }
 
+// One file takes the selected picture's place, as a load does; several
+// are added to the sheet, a shop's sticker designs dropped together.
 void MainWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
-    openFile(event->mimeData()->urls().first().toLocalFile());
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        files << url.toLocalFile();
+    if (files.size() == 1)
+        openFile(files.first());
+    else
+        on([&] { addFiles(files); });
 }
 
 // --- Printing --------------------------------------------------------------------
@@ -332,10 +474,10 @@ void MainWindow::cmdPrint_Click() {
                                                  : problem);
     }
     if (m_state.Copias > CopiasSemPerguntar) {
-        auto* box = new QMessageBox(
-            QMessageBox::Question, QStringLiteral("Quillon"),
-            QStringLiteral("Imprimir %1 cópias da folha?").arg(m_state.Copias),
-            QMessageBox::NoButton, this);
+        auto* box =
+            new QMessageBox(QMessageBox::Question, QStringLiteral("Quillon"),
+                            QStringLiteral("Imprimir %1 cópias da folha?").arg(m_state.Copias),
+                            QMessageBox::NoButton, this);
         box->setObjectName(QStringLiteral("confirmaCopias"));
         box->setInformativeText(QStringLiteral("São %1 folhas de papel.").arg(m_state.Copias));
         box->addButton(QStringLiteral("Imprimir"), QMessageBox::AcceptRole);
@@ -356,8 +498,13 @@ void MainWindow::enviaTrabalho() {
     atualizaFolha();
     m_spooler.run<FollowedJob>(
         [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), sheet,
-         picture = m_picture]() mutable {
-            quillon::imprime(platform, state, copias, sheet, [picture] { return picture; });
+         folhas = m_sheet.sheets(), pictures = m_pictures]() mutable {
+            if (pictures.size() > 1)
+                quillon::imprime(platform, state, copias, folhas,
+                                 [pictures](int i) { return pictures.value(i); });
+            else
+                quillon::imprime(platform, state, copias, sheet,
+                                 [picture = pictures.value(0)] { return picture; });
             return FollowedJob{platform.lastJob(), platform.lastJobId(), state.Copias,
                                platform.currentPrinterName()};
         },
@@ -405,7 +552,8 @@ void MainWindow::acompanhamento_Timer() {
 // moment, with a few lines about it; never a dialog. The newest job comes
 // first, where it is always in sight.
 void MainWindow::atualizaFolha() {
-    const Sheet sheet = m_sheet.sheet();
+    const QVector<Sheet> folhas = m_sheet.sheets();
+    const Sheet& sheet = folhas.first();
     for (SheetView* view : vistas())
         view->setSheet(sheet);
     QStringList linhas;
@@ -414,12 +562,14 @@ void MainWindow::atualizaFolha() {
     const QStringList trabalhos = m_trabalhos.lines();
     for (auto t = trabalhos.crbegin(); t != trabalhos.crend(); ++t)
         linhas << *t;
-    linhas << m_sheet.lines(sheet, m_picture.size());
+    linhas << m_sheet.lines(sheet, picture().size());
+    linhas << m_sheet.picturesLines(folhas);
     if (m_printers->consulting())
         linhas << QStringLiteral("Consultando as impressoras...");
     linhas << m_layouts->ignored();
     ui->lblFolha->setText(linhas.join(QLatin1Char('\n')));
     mostraPrevia(sheet);
+    atualizaLista(folhas);
     atualizaImprimir();
 }
 
@@ -447,11 +597,13 @@ QList<SheetView*> MainWindow::vistas() const {
 void MainWindow::sheetView_Click() {
     if (!m_folha) {
         m_folha = new SheetWindow(this);
-        m_folha->view()->setPicture(m_picture);
+        m_folha->view()->setPictures(m_pictures);
         m_folha->view()->setSheet(ui->sheetView->sheet());
         m_folha->showCutMarks(m_sheet.options().cutMarks);
         connect(m_folha->view(), &SheetView::tileClicked, this,
-                [this](int index) { on([&] { folhaQuadro_Click(index); }); });
+                [this](int index, Qt::KeyboardModifiers modifiers) {
+                    on([&] { folhaQuadro_Click(index, modifiers); });
+                });
         connect(m_folha, &SheetWindow::allTiles, this, [this] { on([&] { cmdTodos_Click(); }); });
         connect(m_folha, &SheetWindow::cutMarksToggled, this,
                 [this](bool marks) { on([&] { chkMarcas_Click(marks); }); });
@@ -464,7 +616,7 @@ void MainWindow::sheetView_Click() {
         connect(m_folha, &SheetWindow::openSheet, this,
                 [this] { on([&] { cmdAbrirFolha_Click(); }); });
         connect(m_folha->view(), &SheetView::pictureDragged, this,
-                [this](QPointF delta) { on([&] { m_frame->folha_Drag(delta); }); });
+                [this](QPointF delta, int tile) { on([&] { folha_Drag(delta, tile); }); });
         connect(m_folha, &SheetWindow::frameZoomed, this,
                 [this](double factor) { on([&] { m_frame->folha_Zoom(factor); }); });
     }
@@ -473,10 +625,23 @@ void MainWindow::sheetView_Click() {
     m_folha->activateWindow();
 }
 
-// A click on a tile switches it off or on, for this layout only.
-void MainWindow::folhaQuadro_Click(int index) {
-    m_sheet.toggleTile(index);
+// A click on a tile switches it off or on, for this layout only. With
+// several pictures a click gives the tile the picture chosen in the list,
+// and Ctrl+click switches it off or on.
+void MainWindow::folhaQuadro_Click(int index, Qt::KeyboardModifiers modifiers) {
+    if (m_pictures.size() > 1 && !(modifiers & Qt::ControlModifier))
+        m_sheet.giveTile(index, m_sheet.selectedPicture());
+    else
+        m_sheet.toggleTile(index);
     mudouFolha();
+}
+
+// A frame by hand belongs to the picture of the tile it is dragged in.
+void MainWindow::folha_Drag(QPointF delta, int tile) {
+    const int picture = m_sheet.sheet().pictureAt(tile);
+    if (m_pictures.size() > 1 && picture >= 0 && picture != m_sheet.selectedPicture())
+        m_frame->selectPicture(picture);
+    m_frame->folha_Drag(delta);
 }
 
 void MainWindow::cmdTodos_Click() {
@@ -509,7 +674,7 @@ void MainWindow::cmdCalibrar_Click() {
 // The sheet as a picture for a photo lab, written as --image writes it. It
 // waits its turn behind a job being painted: both go through the platform.
 void MainWindow::cmdSalvarImagem_Click() {
-    if (m_picture.isNull())
+    if (m_pictures.isEmpty())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de salvar a folha."));
     if (!m_platform.showSave(m_folha, m_imageName))
@@ -517,8 +682,12 @@ void MainWindow::cmdSalvarImagem_Click() {
     m_trabalho = QStringLiteral("Salvando %1...").arg(QFileInfo(m_imageName).fileName());
     atualizaFolha();
     m_spooler.run<QStringList>(
-        [&platform = m_platform, sheet = m_sheet, picture = m_picture, name = m_imageName] {
-            return salvaComoImagem(platform, sheet, picture, name, DefaultImageDpi);
+        [&platform = m_platform, sheet = m_sheet, pictures = m_pictures, name = m_imageName] {
+            if (pictures.size() > 1)
+                return salvaComoImagem(
+                    platform, sheet, [pictures](int i) { return pictures.value(i); }, name,
+                    DefaultImageDpi);
+            return salvaComoImagem(platform, sheet, pictures.value(0), name, DefaultImageDpi);
         },
         [this](const SpoolerQueue::Answer<QStringList>& answer) {
             on([&] {
@@ -534,50 +703,56 @@ void MainWindow::cmdSalvarImagem_Click() {
         });
 }
 
-// The sheet kept to print again; the window's picture is the file it was read from.
+// The sheet kept to print again, each picture by the file it was read from.
 void MainWindow::cmdSalvarFolha_Click() {
-    if (m_picture.isNull())
+    if (m_pictures.isEmpty())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de salvar a folha."));
     if (!m_platform.showSheetFile(m_folha, m_sheetName, true))
         return;
     FolhaSalva folha = folhaDe(m_sheet);
-    // The window shows one picture: the file last opened.
-    if (folha.pictures.size() == 1)
-        folha.pictures.first() = imagemDoArquivo(folha.pictures.first(), m_fileName);
+    for (FolhaImagem& imagem : folha.pictures)
+        imagem = imagemDoArquivo(imagem, imagem.path);
     gravaFolha(folha, m_sheetName);
     m_trabalho = QStringLiteral("Folha salva em %1").arg(m_sheetName);
     atualizaFolha();
 }
 
-// A sheet read back: its first picture that is as it was saved, with the
-// layout, mirror, frame, marks and tiles switched off. The pictures gone or
-// changed are named; the rest of the sheet stays open.
+// A sheet read back: its pictures that are as they were saved, with the
+// layout, mirror, frames, counts, marks and tiles switched off. The
+// pictures gone or changed are named; the rest of the sheet stays open.
 void MainWindow::cmdAbrirFolha_Click() {
     if (!m_platform.showSheetFile(m_folha, m_sheetName, false))
         return;
     FolhaSalva folha = leFolha(m_sheetName);
+    const BusyCursor busy;
     QStringList problemas;
-    std::optional<FolhaImagem> aberta;
+    QVector<FolhaImagem> abertas;
+    QVector<Picture> lidas;
     for (const FolhaImagem& imagem : std::as_const(folha.pictures)) {
         QString why = problemaDaImagem(imagem);
-        if (why.isEmpty() && !aberta) {
-            droppedFile_Load(imagem.path);
-            why = problemaDaImagem(imagem, m_picture.size());
-            if (why.isEmpty())
-                aberta = imagem;
+        if (why.isEmpty()) {
+            const Picture picture = m_platform.loadPicture(imagem.path);
+            why = problemaDaImagem(imagem, picture.size());
+            if (why.isEmpty()) {
+                abertas << imagem;
+                lidas << picture;
+            }
         }
         if (!why.isEmpty())
             problemas << why;
     }
-    if (!aberta)
+    if (abertas.isEmpty())
         throw RuntimeError(ErrorCode::InvalidPicture, problemas.join(QLatin1Char('\n')));
     m_layouts->chooseFromFile(folha.layout, folha.proprio);
-    folha.pictures = {*aberta};
+    folha.pictures = abertas;
     aplicaFolha(folha, m_sheet);
+    m_pictures = lidas;
+    m_imprimivel = true;
     ui->chkEspelhar->setChecked(m_sheet.mirror());
-    ui->cboEnquadrar->setCurrentIndex(int(m_sheet.frameMode()));
+    imagensMudaram();
     // Chosen as the user would: a face is looked for again.
+    m_frame->selectPicture(0);
     m_frame->cboEnquadrar_Click();
     if (m_folha)
         m_folha->showCutMarks(m_sheet.options().cutMarks);

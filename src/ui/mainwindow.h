@@ -51,12 +51,20 @@ public:
     const PrintState& state() const { return m_state; }
     /** What Imprimir prints now: the layout, tiles and printer the views show. */
     const CurrentSheet& currentSheet() const { return m_sheet; }
-    const Picture& picture() const { return m_picture; }
+    /** The picture selected in the list: the one the preview shows and the frame choices change. */
+    Picture picture() const { return m_pictures.value(m_sheet.selectedPicture()); }
+    /** The sheet's pictures, in the list's order. */
+    const QVector<Picture>& pictures() const { return m_pictures; }
     /** The large sheet window, if it was opened. */
     SheetWindow* sheetWindow() const { return m_folha; }
 
-    /** Loads a picture file given from outside (the command line, a drop); reports failures. */
+    /**
+     * Loads a picture file given from outside (the command line, a drop) in
+     * place of the selected picture; reports failures.
+     */
     void openFile(const QString& fileName);
+    /** Adds picture files to the sheet, each after the last; stops at the first that fails. */
+    void addFiles(const QStringList& fileNames);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,7 +101,8 @@ private:
     QList<SheetView*> vistas() const;
     void sheetView_Click();
     void txtCopias_Change();
-    void folhaQuadro_Click(int index);
+    void folhaQuadro_Click(int index, Qt::KeyboardModifiers modifiers);
+    void folha_Drag(QPointF delta, int tile);
     void cmdTodos_Click();
     void chkMarcas_Click(bool on);
     void cmdCalibrar_Click();
@@ -102,7 +111,15 @@ private:
     void cmdSalvarImagem_Click();
     void cmdSalvarFolha_Click();
     void cmdAbrirFolha_Click();
-    void mostraImagem(const Picture& picture);
+    void mostraImagem(const Picture& picture, const QString& path);
+    void adicionaImagem(const Picture& picture, const QString& path);
+    void cmdAdicionar_Click();
+    void cmdRemover_Click();
+    void moveImagem(int step);
+    void lstImagens_Change(int row);
+    void spnQuadros_Change(int count);
+    void imagensMudaram();
+    void atualizaLista(const QVector<Sheet>& folhas);
     void mostraPrevia(const Sheet& sheet);
 
     static constexpr int MaisTrabalhos = 3; // jobs shown at once
@@ -117,12 +134,12 @@ private:
     JobFollower m_trabalhos{MaisTrabalhos}; // the jobs followed, newest last
     QTimer m_acompanhamento;                // asks about them once a second
     PrintState m_state;
-    Picture m_picture;        // what the preview shows and the print job paints
-    QString m_fileName;       // the Open dialog's file name, kept from one use to the next
-    QString m_trabalho;       // what the last print did, shown until the next change
-    bool m_imprimivel = false; // a layout or a picture was chosen: Imprimir may be pressed
-    bool m_enviando = false;  // a job is on its way to the spooler
-    bool m_fechar = false;    // the user agreed to close with jobs still in the queue
+    QVector<Picture> m_pictures;    // the sheet's pictures, as CurrentSheet orders them
+    QString m_fileName;             // the Open dialog's file name, kept from one use to the next
+    QString m_trabalho;             // what the last print did, shown until the next change
+    bool m_imprimivel = false;      // a layout or a picture was chosen: Imprimir may be pressed
+    bool m_enviando = false;        // a job is on its way to the spooler
+    bool m_fechar = false;          // the user agreed to close with jobs still in the queue
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
     QString m_previaChave;          // what the preview shows now
     QString m_imageName;            // the Save dialog's file name, kept like the Open dialog's

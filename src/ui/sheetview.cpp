@@ -29,10 +29,8 @@ void SheetView::setSheet(const Sheet& sheet) {
     update();
 }
 
-void SheetView::setPicture(const Picture& picture) {
-    m_picture = picture.preview();
-    m_pictureSize = picture.size();
-    m_tileKey.clear();
+void SheetView::setPictures(const QVector<Picture>& pictures) {
+    m_pictures = pictures;
     update();
 }
 
@@ -64,12 +62,23 @@ void SheetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF paper = paperRect();
     const QSize size = tilePixels(m_sheet, paper);
-    const QString key = tileKey(m_picture.cacheKey(), size, m_sheet);
-    if (key != m_tileKey) {
-        m_tile = tileImage(m_picture, m_pictureSize, m_sheet.frame, m_sheet.mirror, size);
-        m_tileKey = key;
+    const qsizetype n = std::max<qsizetype>(1, m_pictures.size());
+    m_tiles.resize(n);
+    m_tileKeys.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const Picture picture = m_pictures.value(i);
+        Sheet own = m_sheet; // the key and the image of this picture's frame
+        own.frame = i < m_sheet.frames.size() ? m_sheet.frames.at(i) : m_sheet.frame;
+        const QString key = tileKey(picture.handle(), size, own);
+        if (key != m_tileKeys.at(i)) {
+            m_tiles[i] = tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size);
+            m_tileKeys[i] = key;
+        }
     }
-    drawSheet(painter, paper, m_sheet, m_tile);
+    if (m_pictures.size() > 1)
+        drawSheet(painter, paper, m_sheet, m_tiles);
+    else
+        drawSheet(painter, paper, m_sheet, m_tiles.first());
     painter.setPen(QPen(QColor(90, 90, 90), 0));
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
@@ -77,7 +86,8 @@ void SheetView::paintEvent(QPaintEvent*) {
 void SheetView::mousePressEvent(QMouseEvent* event) {
     m_dragged = false;
     m_pressed.reset();
-    if (event->button() == Qt::LeftButton && tileAt(m_sheet, paperRect(), event->position()) >= 0)
+    m_pressedTile = tileAt(m_sheet, paperRect(), event->position());
+    if (event->button() == Qt::LeftButton && m_pressedTile >= 0)
         m_pressed = event->position();
 }
 
@@ -94,7 +104,8 @@ void SheetView::mouseMoveEvent(QMouseEvent* event) {
     // A turned tile holds the picture turned a quarter counter-clockwise:
     // its right is up the sheet, its bottom to the sheet's right.
     const QPointF upright = m_sheet.girado ? QPointF(-moved.y(), moved.x()) : moved;
-    emit pictureDragged(QPointF(upright.x() / tile.width(), upright.y() / tile.height()));
+    emit pictureDragged(QPointF(upright.x() / tile.width(), upright.y() / tile.height()),
+                        m_pressedTile);
     m_pressed = event->position();
 }
 
@@ -108,7 +119,7 @@ void SheetView::mouseReleaseEvent(QMouseEvent* event) {
     emit clicked();
     const int tile = tileAt(m_sheet, paperRect(), event->position());
     if (tile >= 0)
-        emit tileClicked(tile);
+        emit tileClicked(tile, event->modifiers());
 }
 
 SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -121,7 +132,8 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* all = new QPushButton(QStringLiteral("Todos"));
     all->setObjectName(QStringLiteral("cmdTodos"));
     all->setToolTip(QStringLiteral("Clique num quadro para não imprimi-lo; Todos volta a imprimir "
-                                   "todos"));
+                                   "todos. Com várias imagens, o clique dá ao quadro a imagem "
+                                   "escolhida na lista, e Ctrl+clique o desliga"));
     m_marks = new QCheckBox(QStringLiteral("Marcas de corte"));
     m_marks->setObjectName(QStringLiteral("chkMarcas"));
     auto* calibrate = new QPushButton(QStringLiteral("Calibrar impressora..."));

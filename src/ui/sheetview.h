@@ -27,7 +27,9 @@ public:
 
     void setSheet(const Sheet& sheet);
     /** The picture to show in the tiles (its kept image); the empty picture for none. */
-    void setPicture(const Picture& picture);
+    void setPicture(const Picture& picture) { setPictures({picture}); }
+    /** The sheet's pictures, in its order: each tile shows the one the sheet gives it. */
+    void setPictures(const QVector<Picture>& pictures);
     const Sheet& sheet() const { return m_sheet; }
 
     /** Pixels per point of paper; 0 fits the paper into the widget. */
@@ -39,14 +41,15 @@ public:
 
 signals:
     void clicked();
-    /** A click on tile `index` (painting order). */
-    void tileClicked(int index);
+    /** A click on tile `index` (painting order), with the keys held down. */
+    void tileClicked(int index, Qt::KeyboardModifiers modifiers);
     /**
      * The picture dragged inside a tile, by `delta` as a share of the
      * tile's width and height (right and down positive), both as the
      * upright tile has them: a drag up a turned tile is a drag right.
+     * `tile` is where the drag started (painting order).
      */
-    void pictureDragged(QPointF delta);
+    void pictureDragged(QPointF delta, int tile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,15 +59,15 @@ protected:
 
 private:
     Sheet m_sheet;
-    QImage m_picture;
-    QSize m_pictureSize;
+    QVector<Picture> m_pictures;
     std::optional<QPointF> m_pressed; // where a drag in a tile started, or went last
+    int m_pressedTile = -1;           // the tile it started in
     bool m_dragged = false;
     double m_zoom = 0;
-    // The picture stretched and mirrored to one tile: made again only when
-    // the picture or the tile's size on screen changes, so repaints stay cheap.
-    QImage m_tile;
-    QString m_tileKey;
+    // Each picture framed and mirrored to one tile: made again only when the
+    // picture, its frame or the tile's size on screen changes, so repaints stay cheap.
+    QVector<QImage> m_tiles;
+    QStringList m_tileKeys;
 };
 
 /**
