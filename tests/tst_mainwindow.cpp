@@ -1162,6 +1162,8 @@ private slots:
                  qPrintable(box->informativeText()));
         box->close();
         QCOMPARE(win.w->picture().size(), QSize(120, 90));
+        // The sheet's pictures, no more: the window's own are let go.
+        QCOMPARE(win.w->pictures().size(), 1);
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
     }
 
