@@ -318,6 +318,37 @@ private slots:
                  1);
         QVERIFY(err.startsWith(QStringLiteral("Erro 482: Erro de impressora")));
     }
+
+    // A job of two sheets (six tiles of red, then six of green on "8x8"),
+    // two copies: the set again, red, green, red, green, never each sheet
+    // twice over.
+    void copiesRepeatTheSet() {
+        QTemporaryDir dir;
+        QStringList pictures;
+        for (const auto& [name, colour] : {std::pair{"r", Qt::red}, std::pair{"g", Qt::green}}) {
+            QImage solid(40, 40, QImage::Format_RGB32);
+            solid.fill(colour);
+            pictures << dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
+            QVERIFY(solid.save(pictures.last()));
+        }
+        QFile::remove(outputOf("quillon-a"));
+        QString err;
+        QCOMPARE(run(quillonExe(),
+                     QStringList{"--print"} + pictures +
+                         QStringList{"--layout", "8x8", "--count", "6", "--copies", "2",
+                                     "--printer", "quillon-a"},
+                     nullptr, &err),
+                 0);
+        QVERIFY(waitForJobs());
+        QCOMPARE(pages(outputOf("quillon-a")), 4);
+        const QString expected = QStringLiteral("rgrg");
+        for (int p = 0; p < 4; ++p) {
+            const QImage page = rasterise(outputOf("quillon-a"), 36, p + 1);
+            // The middle of the first tile (8 cm square, 1 cm from the printable corner).
+            const QColor c = page.pixelColor(page.width() / 4, page.height() / 5);
+            QCOMPARE(c.red() > c.green() ? u'r' : u'g', expected.at(p));
+        }
+    }
 };
 
 QTEST_MAIN(TestCupsPrinting)

@@ -335,6 +335,11 @@ int submit(const QString& printer, const QString& pdfFile, const QString& title,
     // pages to the paper would shrink and move every tile.
     count = cupsAddOption("print-scaling", "none", count, &options);
     count = cupsAddIntegerOption("copies", copies, count, &options);
+    // A job of several sheets is printed whole, again and again: the copies
+    // repeat the set, not each sheet (the spooler's default here).
+    count = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies",
+                          count, &options);
+    count = cupsAddOption("Collate", "True", count, &options);
     // A photo in colour, whatever the queue's own default (some say monochrome).
     if (colour)
         count = cupsAddOption("print-color-mode", "color", count, &options);
