@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -13,6 +14,18 @@
 #include <cstdlib>
 
 namespace quillon::test {
+
+QStringList solidPictures(const QString& folder, const QString& colours) {
+    QStringList files;
+    for (const QChar c : colours) {
+        QImage solid(40, 40, QImage::Format_RGB32);
+        solid.fill(c == u'r' ? Qt::red : c == u'g' ? Qt::green : Qt::blue);
+        files << QDir(folder).filePath(QString(c) + QStringLiteral(".png"));
+        if (!solid.save(files.last()))
+            return {};
+    }
+    return files;
+}
 
 QImage quadrants(QSize size) {
     QImage image(size, QImage::Format_RGB32);

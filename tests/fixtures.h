@@ -16,6 +16,12 @@ inline const QColor BottomRight = Qt::yellow;
 
 /** A picture of `size` with four coloured quadrants. */
 QImage quadrants(QSize size = QSize(300, 200));
+/**
+ * Pictures of one colour each, 40 x 40, saved as PNG files in `folder`
+ * ("r.png", "g.png", "b.png" for "rgb"): which picture went where on a sheet
+ * shows at a glance.
+ */
+QStringList solidPictures(const QString& folder, const QString& colours);
 
 /**
  * A JPEG of `image` with an EXIF block holding only the orientation tag

@@ -324,13 +324,8 @@ private slots:
     // twice over.
     void copiesRepeatTheSet() {
         QTemporaryDir dir;
-        QStringList pictures;
-        for (const auto& [name, colour] : {std::pair{"r", Qt::red}, std::pair{"g", Qt::green}}) {
-            QImage solid(40, 40, QImage::Format_RGB32);
-            solid.fill(colour);
-            pictures << dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
-            QVERIFY(solid.save(pictures.last()));
-        }
+        const QStringList pictures = solidPictures(dir.path(), QStringLiteral("rg"));
+        QCOMPARE(pictures.size(), 2);
         QFile::remove(outputOf("quillon-a"));
         QString err;
         QCOMPARE(run(quillonExe(),

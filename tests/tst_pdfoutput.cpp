@@ -56,14 +56,8 @@ private slots:
     void severalPictures() {
         QFETCH(QStringList, options);
         QFETCH(QStringList, pages);
-        QStringList pictures;
-        for (const auto& [name, colour] :
-             {std::pair{"r", Qt::red}, std::pair{"g", Qt::green}, std::pair{"b", Qt::blue}}) {
-            QImage solid(40, 40, QImage::Format_RGB32);
-            solid.fill(colour);
-            pictures << m_dir.filePath(QStringLiteral("%1.png").arg(QLatin1String(name)));
-            QVERIFY(solid.save(pictures.last()));
-        }
+        const QStringList pictures = solidPictures(m_dir.path(), QStringLiteral("rgb"));
+        QCOMPARE(pictures.size(), 3);
         const QString pdf = m_dir.filePath(QStringLiteral("varias.pdf"));
         QString err;
         QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf} + pictures + options, nullptr, &err),
