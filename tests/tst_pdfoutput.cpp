@@ -25,6 +25,25 @@
 
 using namespace quillon::test;
 
+namespace {
+// How many images the PDF's pages place, and the distinct image objects they
+// place, as pdfimages lists them.
+std::pair<int, QSet<QString>> embeddedImages(const QString& pdf) {
+    QString images;
+    run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+    QSet<QString> objects;
+    int placements = 0;
+    for (const QString& line : images.split('\n').mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() > 11) {
+            ++placements;
+            objects << f[10];
+        }
+    }
+    return {placements, objects};
+}
+} // namespace
+
 class TestPdfOutput : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -82,13 +101,7 @@ private slots:
             }
         }
         // Each picture's image once in the document, however many tiles show it.
-        QString list;
-        run(QStringLiteral("pdfimages"), {"-list", pdf}, &list);
-        QSet<QString> objects;
-        for (const QString& line : list.split('\n').mid(2))
-            if (!line.trimmed().isEmpty())
-                objects << line.simplified().section(' ', 10, 10);
-        QCOMPARE(objects.size(), 3);
+        QCOMPARE(embeddedImages(pdf).second.size(), 3);
     }
 
     void onePageWithThePictureOnce() {
@@ -103,17 +116,7 @@ private slots:
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         QVERIFY(info.contains(QStringLiteral("595 x 842 pts (A4)")));
 
-        QString images;
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
-        QSet<QString> objects;
-        int placements = 0;
-        for (const QString& line : images.split('\n').mid(2)) {
-            const QStringList f = line.simplified().split(' ');
-            if (f.size() > 11) {
-                ++placements;
-                objects << f[10];
-            }
-        }
+        const auto [placements, objects] = embeddedImages(pdf);
         QCOMPARE(placements, 140);
         QCOMPARE(objects.size(), 1);
     }
@@ -398,17 +401,7 @@ private slots:
                          options),
                  0);
         // Every tile drawn from one embedded image.
-        QString images;
-        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
-        QSet<QString> objects;
-        int placements = 0;
-        for (const QString& line : images.split('\n').mid(2)) {
-            const QStringList f = line.simplified().split(' ');
-            if (f.size() > 11) {
-                ++placements;
-                objects << f[10];
-            }
-        }
+        const auto [placements, objects] = embeddedImages(pdf);
         QCOMPARE(placements, tiles);
         QCOMPARE(objects.size(), 1);
         const QImage page = rasterise(pdf, 144);

@@ -7,12 +7,6 @@
 
 namespace quillon {
 
-QStringList salvaComoImagem(Platform& platform, CurrentSheet current, const Picture& picture,
-                            const QString& path, int dpi) {
-    return salvaComoImagem(
-        platform, current, [&picture](int) { return picture; }, path, dpi);
-}
-
 QStringList salvaComoImagem(Platform& platform, CurrentSheet current,
                             const std::function<Picture(int)>& picture, const QString& path,
                             int dpi) {

@@ -21,11 +21,9 @@ class Picture;
  * named by sheetImagePath(). Returns the files written. A name with another
  * ending than .jpg, .png or .tif, or a resolution outside MinImageDpi to
  * MaxImageDpi, is refused (InvalidPropertyValue) and nothing is written; so
- * is a sheet that could not print.
+ * is a sheet that could not print. `picture(index)` gives each of the
+ * sheet's pictures.
  */
-QStringList salvaComoImagem(Platform& platform, CurrentSheet current, const Picture& picture,
-                            const QString& path, int dpi);
-/** The same for a sheet of several pictures, `picture(index)` giving each. */
 QStringList salvaComoImagem(Platform& platform, CurrentSheet current,
                             const std::function<Picture(int)>& picture, const QString& path,
                             int dpi);

@@ -83,7 +83,7 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
     for (int f = 0; f < folhas.size(); ++f) {
         if (f > 0)
             platform.newPage();
-        PintaFolha(folhas.at(f), platform, state.walker, picture);
+        ImprimeFolha(folhas.at(f), platform, state.walker, picture);
     }
     document.end();
 }

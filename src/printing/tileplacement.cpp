@@ -44,8 +44,8 @@ QVector<QRect> tileRects(const Tamanho& tamanho) {
     return rects;
 }
 
-void PintaFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
-                const std::function<Picture(int)>& picture) {
+void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
+                  const std::function<Picture(int)>& picture) {
     int i = 0;
     const auto paintTile = [&](std::int32_t, std::int32_t) {
         const int index = i++;
@@ -70,13 +70,6 @@ void PintaFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
             paintTile(0, 0);
     for (const QLineF& mark : sheet.marks)
         platform.paintLine(mark, CutMarkWidth);
-}
-
-void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
-                  const std::function<Picture()>& picture) {
-    OpenDocument document(platform);
-    PintaFolha(sheet, platform, walker, [&](int) { return picture(); });
-    document.end();
 }
 
 } // namespace quillon

@@ -37,24 +37,14 @@ QVector<QRect> tileRects(const Tamanho& tamanho);
 struct Sheet;
 
 /**
- * Paints `picture()`, or the part of it the sheet's frame chooses, into
- * every printed tile of `sheet` on the current printer's begun document,
- * where the sheet places it, mirrored left to right unless the sheet says
- * otherwise and turned with the sheet's turned tiles, walking the layout
- * column by column; then its cut marks; then ends
- * the document. The picture is
- * fetched afresh for every tile. On a failure the document is thrown away
- * and the error passes on.
+ * Paints one sheet on the current printer's begun document: each printed
+ * tile with the picture the sheet gives it (`picture(index)` fetches it,
+ * afresh for every tile), where the sheet places it, its frame, mirrored
+ * left to right unless the sheet says otherwise and turned with the sheet's
+ * turned tiles, walking the layout column by column; then the cut marks.
+ * The document stays open for the print job to end.
  */
 void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
-                  const std::function<Picture()>& picture);
-
-/**
- * Paints one sheet on the begun document's page: each printed tile with
- * the picture the sheet gives it (`picture(index)` fetches it), its frame
- * and mirror, then the cut marks. The document stays open.
- */
-void PintaFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
-                const std::function<Picture(int)>& picture);
+                  const std::function<Picture(int)>& picture);
 
 } // namespace quillon

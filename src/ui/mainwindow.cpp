@@ -491,20 +491,17 @@ void MainWindow::cmdPrint_Click() {
 }
 
 void MainWindow::enviaTrabalho() {
-    const Sheet sheet = m_sheet.sheet();
+    const QVector<Sheet> folhas = m_sheet.sheets();
+    const QString printer = folhas.first().printer;
     m_trabalho = QStringLiteral("Enviando o trabalho para %1...")
-                     .arg(sheet.printer.isEmpty() ? QStringLiteral("a impressora") : sheet.printer);
+                     .arg(printer.isEmpty() ? QStringLiteral("a impressora") : printer);
     m_enviando = true;
     atualizaFolha();
     m_spooler.run<FollowedJob>(
-        [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), sheet,
-         folhas = m_sheet.sheets(), pictures = m_pictures]() mutable {
-            if (pictures.size() > 1)
-                quillon::imprime(platform, state, copias, folhas,
-                                 [pictures](int i) { return pictures.value(i); });
-            else
-                quillon::imprime(platform, state, copias, sheet,
-                                 [picture = pictures.value(0)] { return picture; });
+        [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), folhas,
+         pictures = m_pictures]() mutable {
+            quillon::imprime(platform, state, copias, folhas,
+                             [pictures](int i) { return pictures.value(i); });
             return FollowedJob{platform.lastJob(), platform.lastJobId(), state.Copias,
                                platform.currentPrinterName()};
         },
@@ -683,11 +680,9 @@ void MainWindow::cmdSalvarImagem_Click() {
     atualizaFolha();
     m_spooler.run<QStringList>(
         [&platform = m_platform, sheet = m_sheet, pictures = m_pictures, name = m_imageName] {
-            if (pictures.size() > 1)
-                return salvaComoImagem(
-                    platform, sheet, [pictures](int i) { return pictures.value(i); }, name,
-                    DefaultImageDpi);
-            return salvaComoImagem(platform, sheet, pictures.value(0), name, DefaultImageDpi);
+            return salvaComoImagem(
+                platform, sheet, [pictures](int i) { return pictures.value(i); }, name,
+                DefaultImageDpi);
         },
         [this](const SpoolerQueue::Answer<QStringList>& answer) {
             on([&] {
