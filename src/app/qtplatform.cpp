@@ -281,6 +281,8 @@ std::optional<Face> QtPlatform::findFace(const Picture& picture) {
     face->leftEye = toPicture.map(face->leftEye);
     face->rightEye = toPicture.map(face->rightEye);
     face->chin = toPicture.map(face->chin);
+    for (QPointF& p : face->points)
+        p = toPicture.map(p);
     return face;
 }
 

@@ -87,6 +87,8 @@ std::optional<Face> plausible(const dlib::full_object_detection& shape, const QR
     face.leftEye = mean(shape, 36, 41);
     face.rightEye = mean(shape, 42, 47);
     face.chin = point(shape, 8);
+    for (unsigned long i = 0; i < shape.num_parts(); ++i)
+        face.points.append(point(shape, int(i)));
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const QPointF eyeLine = face.rightEye - face.leftEye;
     const double apart = std::hypot(eyeLine.x(), eyeLine.y());
@@ -168,6 +170,8 @@ std::optional<Face> findAt(const QImage& image, int side) {
     best->leftEye *= back;
     best->rightEye *= back;
     best->chin *= back;
+    for (QPointF& p : best->points)
+        p *= back;
     return best;
 }
 
