@@ -2,6 +2,7 @@
 #include "fakeplatform.h"
 
 #include "pictureloader.h"
+#include "portrait.h"
 
 namespace quillon::test {
 
@@ -133,6 +134,10 @@ void FakePlatform::endDoc() {
 void FakePlatform::killDoc() {
     m_toImage = false;
     record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc"));
+}
+
+Retrato FakePlatform::retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
+    return portrait::retrata(picture, face, retoque);
 }
 
 Picture FakePlatform::loadPicture(const QString& fileName) {

@@ -88,6 +88,8 @@ public:
         ++facesSearched;
         return face;
     }
+    /** The real preparation: the picture is real, only the face is given. */
+    Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
     QHash<QString, QVariant> preferences; ///< the user's choices, as if kept between runs
     QVariant preference(const QString& key, const QVariant& fallback) override {
         return preferences.value(key, fallback);

@@ -78,8 +78,9 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("why");
         const QString everyMode = QStringLiteral(
-            "escolha só uma de --print, --pdf, --preview, --image, --save-layout, --delete-layout, "
-            "--list-layouts, --list-printers, --print-calibration e --set-offset.");
+            "escolha só uma de --print, --pdf, --preview, --image, --check, --list-ids, "
+            "--save-layout, --delete-layout, --list-layouts, --list-printers, --print-calibration "
+            "e --set-offset.");
         QTest::newRow("count zero")
             << QStringList{"--pdf", "o.pdf", "a.png", "b.png", "--layout", "3x3", "--count", "0"}
             << "--count: \u201c0\u201d não é um número de quadros de 1 a 1000.";
@@ -113,10 +114,10 @@ private slots:
             << QStringList{"--delete-layout", "X", "--list-layouts"} << everyMode;
         QTest::newRow("tile while listing")
             << QStringList{"--list-layouts", "--tile", "35x45"}
-            << "--tile vai com --print, --pdf, --preview, --image, --save-sheet ou --save-layout.";
+            << "--tile vai com --print, --pdf, --preview, --image, --save-sheet, --check ou --save-layout.";
         QTest::newRow("saving a sheet while listing")
             << QStringList{"--list-layouts", "--save-sheet", "s.json"}
-            << "--save-sheet vai com --print, --pdf, --preview ou --image.";
+            << "--save-sheet vai com --print, --pdf, --preview, --image ou --check.";
         QTest::newRow("saved sheet and a layout")
             << QStringList{"--pdf", "o.pdf", "--sheet", "s.json", "--layout", "3x3"}
             << "--layout não vai com --sheet: a folha salva já o diz.";
@@ -127,7 +128,7 @@ private slots:
             << QStringList{"--layout", "3x3", "--print"}
             << "--print pede uma imagem (ou --sheet ARQUIVO.json).";
         QTest::newRow("sheet saved alone, no layout")
-            << QStringList{"--save-sheet", "s.json", "a.png"} << "falta --layout (ou --tile).";
+            << QStringList{"--save-sheet", "s.json", "a.png"} << "falta --layout (ou --tile, ou --id).";
         QTest::newRow("printer while saving")
             << QStringList{"--save-layout", "X", "--tile", "35x45", "--printer", "P"}
             << "--printer vai com --print, --preview ou --print-calibration.";

@@ -15,6 +15,7 @@
 #include "sheettext.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QSaveFile>
@@ -33,7 +34,7 @@ constexpr unsigned bit(Mode mode) {
     return 1u << unsigned(mode);
 }
 constexpr unsigned SheetModes = bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview) |
-                                bit(Mode::Image) | bit(Mode::SaveSheet);
+                                bit(Mode::Image) | bit(Mode::SaveSheet) | bit(Mode::Check);
 constexpr unsigned AllModes = ~0u;
 
 enum class Takes { Nothing, Value, Offset };
@@ -87,11 +88,27 @@ constexpr OptionRow optionTable[] = {
     {"layout",            0,   Takes::Value,   "NOME",       Mode::Window,       SheetModes,              nullptr,
      "o tamanho, exatamente como na lista (ex.: \"3x3\", \"Cartão\"),\n"
      "ou um tamanho próprio guardado"},
+    {"id",                0,   Takes::Value,   "DOCUMENTO",  Mode::Window,       SheetModes,              nullptr,
+     "em vez de --layout: fotos de um documento (veja\n"
+     "--list-ids) no papel de --paper (padrão: 10x15, ou A4\n"
+     "numa impressora sem 10x15), cada uma enquadrada no rosto\n"
+     "pelas medidas do documento, com os olhos nivelados"},
+    {"no-level",          0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes,              "id",
+     "com --id: sem girar a foto para nivelar os olhos"},
+    {"background",        0,   Takes::Value,   "FUNDO",      Mode::Window,       SheetModes,              nullptr,
+     "com --id ou --frame face: keep (o fundo da foto; o\n"
+     "padrão), white, grey ou blue (branco, cinza claro ou azul\n"
+     "claro liso atrás da pessoa)"},
+    {"check",             0,   Takes::Nothing, nullptr,      Mode::Check,        bit(Mode::Check),        "id",
+     "com --id: diz o que o balcão recusaria em cada foto\n"
+     "(resolução, cabeça, olhos, fundo, foco) e sai com 0"},
+    {"list-ids",          0,   Takes::Nothing, nullptr,      Mode::ListIds,      bit(Mode::ListIds),      nullptr,
+     "lista os documentos de --id e as medidas de cada um"},
     {"tile",              0,   Takes::Value,   "LxA",        Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
      "em vez de --layout: quadros de L x A mm, quantos couberem\n"
      "(de 10 a 500 mm de cada lado)"},
-    {"paper",             0,   Takes::Value,   "PAPEL",      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
-     "com --tile: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou\n"
+    {"paper",             0,   Takes::Value,   "PAPEL",      Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
+     "com --tile ou --id: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou\n"
      "LxA em mm (até 500 mm); o papel da impressora que tem\n"
      "esse tamanho"},
     {"gap",               0,   Takes::Value,   "MM",         Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
@@ -161,11 +178,13 @@ const char* const usageHead = R"(Uso:
   quillon --preview SAIDA.png IMAGEM... (--layout NOME | TAMANHO) [--printer NOME] [--width PX] [FOLHA]
   quillon --image SAIDA.jpg IMAGEM... (--layout NOME | TAMANHO) [--dpi N] [FOLHA]
   quillon --save-sheet ARQUIVO.json IMAGEM... (--layout NOME | TAMANHO) [FOLHA]
+  quillon --check IMAGEM... --id DOCUMENTO [--paper PAPEL] [--no-level] [--background FUNDO]
   quillon (--print | --pdf SAIDA.pdf | --preview SAIDA.png | --image SAIDA.jpg) --sheet ARQUIVO.json
   quillon --save-layout NOME TAMANHO
   quillon --delete-layout NOME
   quillon --list-layouts
   quillon --list-printers
+  quillon --list-ids
   quillon --print-calibration [--printer NOME]
   quillon --set-offset IMPRESSORA DX DY
 
@@ -433,8 +452,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             return UsageError{
                 QStringLiteral("%1 vai com %2.").arg(dashed(o.name), dashed(o.needs))};
     }
-    if (g.has("tile") && g.has("layout"))
-        return UsageError{QStringLiteral("dê --layout ou --tile, não os dois.")};
+    if (int(g.has("tile")) + int(g.has("layout")) + int(g.has("id")) > 1)
+        return UsageError{QStringLiteral("dê só um de --layout, --tile e --id.")};
+    if (g.has("paper") && !g.has("tile") && !g.has("id"))
+        return UsageError{QStringLiteral("--paper vai com --tile ou --id.")};
 
     c.printer = g.value("printer");
     c.wait = g.has("wait");
@@ -490,6 +511,7 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     case Mode::Calibration:
     case Mode::ListLayouts:
     case Mode::ListPrinters:
+    case Mode::ListIds:
         if (const auto error = noneLeft(g))
             return *error;
         return c;
@@ -514,10 +536,12 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     case Mode::Pdf:
     case Mode::Preview:
     case Mode::Image:
-    case Mode::SaveSheet: {
+    case Mode::SaveSheet:
+    case Mode::Check: {
         const char* option = c.mode == Mode::Pdf       ? "pdf"
                              : c.mode == Mode::Preview ? "preview"
                              : c.mode == Mode::Image   ? "image"
+                             : c.mode == Mode::Check   ? "check"
                                                        : "save-sheet";
         const QString name = dashed(option);
         if (g.positional.isEmpty() && !g.has("sheet"))
@@ -558,8 +582,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         if (!g.positional.isEmpty())
             return UsageError{
                 QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(g.positional.first())};
-        for (const char* option :
-             {"layout", "tile", "tiles", "count", "cut-marks", "frame", "no-mirror"})
+        for (const char* option : {"layout", "tile", "id", "tiles", "count", "cut-marks", "frame",
+                                   "no-mirror", "no-level", "background"})
             if (g.has(option))
                 return UsageError{QStringLiteral("%1 não vai com --sheet: a folha salva já o diz.")
                                       .arg(dashed(option))};
@@ -572,8 +596,22 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         if (auto* error = std::get_if<UsageError>(&own))
             return *error;
         c.proprio = std::get<TamanhoProprio>(own);
+    } else if (g.has("id")) {
+        c.documento = g.value("id").trimmed();
+        if (!documento(c.documento))
+            return UsageError{QStringLiteral("--id: \u201c%1\u201d não é um documento conhecido "
+                                             "(veja --list-ids).")
+                                  .arg(c.documento)};
+        c.nivelar = !g.has("no-level");
+        // A shop prints ID photos on 10 x 15 photo paper; a printer without it, on A4.
+        c.paper = g.value("paper").trimmed();
+        if (!c.paper.isEmpty() && !lePapel(c.paper))
+            return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
+                                             "10x15, 13x18 nem LxA em mm.")
+                                  .arg(c.paper)};
+        c.frame = QStringLiteral("face");
     } else if (!g.has("layout")) {
-        return UsageError{QStringLiteral("falta --layout (ou --tile).")};
+        return UsageError{QStringLiteral("falta --layout (ou --tile, ou --id).")};
     }
     c.layout = g.value("layout");
     const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
@@ -586,6 +624,17 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             return UsageError{QStringLiteral("--frame: \u201c%1\u201d não é stretch, fill, face "
                                              "nem X,Y,W,H positivos.")
                                   .arg(c.frame)};
+    }
+    if (g.has("background")) {
+        const auto fundo = leFundo(g.value("background").trimmed());
+        if (!fundo)
+            return UsageError{QStringLiteral("--background: \u201c%1\u201d não é keep, white, "
+                                             "grey nem blue.")
+                                  .arg(g.value("background"))};
+        // The person is told from the background by the face.
+        if (*fundo != Fundo::Manter && c.documento.isEmpty() && c.frame != QLatin1String("face"))
+            return UsageError{QStringLiteral("--background vai com --id ou --frame face.")};
+        c.fundo = *fundo;
     }
     if (g.has("count")) {
         // Each a whole number of tiles, one for every picture or one each.
@@ -667,7 +716,8 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
     }
     // A picture for a lab is a file's page, as a PDF is: no printer is
     // asked; nor for a sheet only saved, to be printed on any printer later.
-    if (c.mode == CommandLine::Mode::Image || c.mode == CommandLine::Mode::SaveSheet)
+    if (c.mode == CommandLine::Mode::Image || c.mode == CommandLine::Mode::SaveSheet ||
+        c.mode == CommandLine::Mode::Check)
         return wholePageA4();
     if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
@@ -729,6 +779,23 @@ QString mm(double points) {
     return pt.toString(points / PointsPerMm, 'f', 1);
 }
 
+// One line a document: its code, its name, and what its rule measures.
+void listDocuments(QTextStream& out) {
+    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    const auto n = [](double mm) { return pt.toString(mm, 'f', std::fmod(mm, 1) == 0 ? 0 : 1); };
+    for (const Documento& d : documentos()) {
+        out << d.codigo << " \u2014 " << d.nome << ": "
+            << QStringLiteral("%1 x %2 mm; cabeça de %3 a %4 mm, do queixo ao alto %5")
+                   .arg(n(d.larguraMm), n(d.alturaMm), n(d.cabecaMinMm), n(d.cabecaMaxMm),
+                        d.comCabelo ? QStringLiteral("do cabelo")
+                                    : QStringLiteral("do crânio (sem o cabelo)"));
+        if (d.temOlhos())
+            out << QStringLiteral("; olhos de %1 a %2 mm acima da borda de baixo")
+                       .arg(n(d.olhosMinMm), n(d.olhosMaxMm));
+        out << QStringLiteral("; fundo %1").arg(d.fundo) << '\n';
+    }
+}
+
 // One line a printer: its A4 margins and whether it prints borderless A4;
 // below it, indented, what stops it printing, in the window's words.
 void listPrinters(QtPlatform& platform, QTextStream& out) {
@@ -775,20 +842,54 @@ void listPrinters(QtPlatform& platform, QTextStream& out) {
     }
 }
 
-// The face the tiles are framed on. A face not found, or a detector that
-// cannot run, leaves the centred crop, and says so.
-void searchFace(CurrentSheet& current, QtPlatform& platform, const Picture& picture,
-                QTextStream& err) {
+// The face the selected picture's tiles are framed on, and the picture
+// made ready for an ID photo as the sheet asks: the picture that prints.
+// A face not found, or a detector that cannot run, leaves the centred crop,
+// and says so.
+Picture searchFace(CurrentSheet& current, QtPlatform& platform, const Picture& picture,
+                   QTextStream& err) {
+    Picture printed = picture;
     try {
         const auto face = platform.findFace(picture);
-        current.setFace(face);
-        if (!face)
+        if (face) {
+            const Retrato retrato = platform.retrata(picture, *face, current.retoque());
+            current.setRetrato(current.selectedPicture(), retrato);
+            printed = retrato.picture;
+        } else {
+            current.setFace(face);
             err << "Aviso: nenhum rosto encontrado: recorte centrado.\n";
+        }
     } catch (const RuntimeError& error) {
         current.setFace(std::nullopt, error.detail());
         err << "Aviso: rosto não procurado (" << error.detail() << "): recorte centrado.\n";
     }
     err.flush();
+    return printed;
+}
+
+// The paper a document's photos go on: the one asked, else 10 x 15 photo
+// paper where the printer has it (a file's page always does), else A4.
+QString papelDoDocumento(const CommandLine& c, const PrinterGeometry& geometry) {
+    if (!c.paper.isEmpty())
+        return c.paper;
+    if (geometry.printer.isEmpty())
+        return QStringLiteral("10x15");
+    const QSizeF photo = *lePapel(QStringLiteral("10x15"));
+    return papelDaImpressora(geometry, photo, false) || papelDaImpressora(geometry, photo, true)
+               ? QStringLiteral("10x15")
+               : QStringLiteral("A4");
+}
+
+// What a desk would refuse in each picture of a document's sheet.
+QStringList avisosDasFotos(const CurrentSheet& current) {
+    QStringList lines;
+    for (int i = 0; i < current.pictureCount(); ++i)
+        for (const QString& aviso : current.avisos(i))
+            lines << (current.pictureCount() > 1
+                          ? QStringLiteral("%1: %2").arg(
+                                QFileInfo(current.picturePath(i)).fileName(), aviso)
+                          : aviso);
+    return lines;
 }
 
 // Follows the job just sent through the window's own follower, once a
@@ -835,9 +936,10 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                 throw RuntimeError(ErrorCode::InvalidPicture, why);
     }
     // A table's layout, one given by its sizes, or one the user saved.
-    const Tamanho* tamanho = c.proprio || saved ? nullptr : tamanhoPorNome(c.layout);
+    const bool documento = !c.documento.isEmpty();
+    const Tamanho* tamanho = c.proprio || saved || documento ? nullptr : tamanhoPorNome(c.layout);
     std::optional<TamanhoProprio> proprio = c.proprio;
-    if (!tamanho && !proprio && !saved) {
+    if (!tamanho && !proprio && !saved && !documento) {
         for (const TamanhoProprio& t : usableLayouts(platform, err))
             if (t.nome == c.layout)
                 proprio = t;
@@ -854,8 +956,13 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
         current.choose(*tamanho);
     current.setCutMarks(c.cutMarks);
     current.setMirror(c.mirror);
+    current.setFundo(c.fundo);
     const PrinterGeometry geometry = outputFor(c, platform, err);
     current.setGeometry(geometry.printer, geometry);
+    if (documento) {
+        current.chooseDocument(quillon::documento(c.documento), papelDoDocumento(c, geometry));
+        current.setNivelar(c.nivelar);
+    }
     // The saved sheet laid on this printer's paper, its tiles switched off among them.
     if (saved)
         aplicaFolha(*saved, current);
@@ -889,8 +996,9 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                 throw RuntimeError(ErrorCode::InvalidPicture, why);
             current.selectPicture(i);
             if (imagem.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
-                searchFace(current, platform, picture, err);
-            pictures << picture;
+                pictures << searchFace(current, platform, picture, err);
+            else
+                pictures << picture;
         }
         current.selectPicture(0);
     }
@@ -898,7 +1006,7 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     // the sheet's picture when it has only one.
     const bool reduce = c.pictures.size() > 1 && c.mode != Mode::Image;
     for (int i = 0; i < c.pictures.size(); ++i) {
-        const Picture picture = platform.loadPicture(c.pictures.at(i));
+        Picture picture = platform.loadPicture(c.pictures.at(i));
         if (choice.mode == Enquadramento::Manual &&
             !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
             return UsageError{
@@ -916,7 +1024,7 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
             current.setFrameMode(choice.mode);
         // No face is looked for on a sheet that cannot print.
         if (choice.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
-            searchFace(current, platform, picture, err);
+            picture = searchFace(current, platform, picture, err);
         // Of several photos, each is kept only as its tiles print it (the
         // frame's part at the finest resolution a page is printed at), the
         // file read and let go, so that a sheet of many large photos never
@@ -943,6 +1051,18 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
                                .arg(folhas.size())
                                .arg(MaxCount));
     const Sheet sheet = folhas.first();
+    const QStringList avisosDoDocumento = avisosDasFotos(current);
+    if (c.mode == Mode::Check) {
+        for (const QString& aviso : avisosDoDocumento)
+            out << aviso << '\n';
+        if (avisosDoDocumento.isEmpty())
+            out << QStringLiteral("Nada a corrigir: a foto atende às medidas de %1.")
+                       .arg(c.documento)
+                << '\n';
+        return std::nullopt;
+    }
+    for (const QString& aviso : avisosDoDocumento)
+        err << "Aviso: " << aviso << '\n';
     if (!c.saveSheet.isEmpty()) {
         gravaFolha(folhaDe(current), c.saveSheet);
         if (c.mode == Mode::SaveSheet) {
@@ -1034,6 +1154,9 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::ListPrinters:
             listPrinters(platform, out);
             break;
+        case Mode::ListIds:
+            listDocuments(out);
+            break;
         case Mode::SetOffset: {
             const QPointF offset(c.offsetX, c.offsetY);
             calibraImpressora(platform, c.printer, offset);
@@ -1054,7 +1177,8 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::Pdf:
         case Mode::Preview:
         case Mode::Image:
-        case Mode::SaveSheet: {
+        case Mode::SaveSheet:
+        case Mode::Check: {
             int exitCode = 0; // --wait's, for a job that did not print
             if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);

@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include "imagefile.h"
+#include "documents.h"
 #include "ownlayout.h"
 
 #include <cstdint>
@@ -26,12 +27,14 @@ struct CommandLine {
         Preview,
         Image,
         SaveSheet,
+        Check,
         Calibration,
         SetOffset,
         SaveLayout,
         DeleteLayout,
         ListLayouts,
         ListPrinters,
+        ListIds,
         Help,
         Version
     };
@@ -45,6 +48,10 @@ struct CommandLine {
     QString sheetFile; ///< --sheet: the saved sheet to print instead of pictures and a layout
     QString saveSheet; ///< --save-sheet: where to keep the sheet as built
     QString layout;
+    QString documento; ///< --id: the document's code; empty for none
+    bool nivelar = true; ///< --no-level switches off the levelling of a document's eyes
+    Fundo fundo = Fundo::Manter; ///< --background
+    QString paper;     ///< --paper with --id: the paper the document's photos go on
     std::int16_t copies = 1; ///< --copies, read with copiesLocale()
     QString printer;         ///< empty: the current printer
     QString tiles;           ///< empty: every tile

@@ -3,6 +3,7 @@
 
 #include "cupsspooler.h"
 #include "faces.h"
+#include "portrait.h"
 #include "pdfdocument.h"
 #include "pictureformats.h"
 #include "pictureloader.h"
@@ -284,6 +285,10 @@ std::optional<Face> QtPlatform::findFace(const Picture& picture) {
     for (QPointF& p : face->points)
         p = toPicture.map(p);
     return face;
+}
+
+Retrato QtPlatform::retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
+    return portrait::retrata(picture, face, retoque);
 }
 
 QVariant QtPlatform::preference(const QString& key, const QVariant& fallback) {

@@ -60,6 +60,7 @@ public:
     void killDoc() override;
 
     std::optional<Face> findFace(const Picture& picture) override;
+    Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
     /** Starts loading the face detector's models in the background, for a search to come. */
     void prepareFaceSearch();
     QVariant preference(const QString& key, const QVariant& fallback) override;

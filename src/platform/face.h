@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "picture.h"
+
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QVector>
+
+#include <optional>
 
 namespace quillon {
 
@@ -22,6 +27,31 @@ struct Face {
      * when the face came without them.
      */
     QVector<QPointF> points;
+};
+
+/** What an ID photo asks of a portrait besides its frame. */
+struct Retoque {
+    bool nivelar = false; ///< the picture turned so that the eyes are level
+    QColor fundo;         ///< the background replaced by this colour; invalid: kept
+};
+
+/**
+ * A portrait made ready for an ID photo: the picture as it prints, what was
+ * found in it, and what was done to it. Every position in the pixels of
+ * `picture`, which has the original's size.
+ */
+struct Retrato {
+    Picture picture; ///< levelled and with its new background, as asked; else the original
+    Face face;       ///< the face, where it is in `picture`
+    /** The top of the head (hair, or a hat or cap) found in `picture`; none when it could not be told. */
+    std::optional<double> topo;
+    double angle = 0; ///< the turn that levelled the eyes, clockwise as seen, in degrees; 0: none
+    QPointF pivot;    ///< the point it turned about: between the eyes
+    double inclinacao = 0; ///< how far the eye line slopes in the photo as taken, in degrees
+    /** How far the background around the person is from a plain one (its spread); < 0 unknown. */
+    double fundoIrregular = -1;
+    /** How sharp the face is (0 blurred, 1 and more sharp); < 0 unknown. */
+    double nitidez = -1;
 };
 
 } // namespace quillon

@@ -62,4 +62,19 @@ QImage Picture::part(const QRectF& source, QSize wanted) const {
     return decoded.copy(cut);
 }
 
+Picture Picture::retouched(Retouch retouch) const {
+    if (!m_data)
+        return {};
+    Picture p;
+    Decoder decode;
+    if (m_data->decode)
+        decode = [original = *this, retouch](QSize wanted) {
+            return retouch(original.image(wanted));
+        };
+    p.m_data = std::make_shared<const Data>(Data{nextHandle(), m_data->encoded, m_data->format,
+                                                 m_data->size, retouch(m_data->preview),
+                                                 std::move(decode)});
+    return p;
+}
+
 } // namespace quillon

@@ -60,6 +60,15 @@ public:
      */
     QImage part(const QRectF& source, QSize wanted) const;
 
+    /** Makes, of an image of the whole picture at any size, the same image retouched. */
+    using Retouch = std::function<QImage(const QImage& image)>;
+    /**
+     * This picture retouched: every image it gives, the kept one (retouched
+     * now) and those decoded later, passes through `retouch`. A new handle,
+     * so that nothing drawn of the picture as it was is taken for it.
+     */
+    Picture retouched(Retouch retouch) const;
+
 private:
     struct Data {
         qint32 handle;

@@ -169,6 +169,13 @@ public:
      * is not installed).
      */
     virtual std::optional<Face> findFace(const Picture& picture) = 0;
+    /**
+     * Makes `picture`, whose face is `face`, ready for an ID photo: finds the
+     * top of the head, levels the eyes and replaces the background as
+     * `retoque` asks, and measures what a desk judges (the background's
+     * spread, the face's sharpness). Runs on a worker thread.
+     */
+    virtual Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) = 0;
 
     /**
      * Makes every call still waiting on the spooler give up at once (the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "currentsheet.h"
 
+#include "idcheck.h"
 #include "sharing.h"
 #include "sheettext.h"
 
@@ -13,6 +14,10 @@ const Tamanho& CurrentSheet::tamanho() const {
 }
 
 void CurrentSheet::choose(const Tamanho& tamanho) {
+    // Without a document the eyes are no longer levelled.
+    if (m_documento)
+        lookAgain();
+    m_documento = nullptr;
     if (tamanho.codigo != m_tipo || m_proprio) {
         m_options.printed.clear();
         m_porMao.clear();
@@ -23,6 +28,9 @@ void CurrentSheet::choose(const Tamanho& tamanho) {
 }
 
 void CurrentSheet::chooseOwn(const TamanhoProprio& tamanho) {
+    if (m_documento)
+        lookAgain();
+    m_documento = nullptr;
     if (!m_proprio || m_proprio->nome != tamanho.nome) {
         m_options.printed.clear();
         m_porMao.clear();
@@ -32,6 +40,11 @@ void CurrentSheet::chooseOwn(const TamanhoProprio& tamanho) {
 }
 
 QString CurrentSheet::nome() const {
+    // A document's sheet, by what it holds: "8 fotos icao-35x45 em 10x15".
+    if (m_documento && m_proprio)
+        return QStringLiteral("%1 fotos %2 em %3")
+            .arg(sheet().printedTiles())
+            .arg(m_documento->codigo, m_proprio->papel);
     return m_proprio ? m_proprio->nome : tamanho().nome().toString();
 }
 
@@ -98,6 +111,9 @@ void CurrentSheet::setPicture(QSize size, const QString& path) {
     p().faceSearched = false;
     p().faceProblem.clear();
     p().handRect.reset();
+    p().retratado = false;
+    p().topo.reset();
+    p().nivel = {};
 }
 
 void CurrentSheet::setFrameMode(Enquadramento mode) {
@@ -121,6 +137,96 @@ void CurrentSheet::setFace(int index, std::optional<Face> face, const QString& p
     m_pictures[index].faceProblem = problem;
 }
 
+void CurrentSheet::setRetrato(int index, const Retrato& retrato) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    Imagem& imagem = m_pictures[index];
+    imagem.face = retrato.face;
+    imagem.faceSearched = true;
+    imagem.faceProblem.clear();
+    imagem.retratado = true;
+    imagem.topo = retrato.topo;
+    imagem.nivel = {retrato.angle, retrato.pivot};
+    imagem.inclinacao = retrato.inclinacao;
+    imagem.fundoIrregular = retrato.fundoIrregular;
+    imagem.nitidez = retrato.nitidez;
+}
+
+// The faces are found again and their pictures made ready as now chosen.
+void CurrentSheet::lookAgain() {
+    for (Imagem& imagem : m_pictures)
+        if (imagem.mode == Enquadramento::Rosto || imagem.retratado) {
+            imagem.faceSearched = false;
+            imagem.retratado = false;
+            imagem.face.reset();
+            imagem.topo.reset();
+            imagem.nivel = {};
+        }
+}
+
+void CurrentSheet::chooseDocument(const Documento* documento, const QString& papel) {
+    if (!documento) {
+        if (m_documento)
+            lookAgain();
+        m_documento = nullptr;
+        return;
+    }
+    TamanhoProprio t;
+    t.nome = documento->codigo;
+    t.papel = papel;
+    t.larguraMm = documento->larguraMm;
+    t.alturaMm = documento->alturaMm;
+    chooseOwn(t);
+    m_documento = documento;
+    // A document's photo shows the person as they are seen.
+    m_options.mirror = false;
+    for (Imagem& imagem : m_pictures) {
+        imagem.mode = Enquadramento::Rosto;
+        imagem.handRect.reset();
+    }
+    lookAgain();
+}
+
+void CurrentSheet::setNivelar(bool on) {
+    if (on != m_nivelar && m_documento)
+        lookAgain();
+    m_nivelar = on;
+}
+
+void CurrentSheet::setFundo(Fundo fundo) {
+    if (fundo != m_fundo)
+        lookAgain();
+    m_fundo = fundo;
+}
+
+Retoque CurrentSheet::retoque() const {
+    return {m_documento && m_nivelar, corDoFundo(m_fundo)};
+}
+
+QStringList CurrentSheet::avisos(int index) const {
+    if (!m_documento || index < 0 || index >= m_pictures.size())
+        return {};
+    const Imagem& imagem = m_pictures.at(index);
+    if (imagem.size.isEmpty())
+        return {};
+    Exame e;
+    e.documento = m_documento;
+    e.pictureSize = QSizeF(imagem.size);
+    bool ajustado = false;
+    e.frame = frameOf(imagem, &ajustado);
+    e.ajustado = ajustado;
+    e.aMao = imagem.mode == Enquadramento::Manual;
+    e.face = imagem.face;
+    e.procurado = imagem.faceSearched;
+    e.topo = imagem.topo;
+    e.inclinacao = imagem.inclinacao;
+    e.nivelado = m_nivelar && imagem.retratado;
+    e.fundo = m_fundo;
+    e.fundoIrregular = imagem.fundoIrregular;
+    e.nitidez = imagem.nitidez;
+    return examina(e);
+}
+
 void CurrentSheet::setHandFrame(const QRectF& frame) {
     p().mode = Enquadramento::Manual;
     p().handRect = frame;
@@ -138,7 +244,8 @@ void CurrentSheet::moveFrame(QPointF delta) {
     handFromRect();
     // Kept where the frame can really go, so that dragging back starts at once.
     p().hand.centre = frame().translated(delta).center();
-    p().hand = aMaoDe(enquadraAMao(p().size, p().hand, tileAspect()), p().size, tileAspect());
+    p().hand = aMaoDe(enquadraAMao(p().size, p().hand, tileAspect(), p().nivel), p().size,
+                      tileAspect());
 }
 
 void CurrentSheet::zoomFrame(double factor) {
@@ -152,20 +259,30 @@ QRectF CurrentSheet::frame() const {
 }
 
 QRectF CurrentSheet::frameOf(const Imagem& imagem) const {
+    return frameOf(imagem, nullptr);
+}
+
+QRectF CurrentSheet::frameOf(const Imagem& imagem, bool* ajustado) const {
     if (imagem.size.isEmpty())
         return {};
     const QSizeF picture(imagem.size);
+    // A levelled picture's frames keep clear of the corners its turn brought in.
+    const Nivel& nivel = imagem.nivel;
     switch (imagem.mode) {
     case Enquadramento::Esticar:
         return QRectF(QPointF(), picture);
     case Enquadramento::Preencher:
-        return recorteCentrado(picture, tileAspect());
+        return dentroDaFoto(recorteCentrado(picture, tileAspect()), picture, nivel);
     case Enquadramento::Rosto:
-        return imagem.face ? enquadraRosto(picture, *imagem.face, tileAspect())
-                           : recorteCentrado(picture, tileAspect());
+        if (!imagem.face)
+            return recorteCentrado(picture, tileAspect());
+        if (m_documento)
+            return enquadraDocumento(picture, *imagem.face, tileAspect(), imagem.topo,
+                                     faixasDe(*m_documento), nivel, ajustado);
+        return enquadraRosto(picture, *imagem.face, tileAspect(), imagem.topo, nivel);
     case Enquadramento::Manual:
         return imagem.handRect ? *imagem.handRect
-                               : enquadraAMao(picture, imagem.hand, tileAspect());
+                               : enquadraAMao(picture, imagem.hand, tileAspect(), nivel);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documents.h"
 #include "frame.h"
 #include "ownlayout.h"
 #include "sheet.h"
@@ -78,6 +79,38 @@ public:
      * A later move or zoom starts from it.
      */
     void setHandFrame(const QRectF& frame);
+    /**
+     * What was made of picture `index` for an ID photo, its face found:
+     * the face, the top of the head and the turn that levelled it are what
+     * its frames are cut on from now on, in the pixels of the picture as
+     * levelled (`retrato.picture`, which prints instead of the original).
+     */
+    void setRetrato(int index, const Retrato& retrato);
+    /** Whether picture `index` has been made ready (a face found and setRetrato() given). */
+    bool retratado(int index) const { return m_pictures.value(index).retratado; }
+
+    /**
+     * Chooses a document's photo: its tile on `papel` (a paper name, as an
+     * own layout's), every picture framed on its face to the document's
+     * bands, the eyes levelled unless switched off. nullptr goes back to
+     * no document (the layout stays).
+     */
+    void chooseDocument(const Documento* documento, const QString& papel = QStringLiteral("A4"));
+    const Documento* documento() const { return m_documento; }
+    /** The eyes levelled, with a document; a change makes every face be looked at again. */
+    void setNivelar(bool on);
+    bool nivelar() const { return m_nivelar; }
+    /** The background the faces' pictures get; a change makes every face be looked at again. */
+    void setFundo(Fundo fundo);
+    Fundo fundo() const { return m_fundo; }
+    /** What the pictures framed on a face ask of the preparation, as chosen now. */
+    Retoque retoque() const;
+    /**
+     * What a desk would refuse in picture `index` as it prints, each in
+     * words that say what to fix; with a document only.
+     */
+    QStringList avisos(int index) const;
+
     /** The frame by hand: moved by `delta` picture pixels, or zoomed (below 1 shows less). */
     void moveFrame(QPointF delta);
     void zoomFrame(double factor);
@@ -177,7 +210,17 @@ private:
         QString faceProblem;
         FrameByHand hand;
         std::optional<QRectF> handRect; // a frame by hand given as a rectangle
+        // Made ready for an ID photo: the face above is then the levelled one.
+        bool retratado = false;
+        std::optional<double> topo; // the top of the head found
+        Nivel nivel;
+        double inclinacao = 0, fundoIrregular = -1, nitidez = -1;
     };
+    const Documento* m_documento = nullptr;
+    bool m_nivelar = true;
+    Fundo m_fundo = Fundo::Manter;
+    void lookAgain();
+    QRectF frameOf(const Imagem& imagem, bool* ajustado) const;
     // The sheet's pictures, never none: one without a size stands for no picture.
     QVector<Imagem> m_pictures{Imagem()};
     int m_selected = 0;      // the picture the frame choices apply to

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame.h"
 
+#include <QLineF>
 #include <QStringList>
+#include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,74 @@ QRectF dentroDaFoto(QRectF frame, QSizeF picture) {
     return frame;
 }
 
+QRectF dentroDaFoto(QRectF frame, QSizeF picture, const Nivel& nivel) {
+    if (nivel.angle == 0)
+        return dentroDaFoto(frame, picture);
+    // The frame's corners taken back to the photo before the turn: there
+    // the frame is a turned rectangle whose extent along each axis is
+    // known; shrink it to fit, move its centre in, and turn back.
+    const QTransform toPhoto = QTransform()
+                                   .translate(nivel.pivot.x(), nivel.pivot.y())
+                                   .rotate(nivel.angle)
+                                   .translate(-nivel.pivot.x(), -nivel.pivot.y());
+    const double c = std::abs(std::cos(qDegreesToRadians(nivel.angle)));
+    const double s = std::abs(std::sin(qDegreesToRadians(nivel.angle)));
+    const double across = frame.width() * c + frame.height() * s;
+    const double down = frame.width() * s + frame.height() * c;
+    const double shrink = std::min({1.0, picture.width() / across, picture.height() / down});
+    const QPointF centre = toPhoto.map(frame.center());
+    const QPointF kept(std::clamp(centre.x(), across * shrink / 2,
+                                  picture.width() - across * shrink / 2),
+                       std::clamp(centre.y(), down * shrink / 2,
+                                  picture.height() - down * shrink / 2));
+    frame.setSize(frame.size() * shrink);
+    frame.moveCenter(toPhoto.inverted().map(kept));
+    return frame;
+}
+
+double topoEstimado(const Face& face) {
+    const QPointF eyes = (face.leftEye + face.rightEye) / 2;
+    return eyes.y() - CrownOverChin * std::max(1.0, face.chin.y() - eyes.y());
+}
+
+// The room left above the top of the hair by plain "Rosto", as a share of the frame's height.
+constexpr double RoomAboveHair = 0.04;
+
+QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optional<double> topo,
+                     const Nivel& nivel) {
+    const QPointF eyes = (face.leftEye + face.rightEye) / 2;
+    const double eyesToChin = std::max(1.0, face.chin.y() - eyes.y());
+    double height = eyesToChin * (1 + CrownOverChin) / HeadOfTile;
+    // Hair or a cap above where the frame would cut: more of the picture,
+    // the eyes where they were in the tile.
+    if (topo && *topo < eyes.y())
+        height = std::max(height, (eyes.y() - *topo) / (EyeLineFromTop - RoomAboveHair));
+    const QRectF ideal(eyes.x() - height * aspect / 2, eyes.y() - EyeLineFromTop * height,
+                       height * aspect, height);
+    return dentroDaFoto(ideal, picture, nivel);
+}
+
+QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
+                         std::optional<double> topo, const FaixasDoRosto& faixas,
+                         const Nivel& nivel, bool* ajustado) {
+    const QPointF eyes = (face.leftEye + face.rightEye) / 2;
+    const double chin = std::max(face.chin.y(), eyes.y() + 1);
+    const double hair = topo && *topo < eyes.y() ? *topo : topoEstimado(face);
+    const double top = faixas.comCabelo ? hair : std::max(hair, topoEstimado(face));
+    const double height = (chin - top) / faixas.cabeca;
+    double frameTop;
+    if (faixas.olhos)
+        frameTop = eyes.y() - *faixas.olhos * height;
+    else
+        frameTop = hair - faixas.acimaDoQueSobra * std::max(0.0, height - (chin - hair));
+    const QRectF ideal(eyes.x() - height * aspect / 2, frameTop, height * aspect, height);
+    const QRectF kept = dentroDaFoto(ideal, picture, nivel);
+    if (ajustado)
+        *ajustado = std::abs(kept.height() - ideal.height()) > 0.005 * ideal.height() ||
+                    QLineF(kept.center(), ideal.center()).length() > 0.01 * ideal.height();
+    return kept;
+}
+
 QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const double eyesToChin = std::max(1.0, face.chin.y() - eyes.y());
@@ -40,12 +111,12 @@ QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect) {
     return dentroDaFoto(ideal, picture);
 }
 
-QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect) {
+QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect, const Nivel& nivel) {
     const QSizeF largest = recorteCentrado(picture, aspect).size();
     const double zoom = std::clamp(hand.zoom, 0.02, 1.0);
     QRectF frame(QPointF(), largest * zoom);
     frame.moveCenter(hand.centre);
-    return dentroDaFoto(frame, picture);
+    return dentroDaFoto(frame, picture, nivel);
 }
 
 FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect) {

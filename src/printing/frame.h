@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "documents.h"
 #include "face.h"
 
 #include <QPointF>
@@ -29,6 +30,21 @@ QRectF recorteCentrado(QSizeF picture, double aspect);
  */
 QRectF dentroDaFoto(QRectF frame, QSizeF picture);
 
+/**
+ * How a picture was turned to level a face's eyes: by `angle` degrees
+ * (clockwise as seen) about `pivot`, the picture keeping its size; the
+ * corners the turn brings in hold nothing of the photo.
+ */
+struct Nivel {
+    double angle = 0;
+    QPointF pivot;
+};
+/**
+ * dentroDaFoto() for a picture turned by `nivel`: `frame` never shows what
+ * lies outside the photo as it was before the turn.
+ */
+QRectF dentroDaFoto(QRectF frame, QSizeF picture, const Nivel& nivel);
+
 /** Where ID-photo framing puts a face in a tile, as fractions of the tile's height. */
 inline constexpr double EyeLineFromTop = 0.385; ///< the eye line: 35 to 42 % below the top
 inline constexpr double HeadOfTile = 0.75;      ///< chin to the top of the head: 70 to 80 %
@@ -45,6 +61,29 @@ inline constexpr double CrownOverChin = 1.05;
  * around the face gives a smaller frame, the head taking more of the tile).
  */
 QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect);
+/**
+ * The same, knowing the top of the head (the hair, a cap) found at `topo`
+ * (y in the picture's pixels): the frame is enlarged about the eyes, as
+ * far as needed, to keep the whole head inside with a little room above.
+ */
+QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optional<double> topo,
+                     const Nivel& nivel = {});
+
+/**
+ * A document's framing of a face with level eyes: the head (chin to the
+ * top of the hair at `topo`, or of the skull as the landmarks put it, as
+ * the document measures it) the middle of the document's band; the eyes at
+ * their band's middle where the document has one, otherwise the room above
+ * the hair that the head leaves, shared as `faixas` says; the eyes' midpoint
+ * on the vertical centre line. Kept inside the picture: where the photo
+ * has too little room round the face, the nearest frame that fits, never a
+ * stretch, and `ajustado` says so.
+ */
+QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
+                         std::optional<double> topo, const FaixasDoRosto& faixas,
+                         const Nivel& nivel = {}, bool* ajustado = nullptr);
+/** The top of the skull as the landmarks put it: above the eyes by 1.05 times their height above the chin. */
+double topoEstimado(const Face& face);
 
 /**
  * A frame set by hand: its centre, and its height as a share of the
@@ -55,7 +94,8 @@ struct FrameByHand {
     QPointF centre;
     double zoom = 1;
 };
-QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect);
+QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect,
+                    const Nivel& nivel = {});
 /** The hand-set frame that shows `frame`. */
 FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect);
 

@@ -2,10 +2,12 @@
 #include "framechooser.h"
 
 #include "currentsheet.h"
+#include "documents.h"
 #include "platform.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -14,12 +16,25 @@ namespace quillon {
 namespace {
 const QString EspelharKey = QStringLiteral("espelhar");
 const QString EnquadramentoKey = QStringLiteral("enquadramento");
+const QString FundoKey = QStringLiteral("fundo");
+const QString NivelarKey = QStringLiteral("nivelar");
 } // namespace
 
 FrameChooser::FrameChooser(Platform& platform, CurrentSheet& sheet,
                            const QVector<Picture>& pictures, QComboBox* frame, QCheckBox* mirror)
     : QObject(frame), m_platform(platform), m_sheet(sheet), m_frame(frame), m_mirror(mirror),
       m_pictures(pictures) {
+}
+
+void FrameChooser::setIdControls(QComboBox* documento, QComboBox* fundo, QCheckBox* nivelar) {
+    m_documento = documento;
+    m_fundo = fundo;
+    m_nivelar = nivelar;
+    m_documento->addItem(QStringLiteral("nenhum"));
+    for (const Documento& d : documentos()) {
+        m_documento->addItem(d.codigo);
+        m_documento->setItemData(m_documento->count() - 1, d.nome, Qt::ToolTipRole);
+    }
 }
 
 FrameChooser::~FrameChooser() {
@@ -35,11 +50,79 @@ void FrameChooser::load() {
     const int mode = m_platform.preference(EnquadramentoKey, 0).toInt();
     if (mode >= int(Enquadramento::Esticar) && mode <= int(Enquadramento::Rosto))
         m_sheet.setFrameMode(Enquadramento(mode));
+    if (m_fundo) {
+        const int fundo = m_platform.preference(FundoKey, 0).toInt();
+        if (fundo >= int(Fundo::Manter) && fundo <= int(Fundo::Azul))
+            m_sheet.setFundo(Fundo(fundo));
+        m_sheet.setNivelar(m_platform.preference(NivelarKey, true).toBool());
+    }
     mostraModo();
 }
 
 void FrameChooser::mostraModo() {
     m_frame->setCurrentIndex(int(m_sheet.frameMode()));
+    mostraEscolhas();
+}
+
+void FrameChooser::mostraEscolhas() {
+    if (!m_documento)
+        return;
+    const QSignalBlocker a(m_documento), b(m_fundo), c(m_nivelar), d(m_mirror);
+    m_documento->setCurrentIndex(
+        m_sheet.documento() ? m_documento->findText(m_sheet.documento()->codigo) : 0);
+    m_fundo->setCurrentIndex(int(m_sheet.fundo()));
+    m_nivelar->setChecked(m_sheet.nivelar());
+    m_nivelar->setEnabled(m_sheet.documento() != nullptr);
+    m_mirror->setChecked(m_sheet.mirror());
+}
+
+Picture FrameChooser::printed(int index) const {
+    const Picture loaded = m_pictures.value(index);
+    return m_sheet.retratado(index) ? m_prontas.value(loaded.handle(), loaded) : loaded;
+}
+
+QVector<Picture> FrameChooser::printed() const {
+    QVector<Picture> all;
+    for (int i = 0; i < m_pictures.size(); ++i)
+        all << printed(i);
+    return all;
+}
+
+// A document's photos: its tile on 10 x 15 photo paper where the printer
+// has it (a shop's paper for ID photos), on A4 otherwise; each picture
+// framed on its face, made ready again.
+void FrameChooser::cboDocumento_Click() {
+    const int index = m_documento->currentIndex();
+    const Documento* documento = index > 0 ? &documentos().at(index - 1) : nullptr;
+    const PrinterGeometry geometry = m_sheet.geometry();
+    const QSizeF photo = *lePapel(QStringLiteral("10x15"));
+    const bool hasPhotoPaper = papelDaImpressora(geometry, photo, false) ||
+                               papelDaImpressora(geometry, photo, true);
+    m_sheet.chooseDocument(documento,
+                           hasPhotoPaper ? QStringLiteral("10x15") : QStringLiteral("A4"));
+    mostraModo();
+    procuraRosto();
+    emit documentChosen();
+    emit changed();
+}
+
+void FrameChooser::cboFundo_Click() {
+    m_sheet.setFundo(Fundo(m_fundo->currentIndex()));
+    m_platform.setPreference(FundoKey, m_fundo->currentIndex());
+    procuraRosto();
+    emit changed();
+}
+
+void FrameChooser::chkNivelar_Click() {
+    m_sheet.setNivelar(m_nivelar->isChecked());
+    m_platform.setPreference(NivelarKey, m_nivelar->isChecked());
+    procuraRosto();
+    emit changed();
+}
+
+void FrameChooser::layoutChosen() {
+    mostraModo();
+    procuraRosto();
 }
 
 Picture FrameChooser::selecionada() const {
@@ -87,12 +170,15 @@ void FrameChooser::procuraRosto() {
     if (picture.isNull())
         return;
     m_procurada = picture.handle();
+    m_pedido = m_sheet.retoque();
     m_busca = std::make_unique<QFutureWatcher<Busca>>();
     connect(m_busca.get(), &QFutureWatcher<Busca>::finished, this, &FrameChooser::rostoEncontrado);
-    m_busca->setFuture(QtConcurrent::run([&platform = m_platform, picture] {
+    m_busca->setFuture(QtConcurrent::run([&platform = m_platform, picture, pedido = m_pedido] {
         Busca busca;
         try {
             busca.face = platform.findFace(picture);
+            if (busca.face)
+                busca.retrato = platform.retrata(picture, *busca.face, pedido);
         } catch (const RuntimeError& error) {
             busca.erro = error.detail();
         }
@@ -103,10 +189,26 @@ void FrameChooser::procuraRosto() {
 void FrameChooser::rostoEncontrado() {
     const Busca busca = m_busca->result();
     m_busca.reset();
+    // Made for a background or a levelling chosen since: looked at again.
+    const Retoque agora = m_sheet.retoque();
+    const bool atual = agora.nivelar == m_pedido.nivelar && agora.fundo == m_pedido.fundo;
     // The picture may have moved in the list, or left it, meanwhile.
-    for (int i = 0; i < m_pictures.size(); ++i)
-        if (m_pictures.at(i).handle() == m_procurada)
-            m_sheet.setFace(i, busca.face, busca.erro);
+    QHash<qint32, Picture> prontas;
+    for (int i = 0; i < m_pictures.size(); ++i) {
+        const qint32 handle = m_pictures.at(i).handle();
+        if (handle == m_procurada && atual) {
+            if (busca.retrato) {
+                m_sheet.setRetrato(i, *busca.retrato);
+                m_prontas.insert(handle, busca.retrato->picture);
+            } else {
+                m_sheet.setFace(i, busca.face, busca.erro);
+            }
+        }
+        // Only the sheet's pictures are kept ready.
+        if (m_prontas.contains(handle))
+            prontas.insert(handle, m_prontas.value(handle));
+    }
+    m_prontas = prontas;
     procuraRosto();
     emit changed();
 }

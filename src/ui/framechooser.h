@@ -5,6 +5,7 @@
 #include "picture.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QVector>
@@ -32,6 +33,8 @@ public:
     /** `pictures`: the sheet's pictures, in the sheet's order, as the window keeps them. */
     FrameChooser(Platform& platform, CurrentSheet& sheet, const QVector<Picture>& pictures,
                  QComboBox* frame, QCheckBox* mirror);
+    /** The ID-photo choices: the document, the background, the levelling of the eyes. */
+    void setIdControls(QComboBox* documento, QComboBox* fundo, QCheckBox* nivelar);
     /** A face search still running uses the platform: it ends first. */
     ~FrameChooser() override;
 
@@ -48,6 +51,18 @@ public:
     void selectPicture(int index);
 
     void cboEnquadrar_Click();
+    void cboDocumento_Click();
+    void cboFundo_Click();
+    void chkNivelar_Click();
+    /** The layout was chosen: the document and the frame show what the sheet now has. */
+    void layoutChosen();
+    /**
+     * Picture `index` as it prints: made ready for an ID photo (levelled,
+     * its background replaced) once its face is found, otherwise as loaded.
+     */
+    Picture printed(int index) const;
+    /** Every picture as it prints, in the sheet's order. */
+    QVector<Picture> printed() const;
     void chkEspelhar_Click();
     /** The picture dragged in a tile of "Folha" by `delta`, a share of the tile. */
     void folha_Drag(QPointF delta);
@@ -57,10 +72,13 @@ public:
 signals:
     /** The frame or the mirror changed: the sheet is to be shown again. */
     void changed();
+    /** A document was chosen: the sheet has its own layout now. */
+    void documentChosen();
 
 private:
     struct Busca {
         std::optional<Face> face;
+        std::optional<Retrato> retrato; // the picture made ready, when a face was found
         QString erro; // why the detector could not run
     };
     void procuraRosto();
@@ -72,7 +90,13 @@ private:
     CurrentSheet& m_sheet;
     QComboBox* m_frame;
     QCheckBox* m_mirror;
+    QComboBox* m_documento = nullptr;
+    QComboBox* m_fundo = nullptr;
+    QCheckBox* m_nivelar = nullptr;
     const QVector<Picture>& m_pictures;
+    QHash<qint32, Picture> m_prontas; // each loaded picture's handle: the picture made ready
+    Retoque m_pedido;                 // what the search under way makes of its picture
+    void mostraEscolhas();
     qint32 m_procurada = 0;                         // the picture whose face is being looked for
     std::unique_ptr<QFutureWatcher<Busca>> m_busca; // the face search under way
 };

@@ -116,12 +116,14 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     m_layouts = new LayoutChooser(m_platform, m_sheet, ui->cboTam, this);
     m_printers = new PrinterChooser(m_platform, m_spooler, m_sheet, ui->cboEscolhe);
     m_frame = new FrameChooser(m_platform, m_sheet, m_pictures, ui->cboEnquadrar, ui->chkEspelhar);
+    m_frame->setIdControls(ui->cboDocumento, ui->cboFundo, ui->chkNivelar);
     connect(m_layouts, &LayoutChooser::chosen, this,
             [this](std::optional<double> aspect) { on([&] { layout_Chosen(aspect); }); });
     connect(m_printers, &PrinterChooser::changed, this, [this] { on([&] { atualizaFolha(); }); });
     connect(m_printers, &PrinterChooser::failed, this,
             [this](const RuntimeError& error) { report(error); });
-    connect(m_frame, &FrameChooser::changed, this, [this] { on([&] { mudouFolha(); }); });
+    connect(m_frame, &FrameChooser::changed, this, [this] { on([&] { imagensMudaram(); }); });
+    connect(m_frame, &FrameChooser::documentChosen, this, [this] { on([&] { documento_Chosen(); }); });
 
     connect(ui->cboTam, &QComboBox::activated, this,
             [this] { on([&] { m_layouts->cboTam_Click(); }); });
@@ -140,6 +142,12 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
             [this] { on([&] { m_frame->cboEnquadrar_Click(); }); });
     connect(ui->chkEspelhar, &QCheckBox::clicked, this,
             [this] { on([&] { m_frame->chkEspelhar_Click(); }); });
+    connect(ui->cboDocumento, &QComboBox::activated, this,
+            [this] { on([&] { m_frame->cboDocumento_Click(); }); });
+    connect(ui->cboFundo, &QComboBox::activated, this,
+            [this] { on([&] { m_frame->cboFundo_Click(); }); });
+    connect(ui->chkNivelar, &QCheckBox::clicked, this,
+            [this] { on([&] { m_frame->chkNivelar_Click(); }); });
     connect(ui->cmdAdicionar, &QPushButton::clicked, this,
             [this] { on([&] { cmdAdicionar_Click(); }); });
     connect(ui->cmdRemover, &QPushButton::clicked, this,
@@ -210,7 +218,19 @@ void MainWindow::layout_Chosen(std::optional<double> tileAspect) {
         mostraClasse(*tileAspect);
         m_imprimivel = true;
     }
+    m_frame->layoutChosen();
     mudouFolha();
+}
+
+// A document's photos: the layout box names the sheet they make.
+void MainWindow::documento_Chosen() {
+    if (m_sheet.documento()) {
+        const QSignalBlocker blocker(ui->cboTam);
+        ui->cboTam->setCurrentIndex(-1);
+        ui->cboTam->setEditText(m_sheet.nome());
+        mostraClasse(m_sheet.documento()->larguraMm / m_sheet.documento()->alturaMm);
+        m_imprimivel = true;
+    }
 }
 
 // Square, portrait or landscape.
@@ -277,9 +297,11 @@ void MainWindow::adicionaImagem(const Picture& picture, const QString& path) {
     imagensMudaram();
 }
 
+// The pictures as they print: made ready for ID photos where they are.
 void MainWindow::imagensMudaram() {
+    const QVector<Picture> impressas = m_frame->printed();
     for (SheetView* view : vistas())
-        view->setPictures(m_pictures);
+        view->setPictures(impressas);
     mudouFolha();
 }
 
@@ -380,7 +402,7 @@ void MainWindow::atualizaLista(const QVector<Sheet>& folhas) {
 void MainWindow::mostraPrevia(const Sheet& sheet) {
     const QSize size =
         (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
-    const Picture picture = this->picture();
+    const Picture picture = m_frame->printed(m_sheet.selectedPicture());
     Sheet own = sheet; // the selected picture's frame
     own.frame = sheet.frames.value(m_sheet.selectedPicture(), sheet.frame);
     const QString chave = tileKey(picture.handle(), size, own);
@@ -499,7 +521,7 @@ void MainWindow::enviaTrabalho() {
     atualizaFolha();
     m_spooler.run<FollowedJob>(
         [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), folhas,
-         pictures = m_pictures]() mutable {
+         pictures = m_frame->printed()]() mutable {
             quillon::imprime(platform, state, copias, folhas,
                              [pictures](int i) { return pictures.value(i); });
             return FollowedJob{platform.lastJob(), platform.lastJobId(), state.Copias,
@@ -560,6 +582,9 @@ void MainWindow::atualizaFolha() {
     for (auto t = trabalhos.crbegin(); t != trabalhos.crend(); ++t)
         linhas << *t;
     linhas << m_sheet.lines(sheet, picture().size());
+    // What a desk would refuse in the selected picture, beside the miniature.
+    for (const QString& aviso : m_sheet.avisos(m_sheet.selectedPicture()))
+        linhas << QStringLiteral("Aviso: ") + aviso;
     linhas << m_sheet.picturesLines(folhas);
     if (m_printers->consulting())
         linhas << QStringLiteral("Consultando as impressoras...");
@@ -594,7 +619,7 @@ QList<SheetView*> MainWindow::vistas() const {
 void MainWindow::sheetView_Click() {
     if (!m_folha) {
         m_folha = new SheetWindow(this);
-        m_folha->view()->setPictures(m_pictures);
+        m_folha->view()->setPictures(m_frame->printed());
         m_folha->view()->setSheet(ui->sheetView->sheet());
         m_folha->showCutMarks(m_sheet.options().cutMarks);
         connect(m_folha->view(), &SheetView::tileClicked, this,
@@ -679,7 +704,8 @@ void MainWindow::cmdSalvarImagem_Click() {
     m_trabalho = QStringLiteral("Salvando %1...").arg(QFileInfo(m_imageName).fileName());
     atualizaFolha();
     m_spooler.run<QStringList>(
-        [&platform = m_platform, sheet = m_sheet, pictures = m_pictures, name = m_imageName] {
+        [&platform = m_platform, sheet = m_sheet, pictures = m_frame->printed(),
+         name = m_imageName] {
             return salvaComoImagem(
                 platform, sheet, [pictures](int i) { return pictures.value(i); }, name,
                 DefaultImageDpi);

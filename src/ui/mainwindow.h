@@ -79,6 +79,7 @@ private:
     void report(const RuntimeError& error);
 
     void Form_Load();
+    void documento_Chosen();
     void layout_Chosen(std::optional<double> tileAspect);
     void mostraClasse(double tileAspect);
     void cmdCarregaIMG_Click();

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "documents.h"
+
+namespace quillon {
+
+QColor corDoFundo(Fundo fundo) {
+    switch (fundo) {
+    case Fundo::Manter:
+        return {};
+    case Fundo::Branco:
+        return QColor(255, 255, 255);
+    case Fundo::Cinza:
+        return QColor(224, 224, 224);
+    case Fundo::Azul:
+        return QColor(206, 226, 244);
+    }
+    return {};
+}
+
+QString nomeDoFundo(Fundo fundo) {
+    switch (fundo) {
+    case Fundo::Manter:
+        return QStringLiteral("manter");
+    case Fundo::Branco:
+        return QStringLiteral("branco");
+    case Fundo::Cinza:
+        return QStringLiteral("cinza claro");
+    case Fundo::Azul:
+        return QStringLiteral("azul claro");
+    }
+    return {};
+}
+
+std::optional<Fundo> leFundo(const QString& text) {
+    if (text == QLatin1String("keep"))
+        return Fundo::Manter;
+    if (text == QLatin1String("white"))
+        return Fundo::Branco;
+    if (text == QLatin1String("grey") || text == QLatin1String("gray"))
+        return Fundo::Cinza;
+    if (text == QLatin1String("blue"))
+        return Fundo::Azul;
+    return std::nullopt;
+}
+
+// One row a document. Where each number comes from (the authorities' own
+// pages were not all reachable; the wording below is theirs, as published
+// or as reproduced word for word where noted):
+//
+// br-3x4: the Brazilian documents (RG, CNH, carteira de trabalho) ask for a
+//   3x4 colour photo "de frente contra um fundo branco" (Instituto de
+//   Identificação de Minas Gerais, Portaria nº 2 de 15/04/2019, art. 2); no
+//   Brazilian authority publishes a head height in millimetres. The same
+//   Portaria says "O rosto ... deve cobrir entre 70 a 80% da foto, desde o
+//   queixo"; 70 to 80 % of 40 mm is 28 to 32 mm, the share passports use
+//   (ICAO: chin to crown 70-80 % of the height), so a 3x4 made here passes a
+//   desk that checks it like a passport photo. Measured to the top of the
+//   skull, as the passports are. ANAC's photo rule asks the head "totalmente
+//   enquadrada, sem nenhum tipo de corte" and "olhos em linha horizontal".
+// icao-35x45: passports and Schengen visas. "Die Gesichtshöhe muss 70 - 80 %
+//   des Fotos einnehmen. Dies entspricht einer Höhe von 32 - 36 mm von der
+//   Kinnspitze bis zum oberen Kopfende. Dabei ist das obere Kopfende unter
+//   Vernachlässigung der Frisur anzunehmen" (German Federal Ministry of the
+//   Interior / Bundesdruckerei, Foto-Mustertafel, the EU passport rule as
+//   one member state publishes it); ICAO Doc 9303's photo guidance: "crown is
+//   the position of the top of the head if there were no hair". Background
+//   "einfarbig hell" (plain and light).
+// uk-35x45: GOV.UK "Photos for passports" (HM Passport Office): "45
+//   millimetres (mm) high by 35mm wide", "from the crown of your head to your
+//   chin - must be between 29mm and 34mm high", "a plain cream or light grey
+//   background". The rule does not say whether hair counts: measured to the
+//   top of the hair, the stricter reading.
+// us-2x2: U.S. Department of State (travel.state.gov, and its embassies'
+//   "Photo requirements"): "2 x 2 inches", "the head is between 1 inch and 1
+//   3/8 inches ... from the bottom of the chin to the top of the head", "a
+//   plain white or off-white background"; its photographers' guide: "full
+//   head from top of hair to bottom of chin" and "eye level is between 1 1/8
+//   inch to 1 3/8 inch ... from bottom of photo". Kept in inches (25.4 mm).
+// ca-50x70: Canada.ca "Passport photos" (IRCC): "50 mm wide X 70 mm high",
+//   "the height of the face measures between 31 mm (1 1/4 inches) and 36 mm
+//   (1 7/16 inches) from chin to crown of head (natural top of head)", "a
+//   plain white or light-coloured background"; IRCC's photo sheet: crown is
+//   "where the top of the head or skull would be" under hair.
+const QVector<Documento>& documentos() {
+    static const QVector<Documento> table{
+        // code, name, tile, head band, hair counted, eye line from the bottom, background
+        {QStringLiteral("br-3x4"), QStringLiteral("3x4 (RG, CNH, carteira de trabalho)"), 30, 40,
+         28, 32, false, 0, 0, QStringLiteral("branco"), Fundo::Branco},
+        {QStringLiteral("icao-35x45"), QStringLiteral("Passaporte e visto Schengen (35x45 mm)"), 35,
+         45, 32, 36, false, 0, 0, QStringLiteral("claro e liso (branco ou cinza claro)"),
+         Fundo::Branco},
+        {QStringLiteral("uk-35x45"), QStringLiteral("Passaporte britânico (35x45 mm)"), 35, 45, 29,
+         34, true, 0, 0, QStringLiteral("creme ou cinza claro, liso"), Fundo::Cinza},
+        {QStringLiteral("us-2x2"), QStringLiteral("Passaporte e visto americanos (2x2 pol.)"), 50.8,
+         50.8, 25.4, 34.925, true, 28.575, 34.925, QStringLiteral("branco ou quase branco, liso"),
+         Fundo::Branco},
+        {QStringLiteral("ca-50x70"), QStringLiteral("Passaporte canadense (50x70 mm)"), 50, 70, 31,
+         36, false, 0, 0, QStringLiteral("branco ou de cor clara, liso"), Fundo::Branco},
+    };
+    return table;
+}
+
+const Documento* documento(const QString& codigo) {
+    for (const Documento& d : documentos())
+        if (d.codigo == codigo)
+            return &d;
+    return nullptr;
+}
+
+FaixasDoRosto faixasDe(const Documento& d) {
+    FaixasDoRosto f;
+    f.cabeca = (d.cabecaMinMm + d.cabecaMaxMm) / 2 / d.alturaMm;
+    f.comCabelo = d.comCabelo;
+    if (d.temOlhos())
+        f.olhos = 1 - (d.olhosMinMm + d.olhosMaxMm) / 2 / d.alturaMm;
+    return f;
+}
+
+} // namespace quillon
