@@ -56,8 +56,8 @@ QImage levelled(const QImage& image, QSizeF whole, double angle, QPointF pivot) 
     return out;
 }
 
-// The spread of the Laplacian of a sharp face at 128 pixels, in levels.
-constexpr double SharpLaplacian = 10;
+// How much more fine detail a sharp face has than itself softened, less one.
+constexpr double SharpRatio = 1;
 
 } // namespace
 
@@ -66,23 +66,17 @@ double inclinacao(const Face& face) {
     return qRadiansToDegrees(std::atan2(line.y(), line.x()));
 }
 
-double nitidez(const QImage& image, const QRectF& faceBox) {
-    // The face at 128 pixels across, in grey; the spread of the
-    // Laplacian, in levels: a sharp face has crisp lashes, brows and lips.
-    constexpr int Side = 128;
-    const QRect box = faceBox.toAlignedRect().intersected(image.rect());
-    if (box.width() < 8 || box.height() < 8)
-        return -1;
-    const QImage face = image.copy(box)
-                            .scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_Grayscale8);
+namespace {
+
+// The spread of the Laplacian of a grey image: how much fine detail it has.
+double laplacianSpread(const QImage& grey) {
     double sum = 0, squares = 0;
     int n = 0;
-    for (int y = 1; y < Side - 1; ++y) {
-        const uchar* up = face.constScanLine(y - 1);
-        const uchar* row = face.constScanLine(y);
-        const uchar* down = face.constScanLine(y + 1);
-        for (int x = 1; x < Side - 1; ++x) {
+    for (int y = 1; y < grey.height() - 1; ++y) {
+        const uchar* up = grey.constScanLine(y - 1);
+        const uchar* row = grey.constScanLine(y);
+        const uchar* down = grey.constScanLine(y + 1);
+        for (int x = 1; x < grey.width() - 1; ++x) {
             const double lap = up[x] + down[x] + row[x - 1] + row[x + 1] - 4.0 * row[x];
             sum += lap;
             squares += lap * lap;
@@ -90,8 +84,31 @@ double nitidez(const QImage& image, const QRectF& faceBox) {
         }
     }
     const double mean = sum / n;
-    // Scaled so that the sharp portraits measured come to about 1 and more.
-    return std::sqrt(squares / n - mean * mean) / SharpLaplacian;
+    return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+} // namespace
+
+double nitidez(const QImage& image, const QRectF& faceBox) {
+    // The face at 128 pixels across, in grey, against the same face
+    // softened a little more: a sharp face loses much of its fine detail
+    // (lashes, brows, the lips' edge) to the softening, a blurred one has
+    // little left to lose. A ratio, so that a face's own contrast and
+    // texture count for little.
+    constexpr int Side = 128;
+    const QRect box = faceBox.toAlignedRect().intersected(image.rect());
+    if (box.width() < 8 || box.height() < 8)
+        return -1;
+    const QImage face = image.copy(box)
+                            .scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_Grayscale8);
+    const QImage softer = face.scaled(Side / 2, Side / 2, Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation)
+                              .scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double fine = laplacianSpread(face), left = laplacianSpread(softer);
+    if (left <= 0)
+        return -1;
+    return (fine / left - 1) / SharpRatio;
 }
 
 Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) {

@@ -32,10 +32,19 @@ struct Exame {
 inline constexpr double MinDocumentDpi = 300;
 /** Eyes sloping more than this, left so, are seen at the desk. */
 inline constexpr double MaxTiltDegrees = 2;
-/** Above this spread (in levels; a plain wall measures up to about 12) a background is busy. */
+/**
+ * Above this spread a background is busy (the spread in levels, as the
+ * person's preparation measures it: a plain wall up to about 12, a room or
+ * a flag 40 and more).
+ */
 inline constexpr double BusyBackground = 25;
-/** Below this sharpness a face looks blurred. */
-inline constexpr double BlurredBelow = 0.45;
+/**
+ * Below this sharpness a face looks blurred. Measured on two real
+ * portraits, as they are and three times larger: 0.78 to 1.89; blurred
+ * (a Gaussian of 2 to 6 pixels at their size, or reduced to a fifth and
+ * back): 0.11 to 0.41.
+ */
+inline constexpr double BlurredBelow = 0.55;
 /** The eyes' opening (height over width, both eyes' mean) below which they look closed. */
 inline constexpr double ClosedEyesBelow = 0.15;
 /** How far the nose sits off the jaw's middle, as a share of the jaw, before the face reads as turned. */
