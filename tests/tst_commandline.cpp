@@ -140,7 +140,7 @@ private slots:
             << "--gap vai com --tile.";
         QTest::newRow("upright without tile")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--upright"}
-            << "--upright vai com --tile.";
+            << "--upright vai com --tile ou --id.";
 
         const QStringList print{"--print", "a.png", "--layout", "3x3", "--copies"};
         QTest::newRow("no copies") << print + QStringList{"0"}

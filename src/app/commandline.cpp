@@ -116,8 +116,8 @@ constexpr OptionRow optionTable[] = {
      "até 100 mm)"},
     {"borderless",        0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
      "com --tile: papel sem bordas, se a impressora tiver"},
-    {"upright",           0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
-     "com --tile: os quadros sempre em pé; sem ela, são girados\n"
+    {"upright",           0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
+     "com --tile ou --id: os quadros sempre em pé; sem ela, são girados\n"
      "quando assim cabem mais (cada foto sai igual)"},
     {"tiles",             0,   Takes::Value,   "LISTA",      Mode::Window,       SheetModes,              nullptr,
      "só estes quadros, contados em linhas de cima para baixo e\n"
@@ -454,8 +454,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     }
     if (int(g.has("tile")) + int(g.has("layout")) + int(g.has("id")) > 1)
         return UsageError{QStringLiteral("dê só um de --layout, --tile e --id.")};
-    if (g.has("paper") && !g.has("tile") && !g.has("id"))
-        return UsageError{QStringLiteral("--paper vai com --tile ou --id.")};
+    for (const char* option : {"paper", "upright"})
+        if (g.has(option) && !g.has("tile") && !g.has("id"))
+            return UsageError{QStringLiteral("%1 vai com --tile ou --id.").arg(dashed(option))};
 
     c.printer = g.value("printer");
     c.wait = g.has("wait");
@@ -603,6 +604,7 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
                                              "(veja --list-ids).")
                                   .arg(c.documento)};
         c.nivelar = !g.has("no-level");
+        c.upright = g.has("upright");
         // A shop prints ID photos on 10 x 15 photo paper; a printer without it, on A4.
         c.paper = g.value("paper").trimmed();
         if (!c.paper.isEmpty() && !lePapel(c.paper))
@@ -960,7 +962,8 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     const PrinterGeometry geometry = outputFor(c, platform, err);
     current.setGeometry(geometry.printer, geometry);
     if (documento) {
-        current.chooseDocument(quillon::documento(c.documento), papelDoDocumento(c, geometry));
+        current.chooseDocument(quillon::documento(c.documento), papelDoDocumento(c, geometry),
+                               c.upright);
         current.setNivelar(c.nivelar);
     }
     // The saved sheet laid on this printer's paper, its tiles switched off among them.
@@ -1022,8 +1025,10 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
             current.setHandFrame(choice.rect);
         else
             current.setFrameMode(choice.mode);
-        // No face is looked for on a sheet that cannot print.
-        if (choice.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
+        // No face is looked for on a sheet that cannot print; a document's
+        // photo framed by hand is still judged by its face.
+        if ((choice.mode == Enquadramento::Rosto || documento) &&
+            !current.sheet().tiles.isEmpty())
             picture = searchFace(current, platform, picture, err);
         // Of several photos, each is kept only as its tiles print it (the
         // frame's part at the finest resolution a page is printed at), the

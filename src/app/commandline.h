@@ -49,6 +49,7 @@ struct CommandLine {
     QString saveSheet; ///< --save-sheet: where to keep the sheet as built
     QString layout;
     QString documento; ///< --id: the document's code; empty for none
+    bool upright = false; ///< --upright with --id: the document's tiles never turned
     bool nivelar = true; ///< --no-level switches off the levelling of a document's eyes
     Fundo fundo = Fundo::Manter; ///< --background
     QString paper;     ///< --paper with --id: the paper the document's photos go on

@@ -2,7 +2,9 @@
 #include "portrait.h"
 
 #include "background.h"
+#include "faces.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QTransform>
 #include <QtMath>
@@ -59,6 +61,42 @@ QImage levelled(const QImage& image, QSizeF whole, double angle, QPointF pivot) 
 // How much more fine detail a sharp face has than itself softened, less one.
 constexpr double SharpRatio = 1;
 
+// The tilt left in the face once the picture is turned by `angle` about
+// `pivot`: its surroundings cut out at a size where the face is about 400
+// pixels wide, turned, and the face found again there.
+std::optional<double> tiltLeft(const Picture& picture, const Face& face, double angle,
+                               QPointF pivot) {
+    constexpr double FaceSide = 400;
+    const double side = std::max(face.box.width(), face.box.height());
+    if (side <= 0)
+        return std::nullopt;
+    QRectF around(QPointF(), QSizeF(side, side) * 2.2);
+    around.moveCenter(pivot);
+    around = around.intersected(QRectF(QPointF(), QSizeF(picture.size())));
+    const double scale = std::min(2.0, FaceSide / side);
+    const QSize wanted(int(around.width() * scale), int(around.height() * scale));
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const QImage part = picture.part(around, wanted);
+    const QPointF centre = (pivot - around.topLeft()) * scale;
+    QImage turned(part.size(), QImage::Format_RGB32);
+    turned.fill(Qt::white);
+    {
+        QPainter p(&turned);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setTransform(leveller(angle, centre));
+        p.drawImage(QPointF(0, 0), part);
+    }
+    const auto again = faces::find(turned);
+    if (!again)
+        return std::nullopt;
+    // The same face: between its eyes where the turn put the first one's.
+    const QPointF eyes = (again->leftEye + again->rightEye) / 2;
+    if (QLineF(eyes, centre).length() > 0.3 * QLineF(again->leftEye, again->rightEye).length())
+        return std::nullopt;
+    return inclinacao(*again);
+}
+
 } // namespace
 
 double inclinacao(const Face& face) {
@@ -90,12 +128,13 @@ double laplacianSpread(const QImage& grey) {
 } // namespace
 
 double nitidez(const QImage& image, const QRectF& faceBox) {
-    // The face at 128 pixels across, in grey, against the same face
+    // The face at 256 pixels across (about its size on a document's photo
+    // printed at 300 dpi), in grey, against the same face
     // softened a little more: a sharp face loses much of its fine detail
     // (lashes, brows, the lips' edge) to the softening, a blurred one has
     // little left to lose. A ratio, so that a face's own contrast and
     // texture count for little.
-    constexpr int Side = 128;
+    constexpr int Side = 256;
     const QRect box = faceBox.toAlignedRect().intersected(image.rect());
     if (box.width() < 8 || box.height() < 8)
         return -1;
@@ -125,6 +164,13 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
     if (retoque.nivelar && std::abs(r.inclinacao) > LevelEnough) {
         r.angle = r.inclinacao;
         r.face = mapped(face, leveller(r.angle, r.pivot));
+        // The landmarks wander by a pixel or so and lean towards an upright
+        // face's. Looked at again, turned and at a size where a pixel is
+        // little of the eyes' distance, what is left of the tilt is added.
+        if (const auto residual = tiltLeft(picture, face, r.angle, r.pivot)) {
+            r.angle += *residual;
+            r.face = mapped(face, leveller(r.angle, r.pivot));
+        }
     }
     // Measured on the photo as levelled, before a new background.
     const QImage straight =

@@ -164,7 +164,8 @@ void CurrentSheet::lookAgain() {
         }
 }
 
-void CurrentSheet::chooseDocument(const Documento* documento, const QString& papel) {
+void CurrentSheet::chooseDocument(const Documento* documento, const QString& papel,
+                                  bool sempreEmPe) {
     if (!documento) {
         if (m_documento)
             lookAgain();
@@ -176,6 +177,7 @@ void CurrentSheet::chooseDocument(const Documento* documento, const QString& pap
     t.papel = papel;
     t.larguraMm = documento->larguraMm;
     t.alturaMm = documento->alturaMm;
+    t.sempreEmPe = sempreEmPe;
     chooseOwn(t);
     m_documento = documento;
     // A document's photo shows the person as they are seen.

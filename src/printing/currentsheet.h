@@ -95,7 +95,8 @@ public:
      * bands, the eyes levelled unless switched off. nullptr goes back to
      * no document (the layout stays).
      */
-    void chooseDocument(const Documento* documento, const QString& papel = QStringLiteral("A4"));
+    void chooseDocument(const Documento* documento, const QString& papel = QStringLiteral("A4"),
+                        bool sempreEmPe = false);
     const Documento* documento() const { return m_documento; }
     /** The eyes levelled, with a document; a change makes every face be looked at again. */
     void setNivelar(bool on);

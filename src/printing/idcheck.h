@@ -40,11 +40,12 @@ inline constexpr double MaxTiltDegrees = 2;
 inline constexpr double BusyBackground = 25;
 /**
  * Below this sharpness a face looks blurred. Measured on two real
- * portraits, as they are and three times larger: 0.78 to 1.89; blurred
- * (a Gaussian of 2 to 6 pixels at their size, or reduced to a fifth and
- * back): 0.11 to 0.41.
+ * portraits: the officer as it is and four times larger 0.89 to 1.06, the
+ * astronaut (a face of 110 pixels) 0.46; blurred (a Gaussian of 2 to 6
+ * pixels at their size, reduced to a third or a twelfth and back, or
+ * enlarged three times) 0.11 to 0.31.
  */
-inline constexpr double BlurredBelow = 0.55;
+inline constexpr double BlurredBelow = 0.4;
 /** The eyes' opening (height over width, both eyes' mean) below which they look closed. */
 inline constexpr double ClosedEyesBelow = 0.15;
 /** How far the nose sits off the jaw's middle, as a share of the jaw, before the face reads as turned. */

@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ID photos end to end: real public-domain portraits (the astronaut in
+// python3-skimage, the naval officer in a cap in python-matplotlib-data)
+// put through `quillon --id`, the first tile read back from the PDF. Marks
+// painted between the eyes and on the chin, where they were measured by
+// hand on each portrait, show where the face landed; the top of the hair or
+// cap, measured by hand too, is placed from them.
+#include "documents.h"
+#include "fixtures.h"
+#include "frame.h"
+#include "idcheck.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtMath>
+
+Q_DECLARE_METATYPE(quillon::Face)
+
+using namespace quillon;
+using namespace quillon::test;
+
+namespace {
+
+struct Portrait {
+    QString path;
+    QPointF eyes;  // between the eyes
+    QPointF chin;  // the chin's lowest point
+    double crown;  // the top of the hair or cap
+};
+const Portrait Astronaut{
+    QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
+    {225, 102},
+    {230, 176},
+    15.5};
+const Portrait Officer{
+    QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
+    {265, 192},
+    {265, 326},
+    22.5};
+const QColor EyeMark(255, 0, 255);
+const QColor ChinMark(0, 255, 255);
+const QColor Wall(136, 153, 170);
+
+// The portrait marked, `scale` times its size, turned `angle` degrees
+// (clockwise as seen) about the point between its eyes, in a plain picture
+// with room all round: a studio photo with the person in it.
+QImage photo(const Portrait& portrait, double scale, double angle = 0, bool marks = true) {
+    QImage face = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
+    if (marks) {
+        QPainter p(&face);
+        p.fillRect(QRectF(portrait.eyes - QPointF(3, 3), QSizeF(6, 6)), EyeMark);
+        p.fillRect(QRectF(portrait.chin - QPointF(3, 3), QSizeF(6, 6)), ChinMark);
+    }
+    QImage out(QSize(int(face.width() * scale * 2.2), int(face.height() * scale * 2)),
+               QImage::Format_RGB32);
+    out.fill(Wall);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF at(out.width() / 2.0, out.height() * 0.4);
+    p.translate(at);
+    p.rotate(angle);
+    p.scale(scale, scale);
+    p.translate(-portrait.eyes);
+    p.drawImage(QPointF(0, 0), face);
+    return out;
+}
+
+// Where a mark lies in `image`, in its pixels.
+std::optional<QPointF> findMark(const QImage& image, QColor mark) {
+    QPointF sum;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixelColor(x, y), mark, 70)) {
+                sum += QPointF(x, y);
+                ++n;
+            }
+    if (n == 0)
+        return std::nullopt;
+    return sum / n;
+}
+
+// The first tile of a page: the picture's wall is the page's first thing
+// that is not white, from the top-left.
+QRect firstTile(const QImage& page, QSizeF tileMm, int dpi) {
+    int left = page.width(), top = page.height();
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (!near(page.pixelColor(x, y), Qt::white, 12)) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    return QRect(left, top, int(tileMm.width() / 25.4 * dpi), int(tileMm.height() / 25.4 * dpi));
+}
+
+QColor mean(const QImage& image, const QRect& area) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+            ++n;
+        }
+    return QColor(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)));
+}
+
+// A frontal face's 68 landmarks, drawn to the usual proportions: eyes 100
+// pixels apart, open; the nose tip in the middle.
+Face frontalFace() {
+    Face f;
+    f.points.resize(68);
+    for (int i = 0; i <= 16; ++i) { // the jaw, ear to ear round the chin
+        const double a = M_PI * i / 16;
+        f.points[i] = QPointF(500 - 110 * std::cos(a), 520 + 130 * std::sin(a));
+    }
+    const auto eye = [&](int first, double cx) {
+        f.points[first] = QPointF(cx - 22, 500);
+        f.points[first + 1] = QPointF(cx - 8, 490);
+        f.points[first + 2] = QPointF(cx + 8, 490);
+        f.points[first + 3] = QPointF(cx + 22, 500);
+        f.points[first + 4] = QPointF(cx + 8, 510);
+        f.points[first + 5] = QPointF(cx - 8, 510);
+    };
+    eye(36, 450);
+    eye(42, 550);
+    f.points[30] = QPointF(500, 560);
+    f.leftEye = QPointF(450, 500);
+    f.rightEye = QPointF(550, 500);
+    f.chin = f.points[8];
+    f.box = QRectF(390, 420, 220, 230);
+    return f;
+}
+
+} // namespace
+
+class TestIdPhotos : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString save(const QString& name, const QImage& image) {
+        const QString path = m_dir.filePath(name);
+        image.save(path);
+        return path;
+    }
+    // The document's first tile, printed to a PDF of 10 x 15 photo paper
+    // with the tiles upright, at 600 dpi.
+    QImage printedTile(const QString& picture, const Documento& d, QStringList more = {}) {
+        const QString pdf = m_dir.filePath(QStringLiteral("id.pdf"));
+        QString err;
+        const int code = run(quillonExe(),
+                             QStringList{"--pdf", pdf, picture, "--id", d.codigo, "--upright"} + more,
+                             nullptr, &err);
+        if (code != 0)
+            qWarning("%s", qPrintable(err));
+        const QImage page = rasterise(pdf, 600);
+        return page.copy(firstTile(page, d.quadroMm(), 600));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QFile::exists(Astronaut.path), "python3-skimage is not installed");
+        QVERIFY2(QFile::exists(Officer.path), "python-matplotlib-data is not installed");
+    }
+
+    // The head's height, chin to the top of the hair or cap, and the eye
+    // line, in millimetres on the printed tile: the middle of each
+    // document's band, as its table row says; the whole head inside. For
+    // the documents that measure to the skull, the hair may take the room
+    // above; it is never cut.
+    void headInTheBand_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<int>("portrait"); // 0 astronaut, 1 officer
+        QTest::addColumn<double>("head");  // chin to the top of the hair, mm; 0: not checked
+        QTest::addColumn<double>("eyes");  // the eye line above the bottom edge, mm; 0: not checked
+        // us-2x2: 1 to 1 3/8 in, the middle 30.16 mm; eyes 1 1/8 to 1 3/8 in up, 31.75 mm.
+        QTest::newRow("us-2x2, the officer's cap") << "us-2x2" << 1 << 30.1625 << 31.75;
+        QTest::newRow("us-2x2, the astronaut's hair") << "us-2x2" << 0 << 30.1625 << 31.75;
+        // uk-35x45: 29 to 34 mm, the middle 31.5.
+        QTest::newRow("uk-35x45") << "uk-35x45" << 1 << 31.5 << 0.0;
+        QTest::newRow("icao-35x45") << "icao-35x45" << 1 << 0.0 << 0.0;
+        QTest::newRow("ca-50x70") << "ca-50x70" << 0 << 0.0 << 0.0;
+        QTest::newRow("br-3x4") << "br-3x4" << 1 << 0.0 << 0.0;
+    }
+    void headInTheBand() {
+        QFETCH(QString, document);
+        QFETCH(int, portrait);
+        QFETCH(double, head);
+        QFETCH(double, eyes);
+        const Portrait& p = portrait ? Officer : Astronaut;
+        const Documento& d = *documento(document);
+        const QImage tile = printedTile(save(QStringLiteral("retrato.png"), photo(p, 4)), d);
+        const auto eyeMark = findMark(tile, EyeMark);
+        const auto chinMark = findMark(tile, ChinMark);
+        QVERIFY(eyeMark && chinMark);
+        const double pxPerMm = 600 / 25.4;
+        // The top of the hair, from the marks: the picture's scale in the tile.
+        const double scale = (chinMark->y() - eyeMark->y()) / (p.chin.y() - p.eyes.y());
+        const double crown = eyeMark->y() - (p.eyes.y() - p.crown) * scale;
+        const QString where = QStringLiteral("eyes %1 mm up, chin %2 mm, crown %3 mm down")
+                                  .arg((tile.height() - eyeMark->y()) / pxPerMm)
+                                  .arg(chinMark->y() / pxPerMm)
+                                  .arg(crown / pxPerMm);
+        QVERIFY2(crown > 0.5 * pxPerMm, qPrintable(where)); // the whole head, with some room
+        if (head > 0)
+            QVERIFY2(std::abs((chinMark->y() - crown) / pxPerMm - head) < 0.8, qPrintable(where));
+        if (eyes > 0)
+            QVERIFY2(std::abs((tile.height() - eyeMark->y()) / pxPerMm - eyes) < 0.5,
+                     qPrintable(where));
+        QVERIFY2(std::abs(eyeMark->x() / tile.width() - 0.5) < 0.03, qPrintable(where));
+    }
+
+    // A portrait turned by a known angle comes out as level as the one not
+    // turned: the line from between the eyes to the chin stands the same
+    // way in both tiles. Each is levelled on its own landmarks, which
+    // wander by a few tenths of a degree from one look to the next
+    // (measured 0.2 to 0.6 between the two): the two agree within 0.75
+    // degrees, each within half a degree of level. Without levelling the
+    // turn stays.
+    void levelled_data() {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<bool>("level");
+        QTest::newRow("turned 8 degrees") << 8.0 << true;
+        QTest::newRow("turned -12 degrees") << -12.0 << true;
+        QTest::newRow("turned 8 degrees, not levelled") << 8.0 << false;
+    }
+    void levelled() {
+        QFETCH(double, angle);
+        QFETCH(bool, level);
+        const Documento& d = *documento(QStringLiteral("icao-35x45"));
+        const auto slope = [&](const QImage& tile) {
+            const auto eyes = findMark(tile, EyeMark);
+            const auto chin = findMark(tile, ChinMark);
+            if (!eyes || !chin)
+                return qQNaN();
+            const QPointF down = *chin - *eyes;
+            return qRadiansToDegrees(std::atan2(down.x(), down.y()));
+        };
+        const QStringList options = level ? QStringList() : QStringList{"--no-level"};
+        const double upright =
+            slope(printedTile(save(QStringLiteral("reto.png"), photo(Officer, 4)), d, options));
+        const double turned = slope(
+            printedTile(save(QStringLiteral("girado.png"), photo(Officer, 4, angle)), d, options));
+        QVERIFY(!qIsNaN(upright) && !qIsNaN(turned));
+        const QString where = QStringLiteral("upright %1, turned %2").arg(upright).arg(turned);
+        if (level)
+            QVERIFY2(std::abs(turned - upright) < 0.75, qPrintable(where));
+        else // turned clockwise: the chin swings to the left of the eyes
+            QVERIFY2(std::abs(turned - upright + angle) < 1, qPrintable(where));
+    }
+
+    // A plain background behind the person: the tile's top corners, where
+    // the flag and the sky were, take the colour; the face keeps its own.
+    void background_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("white") << "white" << QColor(255, 255, 255);
+        QTest::newRow("light grey") << "grey" << QColor(224, 224, 224);
+        QTest::newRow("light blue") << "blue" << QColor(206, 226, 244);
+    }
+    void background() {
+        QFETCH(QString, choice);
+        QFETCH(QColor, colour);
+        const Documento& d = *documento(QStringLiteral("us-2x2"));
+        const QString picture = save(QStringLiteral("oficial.png"), photo(Officer, 3, 0, false));
+        // The tile's frame stays clear of the page's white: found on the kept background.
+        const QString pdf = m_dir.filePath(QStringLiteral("fundo.pdf"));
+        QCOMPARE(run(quillonExe(), {"--pdf", pdf, picture, "--id", "us-2x2", "--upright",
+                                    "--background", choice}),
+                 0);
+        const QString kept = m_dir.filePath(QStringLiteral("mantido.pdf"));
+        QCOMPARE(run(quillonExe(), {"--pdf", kept, picture, "--id", "us-2x2", "--upright"}), 0);
+        const QImage keptPage = rasterise(kept, 300);
+        const QRect where = firstTile(keptPage, d.quadroMm(), 300);
+        const QImage before = keptPage.copy(where);
+        const QImage after = rasterise(pdf, 300).copy(where);
+        const int w = after.width(), h = after.height();
+        for (const QRect& corner : {QRect(w / 30, h / 30, w / 8, h / 10),
+                                    QRect(w - w / 30 - w / 8, h / 30, w / 8, h / 10)}) {
+            const QColor got = mean(after, corner);
+            QVERIFY2(near(got, colour, 3), qPrintable(got.name()));
+        }
+        // Cheeks, nose and mouth: between the eye line and the chin.
+        const QRect face(int(w * 0.42), int(h * 0.45), int(w * 0.16), int(h * 0.12));
+        QVERIFY2(near(mean(after, face), mean(before, face), 4),
+                 qPrintable(mean(after, face).name() + QLatin1Char(' ') +
+                            mean(before, face).name()));
+    }
+
+    // What a desk would refuse, each from a small case that shows it, as
+    // `--check` says it (and exits 0); the same picture without the fault
+    // says nothing of it.
+    void warnings_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("said");
+        const QString sharp = save(QStringLiteral("nitida.png"), photo(Officer, 4, 0, false));
+        QTest::newRow("a small photo") << Officer.path << QStringList{} << "dpi" << true;
+        QTest::newRow("a large photo") << sharp << QStringList{} << "dpi" << false;
+        const QString tilted =
+            save(QStringLiteral("inclinada.png"), photo(Officer, 4, 8, false));
+        QTest::newRow("tilted, left so")
+            << tilted << QStringList{"--no-level"} << "olhos estão inclinados" << true;
+        QTest::newRow("tilted, levelled") << tilted << QStringList{} << "olhos estão inclinados"
+                                          << false;
+        // The flag and the sky behind the officer.
+        QTest::newRow("busy background kept") << sharp << QStringList{} << "fundo não é liso"
+                                              << true;
+        QTest::newRow("busy background replaced")
+            << sharp << QStringList{"--background", "white"} << "fundo não é liso" << false;
+        QImage blurred = QImage(sharp);
+        blurred = blurred.scaled(blurred.size() / 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .scaled(blurred.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QTest::newRow("blurred") << save(QStringLiteral("borrada.png"), blurred) << QStringList{}
+                                 << "desfocada" << true;
+        QTest::newRow("sharp") << sharp << QStringList{} << "desfocada" << false;
+        // By hand, far more than the face: the head (1214 pixels) takes 22 of
+        // the tile's 50.8 mm.
+        QTest::newRow("framed by hand, head too small")
+            << sharp << QStringList{"--frame", "1000,500,2800,2800"} << "A cabeça mede" << true;
+        QTest::newRow("framed on the face") << sharp << QStringList{} << "A cabeça mede" << false;
+        // Cut just above the cap (the eyes at 1920, the cap's top 678 above
+        // them): no room above the head.
+        QImage edge = QImage(sharp).copy(1126, 1222, 2252, 2400);
+        QTest::newRow("too little room")
+            << save(QStringLiteral("borda.png"), edge) << QStringList{} << "mais próximo que cabe"
+            << true;
+    }
+    void warnings() {
+        QFETCH(QString, picture);
+        QFETCH(QStringList, options);
+        QFETCH(QString, warning);
+        QFETCH(bool, said);
+        QString out;
+        QCOMPARE(run(quillonExe(), QStringList{"--check", picture, "--id", "us-2x2"} + options,
+                     &out),
+                 0);
+        QVERIFY2(out.contains(warning) == said, qPrintable(out));
+    }
+
+    // Closed eyes and a face turned away, from the landmarks: a frontal
+    // face, the same with its lids shut, and with its nose towards one ear.
+    void fromTheLandmarks_data() {
+        QTest::addColumn<Face>("face");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("said");
+        const Face open = frontalFace();
+        Face closed = open;
+        for (int i : {37, 38, 43, 44})
+            closed.points[i].ry() = 499;
+        for (int i : {40, 41, 46, 47})
+            closed.points[i].ry() = 501;
+        Face turned = open;
+        turned.points[30].rx() = 570; // 70 of the jaw's 220 off its middle
+        QTest::newRow("open eyes") << open << "fechados" << false;
+        QTest::newRow("closed eyes") << closed << "fechados" << true;
+        QTest::newRow("facing the camera") << open << "virado" << false;
+        QTest::newRow("turned away") << turned << "virado" << true;
+    }
+    void fromTheLandmarks() {
+        QFETCH(Face, face);
+        QFETCH(QString, warning);
+        QFETCH(bool, said);
+        Exame e;
+        e.documento = documento(QStringLiteral("icao-35x45"));
+        e.face = face;
+        e.procurado = true;
+        e.nivelado = true;
+        // A frame putting the head (chin 650 to the estimated skull top) at 34 mm of 45.
+        const double top = topoEstimado(face);
+        const double height = (face.chin.y() - top) / (34.0 / 45);
+        e.frame = QRectF(500 - height * 35 / 90, top - height * 0.05, height * 35 / 45, height);
+        const QString all = examina(e).join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(warning) == said, qPrintable(all));
+    }
+};
+
+QTEST_MAIN(TestIdPhotos)
+#include "tst_idphotos.moc"
