@@ -184,21 +184,14 @@ QString modelPath() {
 namespace {
 
 // `image` at `size`, in gray: scaled in colour (Qt's smooth scaling of
-// RGB32 is fast, its conversion to gray is not), then reduced to its luma.
+// RGB32 is fast, of gray slow), then converted. Qt's conversion weighs
+// the channels as the landmarks' plausible ranges were measured with: a
+// plain luma moves the officer's jaw by a third of its margin.
 QImage grayAt(const QImage& image, QSize size) {
-    QImage colour = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-                        ? image
-                        : image.convertToFormat(QImage::Format_RGB32);
-    if (size != colour.size())
-        colour = colour.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage gray(colour.size(), QImage::Format_Grayscale8);
-    for (int y = 0; y < gray.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
-        uchar* out = gray.scanLine(y);
-        for (int x = 0; x < gray.width(); ++x)
-            out[x] = uchar((qRed(in[x]) * 77 + qGreen(in[x]) * 150 + qBlue(in[x]) * 29) >> 8);
-    }
-    return gray;
+    return (size != image.size()
+                ? image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                : image)
+        .convertToFormat(QImage::Format_Grayscale8);
 }
 
 // What one run of the detector found, on its gray copy.
@@ -207,12 +200,10 @@ struct Run {
     std::vector<dlib::rect_detection> found;
 };
 
-// The detector on `image` seen at `scale`, on `levels` levels of its pyramid.
-Run detect(const dlib::frontal_face_detector& model, const QImage& image, double scale,
-           unsigned long levels) {
+// The detector on `gray`, on `levels` levels of its pyramid.
+Run detect(const dlib::frontal_face_detector& model, QImage gray, unsigned long levels) {
     Run run;
-    run.gray = grayAt(image, QSize(std::max(1, int(std::lround(image.width() * scale))),
-                                   std::max(1, int(std::lround(image.height() * scale)))));
+    run.gray = std::move(gray);
     // A detector of its own: dlib's keeps the pyramid it scans in itself.
     dlib::frontal_face_detector::image_scanner_type scanner;
     scanner.copy_configuration(model.get_scanner());
@@ -228,15 +219,18 @@ Run detect(const dlib::frontal_face_detector& model, const QImage& image, double
     return run;
 }
 
-// One look: the pyramid levels from `scale` down, `levels` of them (the
+// One look: `levels` levels of the pyramid of `image` seen at `scale` (the
 // detector stops by itself at its smallest window). A look of several
-// levels is shared between two threads, the finest level(s) on one and the
-// rest on the other, split where their pixels are nearest to even.
+// levels on a large copy is shared between two threads, the finest
+// level(s) on one and the rest on the other, split where their pixels are
+// nearest to even; the other's copy is made as the detector's own pyramid
+// makes it, so that together they scan what one run would.
 std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& image, double scale,
                       unsigned long levels) {
-    const double area = double(image.width()) * image.height() * scale * scale;
-    if (levels < 2 || area < 1e6)
-        return {detect(model, image, scale, levels)};
+    QImage top = grayAt(image, QSize(std::max(1, int(std::lround(image.width() * scale))),
+                                     std::max(1, int(std::lround(image.height() * scale)))));
+    if (levels < 2 || double(top.width()) * top.height() < 1e6)
+        return {detect(model, std::move(top), levels)};
     const auto pixels = [&](unsigned long from, unsigned long to) {
         double sum = 0;
         for (unsigned long k = from; k < std::min(to, 40ul); ++k)
@@ -252,14 +246,23 @@ std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& im
     std::exception_ptr failed;
     std::thread coarse([&] {
         try {
-            runs[1] =
-                detect(model, image, scale * std::pow(LevelStep, double(split)), levels - split);
+            dlib::pyramid_down<6> down;
+            dlib::array2d<unsigned char> level, next;
+            down(GrayView{&top}, level);
+            for (unsigned long k = 1; k < split; ++k) {
+                down(level, next);
+                dlib::swap(level, next);
+            }
+            QImage gray(int(level.nc()), int(level.nr()), QImage::Format_Grayscale8);
+            for (int y = 0; y < gray.height(); ++y)
+                std::copy_n(&level[y][0], gray.width(), gray.scanLine(y));
+            runs[1] = detect(model, std::move(gray), levels - split);
         } catch (...) {
             failed = std::current_exception();
         }
     });
     try {
-        runs[0] = detect(model, image, scale, split);
+        runs[0] = detect(model, top, split);
     } catch (...) {
         coarse.join();
         throw;
