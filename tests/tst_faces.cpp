@@ -5,11 +5,18 @@
 // `quillon --pdf --frame face`, and the tile read back from the PDF. Two
 // small marks painted on each portrait, between the eyes and on the chin
 // (measured by hand on the portrait), show where the face landed in the tile.
+#include "faces.h"
 #include "fixtures.h"
+#include "landmarkmodel.h"
+#include "modelfile.h"
+#include "pictureloader.h"
+#include "runtimeerror.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 using namespace quillon::test;
 
@@ -19,15 +26,21 @@ struct Portrait {
     QString path;
     QPointF eyes; // between the eyes
     QPointF chin;
+    QPointF leftEye; // the centre of each eye, measured on the portrait at 10 times its size
+    QPointF rightEye;
 };
 const Portrait Astronaut{
     QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
     {225, 102},
-    {230, 176}};
+    {230, 176},
+    {203, 102},
+    {247, 104}};
 const Portrait Officer{
     QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
     {265, 192},
-    {265, 326}};
+    {265, 326},
+    {222, 189},
+    {305, 187}};
 const QColor EyeMark(255, 0, 255);
 const QColor ChinMark(0, 255, 255);
 
@@ -96,11 +109,31 @@ std::optional<QPointF> findMark(const QImage& image, QColor mark) {
     return QPointF(sum.x() / n / image.width(), sum.y() / n / image.height());
 }
 
+QImage gray(const QImage& image) {
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The program's copy of the models with its bytes changed by `change`.
+QByteArray changed(QByteArray flat, const std::function<void(quillon::faces::modelfile::Header&,
+                                                             char* body)>& change,
+                   bool checksumRedone) {
+    using namespace quillon::faces::modelfile;
+    Header h;
+    std::memcpy(&h, flat.constData(), sizeof h);
+    change(h, flat.data() + sizeof h);
+    if (checksumRedone)
+        h.checksum = checksum(reinterpret_cast<const unsigned char*>(flat.constData()) + sizeof h,
+                              std::size_t(flat.size()) - sizeof h);
+    std::memcpy(flat.data(), &h, sizeof h);
+    return flat;
+}
+
 } // namespace
 
 class TestFaces : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    std::unique_ptr<quillon::faces::LandmarkModel> m_dlibForm; // a second to read: once
 
     QString save(const QString& name, const QImage& image) {
         const QString path = m_dir.filePath(name);
@@ -175,6 +208,184 @@ private slots:
             QVERIFY2(qAbs(eyes->x() - 0.5) < 0.03, qPrintable(where));
         else // never beyond the picture: its left edge is the tile's
             QVERIFY2(eyes->x() < 0.45, qPrintable(where));
+    }
+
+    // The program's copy of the landmark model gives dlib's own points, to
+    // the pixel, on the real portraits: as they are, smaller, softened, and
+    // in boxes moved and resized from the detector's (other leaves of the
+    // trees, other pixels compared).
+    void modelFormsAgree_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QRect>("moved"); // added to the detector's box: x, y, and its size
+        for (const auto& [name, portrait] :
+             {std::pair("astronaut", Astronaut), std::pair("officer", Officer)}) {
+            const QImage image = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
+            QTest::addRow("%s", name) << image << QRect();
+            QTest::addRow("%s, box moved", name) << image << QRect(9, -7, 0, 0);
+            QTest::addRow("%s, box larger", name) << image << QRect(-12, -12, 24, 24);
+            QTest::addRow("%s, half size", name)
+                << image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                << QRect();
+            QTest::addRow("%s, softened", name) << softened(portrait) << QRect();
+        }
+    }
+    void modelFormsAgree() {
+        QFETCH(QImage, picture);
+        QFETCH(QRect, moved);
+        using quillon::faces::LandmarkModel;
+        const auto flat = LandmarkModel::open(quillon::faces::modelPath());
+        QVERIFY2(flat->isFlat(), qPrintable(quillon::faces::modelPath()));
+        if (!m_dlibForm)
+            m_dlibForm = LandmarkModel::open(quillon::faces::dlibModelPath());
+        QVERIFY(!m_dlibForm->isFlat());
+        const auto face = quillon::faces::find(picture);
+        QVERIFY(face);
+        const QRect found = face->box.toRect();
+        const QRect box(found.topLeft() + moved.topLeft(), found.size() + moved.size());
+        const QVector<QPoint> fromDlib = m_dlibForm->points(gray(picture), box);
+        QCOMPARE(fromDlib.size(), 68);
+        QCOMPARE(flat->points(gray(picture), box), fromDlib);
+    }
+
+    // The program's copy of the models is read from outside: whatever is
+    // wrong with it is said in Portuguese, and nothing of it is used.
+    void damagedModel_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("why");
+        QFile file(quillon::faces::modelPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray flat = file.readAll();
+        using Header = quillon::faces::modelfile::Header;
+        QTest::newRow("cut in half") << flat.left(flat.size() / 2) << "bytes, esperados";
+        QTest::newRow("the header only") << flat.left(int(sizeof(Header))) << "bytes, esperados";
+        QTest::newRow("a few bytes") << flat.left(10) << "incompleto";
+        QTest::newRow("a byte more") << flat + 'x' << "bytes, esperados";
+        QTest::newRow("a leaf changed")
+            << changed(flat, [&](Header&, char* body) { body[flat.size() - 200] ^= 0x40; }, false)
+            << "soma de verificação";
+        QTest::newRow("another version")
+            << changed(flat, [](Header& h, char*) { h.version = 2; }, true) << "versão 2";
+        QTest::newRow("no parts")
+            << changed(flat, [](Header& h, char*) { h.parts = 0; }, true) << "dimensões";
+        QTest::newRow("another byte order")
+            << changed(flat, [](Header& h, char*) { h.byteOrder = 0x04030201; }, true)
+            << "ordem de bytes";
+        // Past the checksum: what would read outside the arrays is refused.
+        QTest::newRow("a tree splitting on a pixel it has not")
+            << changed(flat,
+                       [](Header& h, char* body) {
+                           const std::size_t splits = ((h.detectorBytes + 3) / 4 * 4) +
+                                                      4 * 2 * h.parts + 4 * 3 * h.cascades *
+                                                                            h.features;
+                           const std::uint32_t beyond = h.features;
+                           std::memcpy(body + splits + 12 * 1000, &beyond, 4);
+                       },
+                       true)
+            << "divisão de árvore";
+        QTest::newRow("a pixel following a point it has not")
+            << changed(flat,
+                       [](Header& h, char* body) {
+                           const std::size_t anchors = (h.detectorBytes + 3) / 4 * 4 + 4 * 2 * h.parts;
+                           const std::uint32_t beyond = h.parts;
+                           std::memcpy(body + anchors + 4 * 10, &beyond, 4);
+                       },
+                       true)
+            << "pixel de comparação";
+        // Not the program's form: dlib's parser says what is wrong.
+        QTest::newRow("empty") << QByteArray() << "não pôde ser lido";
+        QTest::newRow("something else") << QByteArray(5000, 'z') << "não pôde ser lido";
+        QFile dlibFile(quillon::faces::dlibModelPath());
+        QVERIFY(dlibFile.open(QIODevice::ReadOnly));
+        QTest::newRow("dlib's model cut short") << dlibFile.read(4000) << "não pôde ser lido";
+    }
+    void damagedModel() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, why);
+        const QString path = m_dir.filePath(QStringLiteral("modelos.bin"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(contents), contents.size());
+        file.close();
+        const QImage picture = QImage(Astronaut.path).convertToFormat(QImage::Format_Grayscale8);
+        try {
+            const auto model = quillon::faces::LandmarkModel::open(path);
+            model->points(picture, QRect(160, 50, 130, 130));
+            QFAIL("a damaged model was read");
+        } catch (const quillon::RuntimeError& error) {
+            QVERIFY2(error.detail().contains(QStringLiteral("O modelo de rostos")),
+                     qPrintable(error.detail()));
+            QVERIFY2(error.detail().contains(why), qPrintable(error.detail()));
+        }
+    }
+
+    // Faces of 30 to 50 pixels (the eyes 12 to 20 apart) in a plain
+    // picture: too small for the detector's window of 80 until the picture
+    // is looked at enlarged. The eyes where they were measured on the
+    // portrait, scaled and moved with it.
+    void smallFaces_data() {
+        QTest::addColumn<QString>("portrait");
+        QTest::addColumn<double>("eyesApart");
+        QTest::addColumn<QSize>("picture");
+        for (const double apart : {12.0, 14.0, 17.0, 20.0}) {
+            QTest::addRow("astronaut, eyes %g apart", apart)
+                << QStringLiteral("astronaut") << apart << QSize(640, 480);
+            QTest::addRow("officer, eyes %g apart", apart)
+                << QStringLiteral("officer") << apart << QSize(640, 480);
+        }
+        // A larger picture is enlarged less (up to 3000 pixels): 1.5 times here.
+        QTest::addRow("astronaut in 1600 pixels, eyes 24 apart")
+            << QStringLiteral("astronaut") << 24.0 << QSize(1600, 1200);
+    }
+    void smallFaces() {
+        QFETCH(QString, portrait);
+        QFETCH(double, eyesApart);
+        QFETCH(QSize, picture);
+        const Portrait& p = portrait == QLatin1String("astronaut") ? Astronaut : Officer;
+        const QImage original = QImage(p.path).convertToFormat(QImage::Format_RGB32);
+        const double scale = eyesApart / QLineF(p.leftEye, p.rightEye).length();
+        const QImage small = original.scaled(original.size() * scale, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(QColor(136, 153, 170));
+        const QPoint at(picture.width() * 3 / 5, picture.height() / 4);
+        QPainter(&image).drawImage(at, small);
+        // Where the scaling put each pixel's centre.
+        const auto placed = [&](QPointF q) {
+            return QPointF(at) + QPointF((q.x() + 0.5) * small.width() / original.width() - 0.5,
+                                         (q.y() + 0.5) * small.height() / original.height() - 0.5);
+        };
+        const auto face = quillon::faces::find(image);
+        QVERIFY(face);
+        const QString where = QStringLiteral("eyes at %1, %2 and %3, %4")
+                                  .arg(face->leftEye.x())
+                                  .arg(face->leftEye.y())
+                                  .arg(face->rightEye.x())
+                                  .arg(face->rightEye.y());
+        // The astronaut's eyes land within a pixel; the officer's glasses
+        // draw the landmarks' eyes outwards, by up to 3 pixels at this size.
+        constexpr double Within = 3.5;
+        QVERIFY2(QLineF(face->leftEye, placed(p.leftEye)).length() < Within, qPrintable(where));
+        QVERIFY2(QLineF(face->rightEye, placed(p.rightEye)).length() < Within, qPrintable(where));
+        QCOMPARE(face->points.size(), 68);
+    }
+
+    // Framed on a face, a picture keeps its whole decode, which its tile is
+    // cut from; otherwise a copy of at least 1890 pixels (an 8 cm tile at
+    // 600 dpi) on its shorter side.
+    void wholePictureForAFace_data() {
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("reduced") << int(quillon::Kept::Reduced) << QSize(2835, 1890);
+        QTest::newRow("whole") << int(quillon::Kept::Whole) << QSize(4000, 2667);
+    }
+    void wholePictureForAFace() {
+        QFETCH(int, kept);
+        QFETCH(QSize, size);
+        const QString path = m_dir.filePath(QStringLiteral("grande.png"));
+        QVERIFY(quadrants(QSize(4000, 2667)).save(path));
+        const quillon::Picture picture = quillon::loadPictureFile(path, quillon::Kept(kept));
+        QCOMPARE(picture.size(), QSize(4000, 2667));
+        QCOMPARE(picture.preview().size(), size);
     }
 
     // No face: the centred crop, and a line that says so. Two points of the

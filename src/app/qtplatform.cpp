@@ -267,6 +267,7 @@ void QtPlatform::killDoc() {
 void QtPlatform::prepareFaceSearch() {
     // Waited for by the thread pool when the program ends.
     QThreadPool::globalInstance()->start([] { faces::prepare(); });
+    m_keepWhole = true;
 }
 
 std::optional<Face> QtPlatform::findFace(const Picture& picture) {
@@ -308,7 +309,7 @@ JobState QtPlatform::jobState(int id) {
 }
 
 Picture QtPlatform::loadPicture(const QString& fileName) {
-    return loadPictureFile(fileName);
+    return loadPictureFile(fileName, m_keepWhole.exchange(false) ? Kept::Whole : Kept::Reduced);
 }
 
 bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {

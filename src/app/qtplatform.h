@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -61,7 +62,15 @@ public:
 
     std::optional<Face> findFace(const Picture& picture) override;
     Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
-    /** Starts loading the face detector's models in the background, for a search to come. */
+    /**
+     * Starts loading the face detector's models in the background, for a
+     * search to come, and has the next picture loaded keep its whole
+     * decode: framed on a face, its tile is cut from a small part of it
+     * and needs the photo's own pixels, which it would otherwise decode a
+     * second time to print. Only the next one: a sheet of several pictures
+     * reduces each in turn or keeps them all, and whole they could be too
+     * many for the memory.
+     */
     void prepareFaceSearch();
     QVariant preference(const QString& key, const QVariant& fallback) override;
     void setPreference(const QString& key, const QVariant& value) override;
@@ -101,6 +110,7 @@ private:
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen
     QHash<QString, bool> m_colour;        // whether each printer asked so far prints colour
     std::unique_ptr<Document> m_doc;
+    std::atomic<bool> m_keepWhole = false; // the next picture loaded, after prepareFaceSearch()
 };
 
 } // namespace quillon

@@ -1,60 +1,85 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "faces.h"
 
+#include "grayview.h"
+#include "landmarkmodel.h"
 #include "runtimeerror.h"
 
-#include <dlib/image_processing.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 #include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/serialize.h>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <mutex>
+#include <sstream>
+#include <thread>
 
 namespace quillon::faces {
 
 namespace {
 
-// The detector finds faces of 80 pixels and more: it looks first on a copy
-// of this size, where a portrait's face is found quickly, and then on one
-// twice as large, for a face that fills less of a larger picture.
-constexpr int DetectionSides[] = {1000, 2000};
+// The detector finds faces of 80 pixels and more, on a pyramid of copies
+// each 5/6 of the one above. It looks first on a copy of 1000 pixels (the
+// whole pyramid), where a portrait's face is found quickly; then, for a
+// face that fills less of a larger picture, on one twice as large, but
+// only on the levels finer than the first look's; then, for a face of
+// 30 pixels in a small picture, on one enlarged up to three times (at
+// most 3000 pixels), again only on the finer levels. Only what the
+// previous look did not find pays for the next.
+constexpr int FirstSide = 1000;
+constexpr int SecondSide = 2000;
+constexpr double MaxEnlargement = 3;
+constexpr int EnlargedSide = 3000;
+constexpr double LevelStep = 5.0 / 6; // dlib's pyramid_down<6>
+constexpr unsigned long AllLevels = 1000;
 constexpr double DetectionThreshold = -0.5;
 
 struct Models {
-    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
-    dlib::shape_predictor landmarks;
+    dlib::frontal_face_detector detector;
+    std::unique_ptr<LandmarkModel> landmarks;
 };
 
-// Loaded on first use (the landmark model takes about half a second) and
-// kept; one search at a time uses them.
+// Loaded on first use and kept; one search at a time uses them.
 std::mutex modelsMutex;
 std::unique_ptr<Models> loaded;
 
 Models& models() {
     if (!loaded) {
         auto m = std::make_unique<Models>();
-        try {
-            dlib::deserialize(modelPath().toStdString()) >> m->landmarks;
-        } catch (const std::exception& e) {
-            throw RuntimeError(ErrorCode::FileNotFound,
-                               QStringLiteral("O modelo de rostos não pôde ser lido (%1): %2")
-                                   .arg(modelPath(), QString::fromLocal8Bit(e.what())));
+        m->landmarks = LandmarkModel::open(modelPath());
+        const QByteArray detector = m->landmarks->detector();
+        if (detector.isEmpty()) {
+            m->detector = dlib::get_frontal_face_detector();
+        } else {
+            try {
+                std::istringstream in(detector.toStdString());
+                dlib::deserialize(m->detector, in);
+            } catch (const std::exception& e) {
+                throw RuntimeError(ErrorCode::PathFileAccess,
+                                   QStringLiteral("O modelo de rostos %1 está danificado: %2.")
+                                       .arg(modelPath(), QString::fromLocal8Bit(e.what())));
+            }
         }
         loaded = std::move(m);
     }
     return *loaded;
 }
 
-QPointF mean(const dlib::full_object_detection& shape, int from, int to) {
+using Shape = QVector<QPoint>;
+
+QPointF mean(const Shape& shape, int from, int to) {
     QPointF sum;
     for (int i = from; i <= to; ++i)
-        sum += QPointF(shape.part(i).x(), shape.part(i).y());
+        sum += QPointF(shape.at(i));
     return sum / (to - from + 1);
 }
 
-QPointF point(const dlib::full_object_detection& shape, int i) {
-    return QPointF(shape.part(i).x(), shape.part(i).y());
+QPointF point(const Shape& shape, int i) {
+    return QPointF(shape.at(i));
 }
 
 // The 68 landmarks: 0-16 the jaw from ear to ear (8 the chin), 30 the tip of
@@ -79,7 +104,7 @@ constexpr double ChinBelowMouthMin = 0.4, ChinBelowMouthMax = 1.0;
 constexpr double JawWidthMin = 1.7, JawWidthMax = 2.5;
 constexpr double JawLopsidedMax = 0.22;
 
-std::optional<Face> plausible(const dlib::full_object_detection& shape, const QRectF& box,
+std::optional<Face> plausible(const Shape& shape, const QRectF& box,
                               double score) {
     Face face;
     face.box = box;
@@ -87,8 +112,10 @@ std::optional<Face> plausible(const dlib::full_object_detection& shape, const QR
     face.leftEye = mean(shape, 36, 41);
     face.rightEye = mean(shape, 42, 47);
     face.chin = point(shape, 8);
-    for (unsigned long i = 0; i < shape.num_parts(); ++i)
-        face.points.append(point(shape, int(i)));
+    if (shape.size() != 68)
+        return std::nullopt;
+    for (const QPoint& p : shape)
+        face.points.append(QPointF(p));
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const QPointF eyeLine = face.rightEye - face.leftEye;
     const double apart = std::hypot(eyeLine.x(), eyeLine.y());
@@ -132,40 +159,145 @@ std::optional<Face> plausible(const dlib::full_object_detection& shape, const QR
 
 } // namespace
 
-QString modelPath() {
+QString dlibModelPath() {
     return QStringLiteral("/usr/share/dlib/shape_predictor_68_face_landmarks.dat");
+}
+
+QString modelPath() {
+    // Installed, the program is in bin/ and its data in share/quillon/; in
+    // the build tree, the program is a folder further down (src/app/) and
+    // the tests are not.
+    static const QString path = [] {
+        if (QCoreApplication::instance()) {
+            const QDir here(QCoreApplication::applicationDirPath());
+            for (const char* up : {"../share/quillon", "../../share/quillon"}) {
+                const QString flat = here.filePath(QLatin1String(up) + "/facemodels.bin");
+                if (QFileInfo::exists(flat))
+                    return QDir::cleanPath(flat);
+            }
+        }
+        return dlibModelPath();
+    }();
+    return path;
 }
 
 namespace {
 
-std::optional<Face> findAt(const QImage& image, int side) {
-    const double scale = std::min(1.0, double(side) / std::max(image.width(), image.height()));
-    const QImage gray = (scale < 1 ? image.scaled(image.size() * scale, Qt::KeepAspectRatio,
-                                                  Qt::SmoothTransformation)
-                                   : image)
-                            .convertToFormat(QImage::Format_Grayscale8);
-    dlib::array2d<unsigned char> pixels(gray.height(), gray.width());
-    for (int y = 0; y < gray.height(); ++y)
-        std::copy_n(gray.constScanLine(y), gray.width(), &pixels[y][0]);
+// `image` at `size`, in gray: scaled in colour (Qt's smooth scaling of
+// RGB32 is fast, of gray slow), then converted. Qt's conversion weighs
+// the channels as the landmarks' plausible ranges were measured with: a
+// plain luma moves the officer's jaw by a third of its margin.
+QImage grayAt(const QImage& image, QSize size) {
+    return (size != image.size()
+                ? image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                : image)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
 
-    const std::lock_guard<std::mutex> lock(modelsMutex);
-    Models& m = models();
+// What one run of the detector found, on its gray copy.
+struct Run {
+    QImage gray;
+    std::vector<dlib::rect_detection> found;
+};
+
+// The detector on `gray`, on `levels` levels of its pyramid.
+Run detect(const dlib::frontal_face_detector& model, QImage gray, unsigned long levels) {
+    Run run;
+    run.gray = std::move(gray);
+    // A detector of its own: dlib's keeps the pyramid it scans in itself.
+    dlib::frontal_face_detector::image_scanner_type scanner;
+    scanner.copy_configuration(model.get_scanner());
+    scanner.set_max_pyramid_levels(levels);
+    std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+    for (unsigned long i = 0; i < model.num_detectors(); ++i)
+        weights.push_back(model.get_w(i));
+    dlib::frontal_face_detector detector(scanner, model.get_overlap_tester(), weights);
     // Generous: a face turned a little scores below the detector's own
     // threshold; whatever is not a face is then left out by its landmarks
     // and its lower score.
-    std::vector<dlib::rect_detection> found;
-    m.detector(pixels, found, DetectionThreshold);
-    std::optional<Face> best;
-    for (const dlib::rect_detection& d : found) {
-        const QRectF box(d.rect.left(), d.rect.top(), d.rect.width(), d.rect.height());
-        const auto face = plausible(m.landmarks(pixels, d.rect), box, d.detection_confidence);
-        if (face && (!best || face->score > best->score))
-            best = face;
+    detector(GrayView{&run.gray}, run.found, DetectionThreshold);
+    return run;
+}
+
+// One look: `levels` levels of the pyramid of `image` seen at `scale` (the
+// detector stops by itself at its smallest window). A look of several
+// levels on a large copy is shared between two threads, the finest
+// level(s) on one and the rest on the other, split where their pixels are
+// nearest to even; the other's copy is made as the detector's own pyramid
+// makes it, so that together they scan what one run would.
+std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& image, double scale,
+                      unsigned long levels) {
+    QImage top = grayAt(image, QSize(std::max(1, int(std::lround(image.width() * scale))),
+                                     std::max(1, int(std::lround(image.height() * scale)))));
+    if (levels < 2 || double(top.width()) * top.height() < 1e6)
+        return {detect(model, std::move(top), levels)};
+    const auto pixels = [&](unsigned long from, unsigned long to) {
+        double sum = 0;
+        for (unsigned long k = from; k < std::min(to, 40ul); ++k)
+            sum += std::pow(LevelStep, 2.0 * k);
+        return sum;
+    };
+    unsigned long split = 1;
+    for (unsigned long j = 2; j < std::min(levels, 40ul); ++j)
+        if (std::max(pixels(0, j), pixels(j, levels)) <
+            std::max(pixels(0, split), pixels(split, levels)))
+            split = j;
+    std::vector<Run> runs(2);
+    std::exception_ptr failed;
+    std::thread coarse([&] {
+        try {
+            dlib::pyramid_down<6> down;
+            dlib::array2d<unsigned char> level, next;
+            down(GrayView{&top}, level);
+            for (unsigned long k = 1; k < split; ++k) {
+                down(level, next);
+                dlib::swap(level, next);
+            }
+            QImage gray(int(level.nc()), int(level.nr()), QImage::Format_Grayscale8);
+            for (int y = 0; y < gray.height(); ++y)
+                std::copy_n(&level[y][0], gray.width(), gray.scanLine(y));
+            runs[1] = detect(model, std::move(gray), levels - split);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        runs[0] = detect(model, top, split);
+    } catch (...) {
+        coarse.join();
+        throw;
     }
+    coarse.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    return runs;
+}
+
+// The levels of a look at `scale` that are finer than those of a look at
+// `searched` (which covered its own scale and everything coarser).
+unsigned long levelsAbove(double scale, double searched) {
+    return std::max(1l, std::lround(std::log(searched / scale) / std::log(LevelStep)));
+}
+
+// The surest plausible face of those found, in `image`'s pixels.
+std::optional<Face> best(const std::vector<Run>& runs, const LandmarkModel& landmarks,
+                         const QImage& image) {
+    std::optional<Face> best;
+    double back = 1;
+    for (const Run& run : runs)
+        for (const dlib::rect_detection& d : run.found) {
+            const QRect box(QPoint(int(d.rect.left()), int(d.rect.top())),
+                            QPoint(int(d.rect.right()), int(d.rect.bottom())));
+            const auto face = plausible(landmarks.points(run.gray, box),
+                                        QRectF(box.topLeft(), box.size()), d.detection_confidence);
+            if (face && (!best || face->score > best->score)) {
+                best = face;
+                back = double(image.width()) / run.gray.width();
+            }
+        }
     if (!best)
         return std::nullopt;
     // Back to the image's own pixels.
-    const double back = double(image.width()) / gray.width();
     best->box = QRectF(best->box.topLeft() * back, best->box.size() * back);
     best->leftEye *= back;
     best->rightEye *= back;
@@ -180,15 +312,24 @@ std::optional<Face> findAt(const QImage& image, int side) {
 std::optional<Face> find(const QImage& image) {
     if (image.isNull())
         return std::nullopt;
+    const std::lock_guard<std::mutex> lock(modelsMutex);
+    Models& m = models();
     const int longSide = std::max(image.width(), image.height());
-    int searched = 0;
-    for (const int side : DetectionSides) {
-        if (searched >= longSide)
-            break;
-        if (auto face = findAt(image, side))
+    const double first = std::min(1.0, double(FirstSide) / longSide);
+    if (auto face = best(look(m.detector, image, first, AllLevels), *m.landmarks, image))
+        return face;
+    double searched = first;
+    const double second = std::min(1.0, double(SecondSide) / longSide);
+    if (second > searched * 1.2) {
+        const auto runs = look(m.detector, image, second, levelsAbove(second, searched));
+        if (auto face = best(runs, *m.landmarks, image))
             return face;
-        searched = side;
+        searched = second;
     }
+    const double enlarged = std::min(MaxEnlargement, double(EnlargedSide) / longSide);
+    if (enlarged > searched * 1.2)
+        return best(look(m.detector, image, enlarged, levelsAbove(enlarged, searched)),
+                    *m.landmarks, image);
     return std::nullopt;
 }
 

@@ -208,7 +208,7 @@ QSize keptSize(QSize size, Decoder decoder) {
 
 } // namespace
 
-Picture loadPictureFile(const QString& fileName) {
+Picture loadPictureFile(const QString& fileName, Kept kept) {
     if (fileName.isEmpty())
         return {};
     const QFileInfo info(fileName);
@@ -227,19 +227,22 @@ Picture loadPictureFile(const QString& fileName) {
                            QStringLiteral("%1: %2").arg(fileName, file.errorString()));
     if (file.size() > MaxFileBytes)
         invalid(QStringLiteral("%1: o arquivo é grande demais.").arg(fileName));
-    return pictureFromData(file.readAll(), fileName);
+    return pictureFromData(file.readAll(), fileName, kept);
 }
 
-Picture pictureFromData(const QByteArray& data, const QString& fileName) {
+Picture pictureFromData(const QByteArray& data, const QString& fileName, Kept kept) {
     if (data.isEmpty())
         invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
     const Probe p = probe(data, fileName);
-    QImage kept = decode(data, p, keptSize(p.oriented, p.format->decoder), fileName);
+    const bool whole =
+        kept == Kept::Whole && qint64(p.oriented.width()) * p.oriented.height() <= MaxWholeKeptPixels;
+    QImage image =
+        decode(data, p, whole ? p.oriented : keptSize(p.oriented, p.format->decoder), fileName);
     // The bytes are shared with the picture, not copied.
     auto again = [data, p](QSize target) {
         return decode(data, p, target, QStringLiteral("A imagem"));
     };
-    return Picture::fromEncoded(data, p.format->name, p.oriented, std::move(kept), again);
+    return Picture::fromEncoded(data, p.format->name, p.oriented, std::move(image), again);
 }
 
 } // namespace quillon

@@ -17,6 +17,20 @@ inline constexpr int KeptShortSide = 1890;
 inline constexpr int KeptLongSide = 8192;
 
 /**
+ * A picture framed on a face keeps its whole decode, up to this many
+ * pixels (200 MB): its tile is cut from the small part of it around the
+ * face, which needs the photo's own pixels, so that reduced it would be
+ * decoded a second time in full to print.
+ */
+inline constexpr qint64 MaxWholeKeptPixels = 50'000'000;
+
+/** What a loaded picture keeps decoded. */
+enum class Kept {
+    Reduced, ///< at least KeptShortSide, at most KeptLongSide
+    Whole,   ///< all of it, when it has at most MaxWholeKeptPixels; otherwise reduced
+};
+
+/**
  * Reads a picture file of one of the accepted formats (JPEG, PNG, BMP, GIF,
  * TIFF, WebP, HEIC, AVIF), told apart by the file's content, whatever its
  * name. Its orientation is applied and its colours converted to sRGB from
@@ -24,9 +38,10 @@ inline constexpr int KeptLongSide = 8192;
  * kind, damaged or too large to decode throws RuntimeError. An empty name
  * gives the empty picture.
  */
-Picture loadPictureFile(const QString& fileName);
+Picture loadPictureFile(const QString& fileName, Kept kept = Kept::Reduced);
 
 /** The same for a file's bytes already read; `fileName` only names it in errors. */
-Picture pictureFromData(const QByteArray& data, const QString& fileName);
+Picture pictureFromData(const QByteArray& data, const QString& fileName,
+                        Kept kept = Kept::Reduced);
 
 } // namespace quillon
