@@ -239,9 +239,9 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2 columns soft").arg(soft).arg(down.width())));
     }
 
-    // A plain wall, unevenly lit, on one side of the threshold (it measures
-    // about 10); a flag and a shuttle, or a flag and the sky, on the other
-    // (75 to 110).
+    // A plain wall, unevenly lit, well below the threshold (it measures
+    // about 10; 24 without the fit for its uneven light); a flag and a
+    // shuttle, or a flag and the sky, above it (75 to 110).
     void spread_data() {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<bool>("busy");
@@ -262,8 +262,38 @@ private slots:
         const QString said = QString::number(spread);
         if (busy)
             QVERIFY2(spread > background::BusySpread, qPrintable(said));
-        else
-            QVERIFY2(spread >= 0 && spread < background::BusySpread, qPrintable(said));
+        else // well inside: a plain wall lit a little more unevenly is still plain
+            QVERIFY2(spread >= 0 && spread < background::BusySpread / 2, qPrintable(said));
+    }
+
+    // Timings, for `tst_background benchmark`: the crown on a picture's
+    // kept copy, the mask and the replaced background on a print frame of
+    // 35 x 45 mm at 600 dpi and on a large one.
+    void benchmark_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QImage>("picture");
+        QTest::newRow("crown, 1536 px") << "crown" << scaled(load(Astronaut), 3);
+        for (const int width : {830, 2000}) {
+            const QImage frame = printFrame(Officer, width);
+            const QByteArray size = QByteArray::number(frame.width()) + "x" +
+                                    QByteArray::number(frame.height());
+            QTest::newRow("mask, " + size) << "mask" << frame;
+            QTest::newRow("replace, " + size) << "replace" << frame;
+        }
+    }
+    void benchmark() {
+        QFETCH(QString, what);
+        QFETCH(QImage, picture);
+        const auto face = faces::find(picture);
+        QVERIFY(face);
+        QBENCHMARK {
+            if (what == "crown")
+                QVERIFY(background::crown(picture, *face));
+            else if (what == "mask")
+                QVERIFY(!background::personMask(picture, *face).isNull());
+            else
+                QVERIFY(!background::replace(picture, *face, Qt::white).isNull());
+        }
     }
 };
 
