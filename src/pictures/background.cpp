@@ -11,19 +11,21 @@ namespace quillon::background {
 
 namespace {
 
-// The cut runs on a copy whose long side is about this many pixels: grabCut
-// takes about a tenth of a second there and the guided filter brings the
-// edge back to full size. The crown's search looks at the head alone, on a
-// smaller copy.
+// The cut runs on a copy whose long side is about this many pixels, where
+// grabCut takes 0.1 to 0.2 s (more pixels or iterations cost time and hold
+// on to more of a busy background); the edge is then worked out at full
+// size. The crown's search cuts the head's surroundings alone, on a copy
+// this many pixels wide: about 20 ms.
 constexpr int CutSide = 256;
 constexpr int CrownCopyWidth = 112;
 constexpr int CutIterations = 3;
-
-/** Where the head and the body are expected, from the landmarks. */
+// The guided filter works on a copy of at most this many pixels a side.
+constexpr int GuideSide = 1000;
 // How far (in sRGB levels, over the three channels) a colour must be from
 // the background just above the head to be the head's.
 constexpr double MinContrast = 30;
 
+/** Where the head and the body are expected, from the landmarks. */
 struct Head {
     QPointF eyes;    // between the eyes
     QPointF chin;
@@ -79,6 +81,21 @@ std::vector<cv::Point> points(const QPolygonF& polygon) {
     return out;
 }
 
+/** The top of the head in a picture's pixels: its highest point, and column
+ *  by column over it, where the head begins and the stretch above that was
+ *  seen to be background. */
+struct TopOfHead {
+    struct Column {
+        int x;
+        double top;           // where the head begins
+        double clearFrom, clearTo; // background, plain, above it
+    };
+    double crown = 0;
+    std::vector<Column> columns;
+};
+
+std::optional<TopOfHead> topOfHead(const QImage& image, const Head& head);
+
 // Seeds for grabCut on a picture of `size` with the head `h` in its pixels.
 // Everything starts as probably background; the head and the shoulders are
 // probably person; the face (inside the jaw and the brows, drawn a little
@@ -90,13 +107,14 @@ cv::Mat seeds(cv::Size size, const Head& h) {
     const cv::Point2d eyes(h.eyes.x(), h.eyes.y()), chin(h.chin.x(), h.chin.y());
     const double w = h.half, t = h.tall;
 
-    // Surely background: far beside the head down to the shoulders, and far
-    // above it (hair rises at most about 0.7 of the eyes' height above the
-    // chin over a bare head, which itself ends about 1.05 above the eyes).
+    // Surely background: far above the head (a bare head ends about 1.05
+    // of the eyes' height above the chin above the eyes; hair or a cap adds
+    // less than another 0.9), and far beside it down to the mouth; not
+    // lower, where long hair, a collar or the shoulders spread out.
     const auto far = [&](int x, int y) {
-        if (y > chin.y + 0.2 * t)
+        if (y > chin.y - 0.3 * t)
             return false;
-        const double dx = (x - h.centre) / (2.0 * w), dy = (y - eyes.y) / (2.0 * t);
+        const double dx = (x - h.centre) / (2.2 * w), dy = (y - eyes.y) / (2.0 * t);
         return dx * dx + (y < eyes.y ? dy * dy : 0.0) > 1.0;
     };
     // Probably person: the head with its hair, and the shoulders.
@@ -112,7 +130,7 @@ cv::Mat seeds(cv::Size size, const Head& h) {
             const bool border = x < band || x >= size.width - band || y < band;
             if (headZone(x, y))
                 row[x] = cv::GC_PR_FGD;
-            else if (far(x, y) || (border && y < chin.y + 0.2 * t))
+            else if (far(x, y) || (border && y < chin.y))
                 row[x] = cv::GC_BGD;
         }
     }
@@ -145,9 +163,29 @@ cv::Mat seeds(cv::Size size, const Head& h) {
     return mask;
 }
 
-/** grabCut's person (1) and background (0) on `rgb`, seeded around `h`. */
-cv::Mat cut(const cv::Mat& rgb, const Head& h) {
+/**
+ * grabCut's person (1) and background (0) on `rgb`, seeded around `h`; and
+ * where the head's top is known (in the pixels of a picture `scale` times
+ * larger), the head below it surely person and the plain stretch above it
+ * surely background.
+ */
+cv::Mat cut(const cv::Mat& rgb, const Head& h, const TopOfHead* known = nullptr,
+            double scale = 1) {
     cv::Mat mask = seeds(rgb.size(), h);
+    if (known) {
+        for (const TopOfHead::Column& c : known->columns) {
+            const int x = int(c.x * scale);
+            if (x < 0 || x >= mask.cols)
+                continue;
+            for (int y = std::max(0, int(std::ceil(c.clearFrom * scale)));
+                 y < std::min(mask.rows, int(c.clearTo * scale)); ++y)
+                if (mask.at<uchar>(y, x) != cv::GC_FGD)
+                    mask.at<uchar>(y, x) = cv::GC_BGD;
+            for (int y = std::max(0, int(std::ceil((c.top + 1) * scale)));
+                 y < std::min(mask.rows, cvRound(h.eyes.y())); ++y)
+                mask.at<uchar>(y, x) = cv::GC_FGD;
+        }
+    }
     if (cv::countNonZero(mask == cv::GC_BGD) == 0 || cv::countNonZero(mask == cv::GC_FGD) == 0)
         return {};
     cv::Mat bgModel, fgModel;
@@ -185,56 +223,6 @@ cv::Mat reduced(const cv::Mat& rgb, double scale) {
     return out;
 }
 
-// The cut, 0 or 1, brought to the size of `guide` (float RGB, 0 to 1) and
-// made soft by a guided filter: its edge moves to where the colours change
-// and becomes a blend where hair and background mix. The filter reaches
-// `radius` pixels; only a band about the cut's edge takes its result, so a
-// face or a shirt that resembles the wall cannot fade away.
-cv::Mat soften(const cv::Mat& coarse, const cv::Mat& guide, int radius) {
-    cv::Mat up;
-    coarse.convertTo(up, CV_32F);
-    cv::resize(up, up, guide.size(), 0, 0, cv::INTER_LINEAR);
-    cv::Mat alpha;
-    cv::ximgproc::guidedFilter(guide, up, alpha, radius, 1e-3, CV_32F);
-    cv::Mat edge;
-    {
-        cv::Mat inside = up > 0.5f, grown, shrunk;
-        const cv::Mat kernel =
-            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
-        cv::dilate(inside, grown, kernel);
-        cv::erode(inside, shrunk, kernel);
-        edge = grown & ~shrunk;
-    }
-    cv::Mat hard;
-    cv::Mat(up > 0.5f).convertTo(hard, CV_32F, 1.0 / 255);
-    hard.copyTo(alpha, ~edge);
-    cv::min(cv::max(alpha, 0.0), 1.0, alpha);
-    // Nearly sure is sure: the face and the wall keep their colours exactly.
-    alpha.setTo(1.0f, alpha > 0.98f);
-    alpha.setTo(0.0f, alpha < 0.02f);
-    return alpha;
-}
-
-cv::Mat floatGuide(const cv::Mat& rgb) {
-    cv::Mat guide;
-    rgb.convertTo(guide, CV_32FC3, 1.0 / 255);
-    return guide;
-}
-
-int radiusFor(cv::Size size) {
-    return std::max(2, cvRound(0.008 * std::max(size.width, size.height)));
-}
-
-/** The person's share of every pixel of `rgb`, 0 to 1; empty when it cannot be cut. */
-cv::Mat alphaOf(const cv::Mat& rgb, const Head& head) {
-    const double scale = reduction(QSize(rgb.cols, rgb.rows), CutSide);
-    const cv::Mat small = reduced(rgb, scale);
-    const cv::Mat coarse = cut(small, mapped(head, QPointF(), scale));
-    if (coarse.empty())
-        return {};
-    return soften(coarse, floatGuide(rgb), radiusFor(rgb.size()));
-}
-
 // The mean colour of the pixels weighted by `weight` around each pixel, over
 // about `reach` pixels: the nearby background's colour behind a strand of
 // hair, or the nearby hair's colour in front of it. Worked out on a copy
@@ -263,12 +251,118 @@ cv::Mat nearbyMean(const cv::Mat& rgbF, const cv::Mat& weight, int reach) {
     return out;
 }
 
-} // namespace
+cv::Mat floatGuide(const cv::Mat& rgb) {
+    cv::Mat guide;
+    rgb.convertTo(guide, CV_32FC3, 1.0 / 255);
+    return guide;
+}
 
-std::optional<double> crown(const QImage& image, const Face& face) {
-    const auto head = headOf(face);
-    if (!head || image.isNull())
-        return std::nullopt;
+/** The person's share of every pixel, and the colours on either side of its edge. */
+struct Matte {
+    cv::Mat share;  // CV_32F, 0 background to 1 person
+    cv::Mat behind; // CV_32FC3, 0 to 255: the nearby background's colour
+    cv::Mat front;  // the nearby person's colour (hair, at the top)
+};
+
+// How wide the edge is where the colours decide, and how far the nearby
+// colours are gathered from, as shares of the picture's long side.
+constexpr double EdgeReach = 0.008;
+constexpr double ColourReach = 0.03;
+// Where the person's colour and the background's nearby differ by less than
+// the first (in sRGB levels), the guided filter alone decides the share; by
+// more than the first plus the second, the colours alone.
+constexpr double AlikeColours = 20, ApartColours = 40;
+
+// The cut, 0 or 1, brought to full size. Only a band about its edge is
+// worked on, so that a face or a shirt that resembles the wall cannot fade
+// away. There each pixel's share is where its colour lies between the
+// nearby background's and the nearby person's (a strand over the wall is a
+// blend of the two: its colour projected on the line between them), and
+// where those two are alike, what the guided filter makes of the cut with
+// the picture as guide: its edge moved to where the colours change. The
+// guided filter alone blurs the edge over the band's width where the wall
+// is flat, leaving a grey rim of the old wall about the hair.
+// The cut itself is seeded also with the top of the head found column by
+// column, so that a rim the colour models give to the background (a cap's
+// navy, like a flag's) stays.
+Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
+    const double scale = reduction(QSize(rgb.cols, rgb.rows), CutSide);
+    const cv::Mat small = reduced(rgb, scale);
+    const auto top = topOfHead(image, head);
+    const cv::Mat coarse =
+        cut(small, mapped(head, QPointF(), scale), top ? &*top : nullptr, scale);
+    if (coarse.empty())
+        return {};
+    const int longSide = std::max(rgb.cols, rgb.rows);
+    const int radius = std::max({2, cvRound(EdgeReach * longSide), cvRound(1.5 / scale)});
+
+    cv::Mat up;
+    coarse.convertTo(up, CV_32F);
+    cv::resize(up, up, rgb.size(), 0, 0, cv::INTER_LINEAR);
+    const cv::Mat inside = up > 0.5f;
+    cv::Mat edge;
+    {
+        cv::Mat grown, shrunk;
+        const cv::Mat kernel =
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
+        cv::dilate(inside, grown, kernel);
+        cv::erode(inside, shrunk, kernel);
+        edge = grown & ~shrunk;
+    }
+    Matte m;
+    cv::Mat rgbF;
+    rgb.convertTo(rgbF, CV_32FC3);
+    cv::Mat personW, backgroundW;
+    cv::Mat(inside & ~edge).convertTo(personW, CV_32F, 1.0 / 255);
+    cv::Mat(~inside & ~edge).convertTo(backgroundW, CV_32F, 1.0 / 255);
+    const int reach = std::max(4, cvRound(ColourReach * longSide));
+    m.behind = nearbyMean(rgbF, backgroundW, reach);
+    // The person's colours change within a few pixels (a cap's navy rim
+    // over its white band): only the nearest of them stand for a strand's.
+    m.front = nearbyMean(rgbF, personW, 2 * radius);
+
+    // The guided filter on a copy of at most GuideSide pixels: where it
+    // decides, the colours are alike and the edge is soft anyway.
+    cv::Mat guided;
+    {
+        const double g = reduction(QSize(rgb.cols, rgb.rows), GuideSide);
+        cv::Mat guide = floatGuide(reduced(rgb, g)), source;
+        cv::resize(up, source, guide.size(), 0, 0, cv::INTER_AREA);
+        cv::ximgproc::guidedFilter(guide, source, guided, std::max(2, cvRound(radius * g)), 1e-3,
+                                   CV_32F);
+        if (guided.size() != rgb.size())
+            cv::resize(guided, guided, rgb.size(), 0, 0, cv::INTER_LINEAR);
+    }
+    inside.convertTo(m.share, CV_32F, 1.0 / 255);
+    for (int y = 0; y < rgb.rows; ++y) {
+        const uchar* e = edge.ptr<uchar>(y);
+        const cv::Vec3f* px = rgbF.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* b = m.behind.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* f = m.front.ptr<cv::Vec3f>(y);
+        float* a = m.share.ptr<float>(y);
+        for (int x = 0; x < rgb.cols; ++x) {
+            if (!e[x])
+                continue;
+            const cv::Vec3f apart = f[x] - b[x];
+            const float distance = float(cv::norm(apart));
+            const float byColour =
+                distance > 0
+                    ? std::clamp((px[x] - b[x]).dot(apart) / (distance * distance), 0.0f, 1.0f)
+                    : 0.0f;
+            const float trust = std::clamp(float((distance - AlikeColours) / ApartColours), 0.0f, 1.0f);
+            const float byGuide = guided.empty() ? a[x] : std::clamp(guided.at<float>(y, x), 0.0f, 1.0f);
+            a[x] = trust * byColour + (1 - trust) * byGuide;
+        }
+    }
+    // Nearly sure is sure: the face and the wall keep their colours exactly.
+    // (A plain wall's own grain, a JPEG's speckles, come to a few hundredths.)
+    m.share.setTo(1.0f, m.share > 0.95f);
+    m.share.setTo(0.0f, m.share < 0.08f);
+    return m;
+}
+
+std::optional<TopOfHead> topOfHead(const QImage& image, const Head& headIn) {
+    const Head* head = &headIn;
     // The surroundings of the head: far enough to either side and above it
     // that the seeds find background there.
     const double w = head->half, t = head->tall;
@@ -340,6 +434,7 @@ std::optional<double> crown(const QImage& image, const Face& face) {
             spanRight = x;
         }
     std::vector<double> columns;
+    std::vector<int> columnAt;
     if (yb - ya >= 3 && spanLeft >= 0) {
         const int x1 = std::min(rgb.cols, cvRound((spanRight + 1) * back));
         for (int x = cvRound(spanLeft * back); x < x1; ++x) {
@@ -378,6 +473,7 @@ std::optional<double> crown(const QImage& image, const Face& face) {
                 while (z < y + inside && away(z) < half)
                     ++z;
                 const double before = away(z - 1), after = away(z);
+                columnAt.push_back(area.left() + x);
                 columns.push_back(z - 1 + std::clamp((half - before) / std::max(1e-6, after - before),
                                                      0.0, 1.0));
                 break;
@@ -386,28 +482,52 @@ std::optional<double> crown(const QImage& image, const Face& face) {
     }
     // The highest point that more than a stray hair or two reaches.
     const int across = std::max(3, cvRound(0.06 * w));
-    double found = area.top() + (top + 0.5) * back - 0.5;
+    TopOfHead found;
+    found.crown = area.top() + (top + 0.5) * back - 0.5;
     if (int(columns.size()) >= across) {
-        std::nth_element(columns.begin(), columns.begin() + (across - 1), columns.end());
-        found = area.top() + columns[size_t(across - 1)];
+        std::vector<double> sorted = columns;
+        std::nth_element(sorted.begin(), sorted.begin() + (across - 1), sorted.end());
+        found.crown = area.top() + sorted[size_t(across - 1)];
+        // Each column's top, but for a stray hair: the median of its
+        // neighbours' (the columns come in order, skipped ones left out).
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const size_t from = i >= size_t(across / 2) ? i - size_t(across / 2) : 0;
+            const size_t to = std::min(columns.size(), i + size_t(across / 2) + 1);
+            std::vector<double> near(columns.begin() + long(from), columns.begin() + long(to));
+            std::nth_element(near.begin(), near.begin() + long(near.size() / 2), near.end());
+            found.columns.push_back({columnAt[i], area.top() + near[near.size() / 2],
+                                     double(area.top() + ya), double(area.top() + yb)});
+        }
     }
-    if (found > head->eyes.y() - 0.6 * t || found < head->eyes.y() - 1.65 * t)
+    if (found.crown > head->eyes.y() - 0.6 * t || found.crown < head->eyes.y() - 1.65 * t)
         return std::nullopt;
     return found;
+}
+
+} // namespace
+
+std::optional<double> crown(const QImage& image, const Face& face) {
+    const auto head = headOf(face);
+    if (!head || image.isNull())
+        return std::nullopt;
+    const auto top = topOfHead(image, *head);
+    if (!top)
+        return std::nullopt;
+    return top->crown;
 }
 
 QImage personMask(const QImage& image, const Face& face) {
     const auto head = headOf(face);
     if (!head || image.isNull())
         return {};
-    const cv::Mat alpha = alphaOf(rgbOf(image), *head);
+    const Matte m = matteOf(image, rgbOf(image), *head);
     QImage out(image.size(), QImage::Format_Grayscale8);
-    if (alpha.empty()) {
+    if (m.share.empty()) {
         out.fill(255);
         return out;
     }
     for (int y = 0; y < out.height(); ++y) {
-        const float* a = alpha.ptr<float>(y);
+        const float* a = m.share.ptr<float>(y);
         uchar* o = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x)
             o[x] = uchar(cvRound(a[x] * 255));
@@ -420,34 +540,21 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
     if (!head || image.isNull())
         return image;
     const cv::Mat rgb = rgbOf(image);
-    const cv::Mat alpha = alphaOf(rgb, *head);
-    if (alpha.empty())
+    const Matte m = matteOf(image, rgb, *head);
+    if (m.share.empty())
         return image;
-    cv::Mat rgbF;
-    rgb.convertTo(rgbF, CV_32FC3);
-    // Behind each pixel of the edge: the nearby background's colour, and in
-    // front of it the nearby person's, to take the old background out of a
-    // strand's colour (a pixel is share × strand + (1 − share) × background).
-    const int reach = std::max(4, cvRound(0.03 * std::max(rgb.cols, rgb.rows)));
-    cv::Mat sure;
-    cv::Mat(alpha == 1.0f).convertTo(sure, CV_32F, 1.0 / 255);
-    cv::Mat bgWeight;
-    cv::Mat(alpha == 0.0f).convertTo(bgWeight, CV_32F, 1.0 / 255);
-    const cv::Mat back = nearbyMean(rgbF, bgWeight, reach);
-    const cv::Mat front = nearbyMean(rgbF, sure, reach);
-
     QImage out(image.size(), QImage::Format_RGB32);
     const float c[3] = {float(colour.red()), float(colour.green()), float(colour.blue())};
     for (int y = 0; y < out.height(); ++y) {
-        const float* a = alpha.ptr<float>(y);
-        const cv::Vec3f* px = rgbF.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* b = back.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* f = front.ptr<cv::Vec3f>(y);
+        const float* a = m.share.ptr<float>(y);
+        const cv::Vec3b* px = rgb.ptr<cv::Vec3b>(y);
+        const cv::Vec3f* b = m.behind.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* f = m.front.ptr<cv::Vec3f>(y);
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const float share = a[x];
             if (share >= 1.0f) {
-                o[x] = qRgb(int(px[x][0]), int(px[x][1]), int(px[x][2]));
+                o[x] = qRgb(px[x][0], px[x][1], px[x][2]);
                 continue;
             }
             if (share <= 0.0f) {
@@ -456,9 +563,11 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
             }
             int v[3];
             for (int k = 0; k < 3; ++k) {
-                // The strand's own colour, solved from the blend and kept to
-                // what a colour can be; where it is faint, mostly the nearby
-                // hair's colour, for the solution is noise there.
+                // The strand's own colour, the old background taken out of
+                // the blend (pixel = share × strand + (1 − share) × behind)
+                // and kept to what a colour can be; where the strand is
+                // faint that is mostly noise, so the nearby hair's colour
+                // weighs more.
                 const float solved =
                     std::clamp((px[x][k] - (1 - share) * b[x][k]) / share, 0.0f, 255.0f);
                 const float strand = share * solved + (1 - share) * f[x][k];
@@ -487,10 +596,30 @@ double spread(const QImage& image, const Face& face) {
               cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * away + 1, 2 * away + 1)));
     if (cv::countNonZero(background) < 0.02 * small.total())
         return -1;
-    cv::Scalar mean, deviation;
-    cv::meanStdDev(small, mean, deviation, background);
-    return std::sqrt(deviation[0] * deviation[0] + deviation[1] * deviation[1] +
-                     deviation[2] * deviation[2]);
+    // The colour about a smooth fit over the background (a quadratic in x
+    // and y for each channel): a wall lit from one side or darker in its
+    // corners is still plain; what the fit leaves over is the clutter.
+    std::vector<cv::Point> at;
+    cv::findNonZero(background, at);
+    cv::Mat terms(int(at.size()), 6, CV_64F), values(int(at.size()), 3, CV_64F);
+    const double sx = 1.0 / small.cols, sy = 1.0 / small.rows;
+    for (int i = 0; i < int(at.size()); ++i) {
+        const double x = at[size_t(i)].x * sx, y = at[size_t(i)].y * sy;
+        double* row = terms.ptr<double>(i);
+        row[0] = 1;
+        row[1] = x;
+        row[2] = y;
+        row[3] = x * x;
+        row[4] = y * y;
+        row[5] = x * y;
+        const cv::Vec3b c = small.at<cv::Vec3b>(at[size_t(i)]);
+        for (int k = 0; k < 3; ++k)
+            values.at<double>(i, k) = c[k];
+    }
+    cv::Mat fit;
+    cv::solve(terms, values, fit, cv::DECOMP_NORMAL | cv::DECOMP_CHOLESKY);
+    const cv::Mat left = values - terms * fit;
+    return std::sqrt(cv::sum(left.mul(left))[0] / double(at.size()));
 }
 
 } // namespace quillon::background

@@ -17,9 +17,12 @@
  * The person is cut out by OpenCV's grabCut on a reduced copy, seeded from
  * the face's landmarks (the face, the neck and the chest sure person; the
  * head and shoulders around them probably person; the picture's borders
- * beside and above the head sure background), and the cut is brought back
- * to full size by a guided filter with the picture as guide, so that the
- * edge follows the hair and is soft where the hair is.
+ * beside and above the head sure background) and from the top of the head
+ * found column by column. At full size, in a band about the cut's edge,
+ * each pixel's share comes from where its colour lies between the nearby
+ * background's and the nearby person's, or, where those are alike, from a
+ * guided filter of the cut with the picture as guide: the edge follows the
+ * hair and is soft where the hair is.
  */
 namespace quillon::background {
 
@@ -52,15 +55,17 @@ QImage replace(const QImage& image, const Face& face, QColor colour);
 
 /**
  * How far the background (outside the person, away from its edge) is from
- * plain: the root-mean-square distance of its pixels' colours from their
- * mean, in sRGB levels (0 to 255 on each channel, the distance over the
- * three), so 0 for a flat colour. A plain wall, lit unevenly, measures up to
- * about 12; a room, a flag or a shelf behind the person, 40 and more. -1 when
- * it cannot be measured (no landmarks, or no background left in the frame).
+ * plain: the root-mean-square distance of its pixels' colours from a smooth
+ * fit over it (a quadratic in x and y for each channel, so that a wall lit
+ * from one side or darker in its corners is still plain), in sRGB levels (0
+ * to 255 on each channel, the distance over the three); 0 for a flat colour
+ * or an even gradient. A mottled studio wall measures about 10; a flag and
+ * the sky, or a flag and a model shuttle, 75 to 110. -1 when it cannot be
+ * measured (no landmarks, or hardly any background in the frame).
  */
 double spread(const QImage& image, const Face& face);
 
-/** Above this spread a background is too busy for an ID photo. */
+/** Above this spread a desk refuses the background as too busy for an ID photo. */
 inline constexpr double BusySpread = 25;
 
 } // namespace quillon::background
