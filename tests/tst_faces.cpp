@@ -149,33 +149,39 @@ private slots:
 
     // The first tile of "3x4" (3 x 4 cm at x 150, y 567 twips on a file's
     // page), rasterised at 600 dpi: the eyes on the centre line and 35-42 %
-    // down, the chin where a head of 70-80 % puts it (69-81 % down).
+    // down, the whole head inside: the top of the hair or the cap, placed
+    // from the marks by the portrait's hand measure, at least 3 % below the
+    // tile's top; the chin where a head of 70-80 % puts it, or higher where
+    // the hair or a cap took more room (62-81 % down).
     void framedOnTheFace_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("centred"); // false: moved inside at an edge
+        QTest::addColumn<int>("which"); // 0 the astronaut, 1 the officer
         const QImage portrait = marked(Astronaut);
+        const int astronaut = 0, officer = 1;
         // The portrait alone: its mission patch is also "a face" to the detector.
-        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true;
+        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true << astronaut;
         // A cap, glasses and a flag behind.
-        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true;
+        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true << officer;
         QTest::newRow("softened astronaut")
-            << save("astronauta-suave.png", softened(Astronaut)) << true;
-        QTest::newRow("softened officer") << save("oficial-suave.png", softened(Officer)) << true;
+            << save("astronauta-suave.png", softened(Astronaut)) << true << astronaut;
+        QTest::newRow("softened officer")
+            << save("oficial-suave.png", softened(Officer)) << true << officer;
         QImage wide(2000, 1500, QImage::Format_RGB32);
         wide.fill(QColor(136, 153, 170));
         QPainter(&wide).drawImage(1300, 200, portrait);
-        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true;
+        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true << astronaut;
         QImage edge(1600, 1200, QImage::Format_RGB32);
         edge.fill(QColor(136, 153, 170));
         QPainter(&edge).drawImage(-175, 300, portrait); // eyes 50 pixels from the left edge
-        QTest::newRow("near an edge") << save("na-borda.png", edge) << false;
+        QTest::newRow("near an edge") << save("na-borda.png", edge) << false << astronaut;
         // Stored sideways, as a phone held upright writes it: EXIF orientation 6.
         const QString sideways = m_dir.filePath(QStringLiteral("deitada.jpg"));
         QFile file(sideways);
         file.open(QIODevice::WriteOnly);
         file.write(jpegWithOrientation(wide.transformed(QTransform().rotate(-90)), 6, false));
         file.close();
-        QTest::newRow("stored sideways") << sideways << true;
+        QTest::newRow("stored sideways") << sideways << true << astronaut;
         QImage two(2200, 1300, QImage::Format_RGB32);
         two.fill(QColor(136, 153, 170));
         {
@@ -183,11 +189,13 @@ private slots:
             p.drawImage(100, 400, marked(Astronaut));
             p.drawImage(1200, 200, marked(Astronaut, 1.5));
         }
-        QTest::newRow("two faces") << save("dois-rostos.png", two) << true;
+        QTest::newRow("two faces") << save("dois-rostos.png", two) << true << astronaut;
     }
     void framedOnTheFace() {
         QFETCH(QString, picture);
         QFETCH(bool, centred);
+        QFETCH(int, which);
+        const Portrait& p = which ? Officer : Astronaut;
         const QString pdf = m_dir.filePath(QStringLiteral("rosto.pdf"));
         QString err;
         QCOMPARE(run(quillonExe(),
@@ -203,7 +211,11 @@ private slots:
         const QString where =
             QStringLiteral("eyes %1, %2; chin %3").arg(eyes->x()).arg(eyes->y()).arg(chin->y());
         QVERIFY2(eyes->y() >= 0.35 && eyes->y() <= 0.42, qPrintable(where));
-        QVERIFY2(chin->y() >= 0.69 && chin->y() <= 0.81, qPrintable(where));
+        QVERIFY2(chin->y() >= 0.62 && chin->y() <= 0.81, qPrintable(where));
+        // The portrait's scale in the tile, from the marks' distance.
+        const double crown = eyes->y() - (p.eyes.y() - p.crown) * (chin->y() - eyes->y()) /
+                                             (p.chin.y() - p.eyes.y());
+        QVERIFY2(crown >= 0.03, qPrintable(where + QStringLiteral("; crown %1").arg(crown)));
         if (centred)
             QVERIFY2(qAbs(eyes->x() - 0.5) < 0.03, qPrintable(where));
         else // never beyond the picture: its left edge is the tile's

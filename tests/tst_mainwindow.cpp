@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real window, driven through its controls; the fake platform stands in
 // for the paper printer and for the person answering the Open dialog.
+#include "faces.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "mainwindow.h"
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSpinBox>
@@ -315,6 +317,55 @@ private slots:
         clickTile(0);               // blue again: back to the sharing
         QCOMPARE(print(), "rrggb"); // five tiles shared 2, 2, 1
         QVERIFY(test::near(colourOf(0), Qt::red));
+    }
+
+    // A document chosen in the window: its photos on the printer's paper,
+    // named by what they make, framed on the face and unmirrored; what the
+    // desk would refuse beside the miniature, until it is fixed. A real
+    // portrait (the officer before a flag, twice its size on a wall), its
+    // real face.
+    void documentPhotos() {
+        const QString portrait = m_dir.filePath(QStringLiteral("oficial.png"));
+        {
+            const QImage officer(
+                QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"));
+            QImage studio(2200, 2400, QImage::Format_RGB32);
+            studio.fill(QColor(136, 153, 170));
+            QPainter p(&studio);
+            p.drawImage(QRectF(588, 400, 1024, 1200), officer);
+            p.end();
+            QVERIFY(studio.save(portrait));
+        }
+        Window win;
+        win.platform.face = faces::find(QImage(portrait));
+        QVERIFY(win.platform.face);
+        win.w->openFile(portrait);
+        auto* documento = win.get<QComboBox>("cboDocumento");
+        documento->setCurrentIndex(documento->findText(QStringLiteral("us-2x2")));
+        emit documento->activated(documento->currentIndex());
+        // A4 less 6.35 and 12.7 mm of margins: 3 columns of 50.8 mm and 5 rows, 2 mm apart.
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("15 fotos us-2x2 em A4"));
+        QCOMPARE(win.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
+        QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
+        QVERIFY(win.get<QCheckBox>("chkNivelar")->isEnabled());
+        auto* folha = win.get<QLabel>("lblFolha");
+        QTRY_VERIFY2(folha->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
+                     qPrintable(folha->text()));
+        const int searched = win.platform.facesSearched;
+        // A white background: the face looked at again, the warning gone,
+        // the preview's top corner white.
+        auto* fundo = win.get<QComboBox>("cboFundo");
+        fundo->setCurrentIndex(1);
+        emit fundo->activated(1);
+        QTRY_COMPARE(win.platform.facesSearched, searched + 1);
+        QTRY_VERIFY2(!folha->text().contains(QStringLiteral("fundo")), qPrintable(folha->text()));
+        const QImage previa = win.img1()->pixmap().toImage();
+        QVERIFY(test::near(previa.pixelColor(previa.width() / 20, previa.height() / 20),
+                           Qt::white, 4));
+        // Another layout: no document any more.
+        win.chooseLayout(QStringLiteral("3x4"));
+        QCOMPARE(documento->currentText(), QStringLiteral("nenhum"));
+        QVERIFY(!win.get<QCheckBox>("chkNivelar")->isEnabled());
     }
 
     // "Rosto" looks for the face of every picture framed so, one after another.

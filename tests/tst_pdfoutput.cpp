@@ -431,7 +431,7 @@ private slots:
         QTest::newRow("paper without tile")
             << QStringList{"--layout", "3x3", "--paper", "A5"} << "--paper";
         QTest::newRow("layout and tile")
-            << QStringList{"--layout", "3x3", "--tile", "35x45"} << "não os dois";
+            << QStringList{"--layout", "3x3", "--tile", "35x45"} << "dê só um de --layout, --tile e --id";
         // Millions of tiles, or a paper no printer has: refused before any is laid out.
         QTest::newRow("dust-sized tiles")
             << QStringList{"--tile", "0.01x0.01", "--gap", "0"} << "o quadro deve ter";

@@ -31,6 +31,20 @@ QString nomeDoFundo(Fundo fundo) {
     return {};
 }
 
+QString palavraDoFundo(Fundo fundo) {
+    switch (fundo) {
+    case Fundo::Manter:
+        return QStringLiteral("keep");
+    case Fundo::Branco:
+        return QStringLiteral("white");
+    case Fundo::Cinza:
+        return QStringLiteral("grey");
+    case Fundo::Azul:
+        return QStringLiteral("blue");
+    }
+    return {};
+}
+
 std::optional<Fundo> leFundo(const QString& text) {
     if (text == QLatin1String("keep"))
         return Fundo::Manter;

@@ -18,6 +18,8 @@ QColor corDoFundo(Fundo fundo);
 QString nomeDoFundo(Fundo fundo);
 /** The command line's words: keep, white, grey, blue. */
 std::optional<Fundo> leFundo(const QString& text);
+/** The command line's word for `fundo`. */
+QString palavraDoFundo(Fundo fundo);
 
 /**
  * A document's photo, as the authority that issues the document measures

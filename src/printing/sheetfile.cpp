@@ -220,6 +220,10 @@ FolhaSalva folhaDe(const CurrentSheet& current) {
         folha.layout = current.tamanho().nome().toString();
     folha.mirror = current.mirror();
     folha.cutMarks = current.options().cutMarks;
+    if (current.documento())
+        folha.documento = current.documento()->codigo;
+    folha.nivelar = current.nivelar();
+    folha.fundo = current.fundo();
     const Sheet sheet = current.sheet();
     const QVector<bool>& printed = current.options().printed;
     for (int i = 0; i < printed.size() && i < sheet.numbers.size(); ++i)
@@ -258,6 +262,13 @@ void gravaFolha(const FolhaSalva& folha, const QString& file) {
     }
     root[QLatin1String("mirror")] = folha.mirror;
     root[QLatin1String("cutMarks")] = folha.cutMarks;
+    // ID photos: the document, the levelling, the background.
+    if (!folha.documento.isEmpty() || folha.fundo != Fundo::Manter) {
+        QJsonObject id{{"level", folha.nivelar}, {"background", palavraDoFundo(folha.fundo)}};
+        if (!folha.documento.isEmpty())
+            id[QLatin1String("document")] = folha.documento;
+        root[QLatin1String("idPhoto")] = id;
+    }
     QJsonArray off;
     for (int n : folha.off)
         off << n;
@@ -319,7 +330,9 @@ FolhaSalva leFolha(const QString& file) {
                      .arg(version.toVariant().toString())
                      .arg(Version));
     r.onlyFields(
-        root, {"quillonSheet", "layout", "ownLayout", "mirror", "cutMarks", "tilesOff", "pictures"},
+        root,
+        {"quillonSheet", "layout", "ownLayout", "mirror", "cutMarks", "tilesOff", "pictures",
+         "idPhoto"},
         none);
 
     FolhaSalva folha;
@@ -339,6 +352,26 @@ FolhaSalva leFolha(const QString& file) {
     }
     folha.mirror = r.boolean(root, "mirror", none);
     folha.cutMarks = r.boolean(root, "cutMarks", none);
+    if (root.contains(QLatin1String("idPhoto"))) {
+        const QJsonValue value = root.value(QLatin1String("idPhoto"));
+        if (!value.isObject())
+            r.refuse(QStringLiteral("\u201cidPhoto\u201d deve ser um objeto"));
+        const QJsonObject id = value.toObject();
+        const QString where = QStringLiteral(" em \u201cidPhoto\u201d");
+        r.onlyFields(id, {"document", "level", "background"}, where);
+        if (id.contains(QLatin1String("document"))) {
+            folha.documento = r.text(id.value(QLatin1String("document")), QStringLiteral("o documento"));
+            if (!documento(folha.documento) || !folha.proprio)
+                r.refuse(QStringLiteral("o documento \u201c%1\u201d não existe")
+                             .arg(folha.documento));
+        }
+        folha.nivelar = r.boolean(id, "level", where);
+        const auto fundo = leFundo(r.text(id.value(QLatin1String("background")),
+                                          QStringLiteral("o fundo")));
+        if (!fundo)
+            r.refuse(QStringLiteral("o fundo deve ser keep, white, grey ou blue"));
+        folha.fundo = *fundo;
+    }
     const QJsonValue off = r.field(root, "tilesOff", none);
     if (!off.isArray())
         r.refuse(QStringLiteral("\u201ctilesOff\u201d deve ser uma lista de números de quadros"));
@@ -377,6 +410,10 @@ void aplicaFolha(const FolhaSalva& folha, CurrentSheet& current) {
         current.chooseOwn(*folha.proprio);
     else if (const Tamanho* tamanho = tamanhoPorNome(folha.layout))
         current.choose(*tamanho);
+    if (const Documento* d = documento(folha.documento); d && folha.proprio)
+        current.chooseDocument(d, folha.proprio->papel, folha.proprio->sempreEmPe);
+    current.setNivelar(folha.nivelar);
+    current.setFundo(folha.fundo);
     current.setMirror(folha.mirror);
     current.setCutMarks(folha.cutMarks);
     while (current.pictureCount() > 0)

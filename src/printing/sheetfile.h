@@ -41,8 +41,12 @@ struct FolhaSalva {
     bool mirror = true;
     bool cutMarks = false;
     QVector<int> off; ///< the tiles switched off, by their numbers in reading order, ascending
+    QString documento;   ///< the document whose photos these are; empty for none
+    bool nivelar = true; ///< a document's eyes levelled
+    Fundo fundo = Fundo::Manter;
     bool operator==(const FolhaSalva& o) const {
         return layout == o.layout && pictures == o.pictures && mirror == o.mirror &&
+               documento == o.documento && nivelar == o.nivelar && fundo == o.fundo &&
                cutMarks == o.cutMarks && off == o.off &&
                proprio.has_value() == o.proprio.has_value() &&
                (!proprio || codificaTamanho(*proprio) == codificaTamanho(*o.proprio));

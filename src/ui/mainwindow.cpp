@@ -768,6 +768,7 @@ void MainWindow::cmdAbrirFolha_Click() {
     m_layouts->chooseFromFile(folha.layout, folha.proprio);
     folha.pictures = abertas;
     aplicaFolha(folha, m_sheet);
+    documento_Chosen();
     m_pictures = lidas;
     m_imprimivel = true;
     ui->chkEspelhar->setChecked(m_sheet.mirror());
