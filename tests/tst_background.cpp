@@ -22,8 +22,9 @@ struct Portrait {
     QString path;
     double crown;  // the top of the hair or cap: where the colour is half-way
                    // from the wall's to the hair's, in the landmarks' measure
-    QRect frame;   // a 35 x 45 frame about the head, as "Rosto" would cut it
-    QRect wall[2]; // background, in the frame: near the hair and further off
+    QRect frame;   // a 35 x 45 crop about the head, as framing on the face cuts one
+    QRect wall[2]; // background in the frame, right and left of the head (the
+                   // officer's left one on the flag)
     QRect face;    // cheeks, nose and mouth
     QRect clothes;
     QRect topOfHead;  // just inside the hair or cap, at its top

@@ -20,7 +20,7 @@ constexpr int CutSide = 256;
 constexpr int CrownCopyWidth = 112;
 constexpr int CutIterations = 3;
 // The guided filter works on a copy of at most this many pixels a side.
-constexpr int GuideSide = 1000;
+constexpr int GuideSide = 640;
 // How far (in sRGB levels, over the three channels) a colour must be from
 // the background just above the head to be the head's.
 constexpr double MinContrast = 30;
@@ -67,11 +67,16 @@ Head mapped(const Head& head, QPointF origin, double scale) {
     return m;
 }
 
-cv::Mat rgbOf(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    return cv::Mat(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
-                   size_t(rgb.bytesPerLine()))
-        .clone();
+/** A picture's pixels as OpenCV sees them (8-bit RGB), kept in a QImage. */
+struct Rgb {
+    QImage kept;
+    cv::Mat mat;
+};
+Rgb rgbOf(const QImage& image) {
+    Rgb rgb{image.convertToFormat(QImage::Format_RGB888), {}};
+    rgb.mat = cv::Mat(rgb.kept.height(), rgb.kept.width(), CV_8UC3, rgb.kept.bits(),
+                      size_t(rgb.kept.bytesPerLine()));
+    return rgb;
 }
 
 std::vector<cv::Point> points(const QPolygonF& polygon) {
@@ -223,32 +228,47 @@ cv::Mat reduced(const cv::Mat& rgb, double scale) {
     return out;
 }
 
-// The mean colour of the pixels weighted by `weight` around each pixel, over
+// The mean colour of the pixels in `where` (full size, 0 or 255) around each pixel, over
 // about `reach` pixels: the nearby background's colour behind a strand of
-// hair, or the nearby hair's colour in front of it. Worked out on a copy
-// reduced four times, where a wide blur is cheap.
-cv::Mat nearbyMean(const cv::Mat& rgbF, const cv::Mat& weight, int reach) {
-    const double s = 0.25;
-    cv::Mat smallRgb, smallW;
-    cv::resize(rgbF, smallRgb, cv::Size(), s, s, cv::INTER_AREA);
-    cv::resize(weight, smallW, smallRgb.size(), 0, 0, cv::INTER_AREA);
-    cv::Mat weighted;
-    cv::Mat w3;
-    cv::merge(std::vector<cv::Mat>{smallW, smallW, smallW}, w3);
-    cv::multiply(smallRgb, w3, weighted);
-    const int k = 2 * std::max(1, cvRound(reach * s)) + 1;
+// hair, or the nearby hair's colour in front of it. Worked out on `rgbF`, a
+// copy reduced `NearbyScale` times, where a wide blur is cheap; looked up
+// with colourAt() for the few pixels of the edge.
+constexpr double NearbyScale = 0.25;
+cv::Mat nearbyMean(const cv::Mat& rgbF, const cv::Mat& where, int reach) {
+    cv::Mat w;
+    cv::resize(where, w, rgbF.size(), 0, 0, cv::INTER_AREA);
+    w.convertTo(w, CV_32F, 1.0 / 255);
+    cv::Mat w3, weighted;
+    cv::merge(std::vector<cv::Mat>{w, w, w}, w3);
+    cv::multiply(rgbF, w3, weighted);
+    const int k = 2 * std::max(1, cvRound(reach * NearbyScale)) + 1;
     cv::blur(weighted, weighted, cv::Size(k, k));
     cv::blur(w3, w3, cv::Size(k, k));
-    // A second pass reaches further where the first found nothing.
     cv::Mat out;
     cv::divide(weighted, cv::max(w3, 1e-4), out);
+    // A second pass reaches further where the first found nothing.
     cv::Mat wide, wideW, wideOut;
     cv::blur(weighted, wide, cv::Size(4 * k + 1, 4 * k + 1));
     cv::blur(w3, wideW, cv::Size(4 * k + 1, 4 * k + 1));
     cv::divide(wide, cv::max(wideW, 1e-4), wideOut);
     wideOut.copyTo(out, w3 < 1e-3);
-    cv::resize(out, out, rgbF.size(), 0, 0, cv::INTER_LINEAR);
     return out;
+}
+
+/** `map` (a copy reduced `scale` times) at the full-size pixel x, y, between its pixels. */
+template <typename T>
+T sampleAt(const cv::Mat& map, double scale, int x, int y) {
+    const float fx = std::clamp(float((x + 0.5) * scale - 0.5), 0.0f, float(map.cols - 1));
+    const float fy = std::clamp(float((y + 0.5) * scale - 0.5), 0.0f, float(map.rows - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, map.cols - 1), y1 = std::min(y0 + 1, map.rows - 1);
+    const float ax = fx - x0, ay = fy - y0;
+    const auto c = [&](int xx, int yy) { return map.at<T>(yy, xx); };
+    return (c(x0, y0) * (1 - ax) + c(x1, y0) * ax) * (1 - ay) +
+           (c(x0, y1) * (1 - ax) + c(x1, y1) * ax) * ay;
+}
+cv::Vec3f colourAt(const cv::Mat& map, int x, int y) {
+    return sampleAt<cv::Vec3f>(map, NearbyScale, x, y);
 }
 
 cv::Mat floatGuide(const cv::Mat& rgb) {
@@ -260,7 +280,7 @@ cv::Mat floatGuide(const cv::Mat& rgb) {
 /** The person's share of every pixel, and the colours on either side of its edge. */
 struct Matte {
     cv::Mat share;  // CV_32F, 0 background to 1 person
-    cv::Mat behind; // CV_32FC3, 0 to 255: the nearby background's colour
+    cv::Mat behind; // CV_32FC3, 0 to 255, reduced: the nearby background's colour
     cv::Mat front;  // the nearby person's colour (hair, at the top)
 };
 
@@ -296,25 +316,26 @@ Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
     const int longSide = std::max(rgb.cols, rgb.rows);
     const int radius = std::max({2, cvRound(EdgeReach * longSide), cvRound(1.5 / scale)});
 
-    cv::Mat up;
-    coarse.convertTo(up, CV_32F);
-    cv::resize(up, up, rgb.size(), 0, 0, cv::INTER_LINEAR);
-    const cv::Mat inside = up > 0.5f;
+    cv::Mat inside;
+    cv::resize(coarse * 255, inside, rgb.size(), 0, 0, cv::INTER_LINEAR);
+    inside = inside > 127;
+    // The band, drawn on the cut's copy and brought to full size.
     cv::Mat edge;
     {
-        cv::Mat grown, shrunk;
+        const int r = std::max(1, cvRound(radius * scale));
         const cv::Mat kernel =
-            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * radius + 1, 2 * radius + 1));
-        cv::dilate(inside, grown, kernel);
-        cv::erode(inside, shrunk, kernel);
-        edge = grown & ~shrunk;
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1));
+        cv::Mat grown, shrunk;
+        cv::dilate(coarse, grown, kernel);
+        cv::erode(coarse, shrunk, kernel);
+        cv::resize((grown & ~shrunk) * 255, edge, rgb.size(), 0, 0, cv::INTER_LINEAR);
+        edge = edge > 0;
     }
     Matte m;
     cv::Mat rgbF;
-    rgb.convertTo(rgbF, CV_32FC3);
-    cv::Mat personW, backgroundW;
-    cv::Mat(inside & ~edge).convertTo(personW, CV_32F, 1.0 / 255);
-    cv::Mat(~inside & ~edge).convertTo(backgroundW, CV_32F, 1.0 / 255);
+    cv::resize(rgb, rgbF, cv::Size(), NearbyScale, NearbyScale, cv::INTER_AREA);
+    rgbF.convertTo(rgbF, CV_32FC3);
+    const cv::Mat personW = inside & ~edge, backgroundW = ~inside & ~edge;
     const int reach = std::max(4, cvRound(ColourReach * longSide));
     m.behind = nearbyMean(rgbF, backgroundW, reach);
     // The person's colours change within a few pixels (a cap's navy rim
@@ -324,33 +345,32 @@ Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
     // The guided filter on a copy of at most GuideSide pixels: where it
     // decides, the colours are alike and the edge is soft anyway.
     cv::Mat guided;
+    const double g = reduction(QSize(rgb.cols, rgb.rows), GuideSide);
     {
-        const double g = reduction(QSize(rgb.cols, rgb.rows), GuideSide);
-        cv::Mat guide = floatGuide(reduced(rgb, g)), source;
-        cv::resize(up, source, guide.size(), 0, 0, cv::INTER_AREA);
+        const cv::Mat guide = floatGuide(reduced(rgb, g));
+        cv::Mat source;
+        coarse.convertTo(source, CV_32F);
+        cv::resize(source, source, guide.size(), 0, 0, cv::INTER_LINEAR);
         cv::ximgproc::guidedFilter(guide, source, guided, std::max(2, cvRound(radius * g)), 1e-3,
                                    CV_32F);
-        if (guided.size() != rgb.size())
-            cv::resize(guided, guided, rgb.size(), 0, 0, cv::INTER_LINEAR);
     }
     inside.convertTo(m.share, CV_32F, 1.0 / 255);
     for (int y = 0; y < rgb.rows; ++y) {
         const uchar* e = edge.ptr<uchar>(y);
-        const cv::Vec3f* px = rgbF.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* b = m.behind.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* f = m.front.ptr<cv::Vec3f>(y);
+        const cv::Vec3b* px = rgb.ptr<cv::Vec3b>(y);
         float* a = m.share.ptr<float>(y);
         for (int x = 0; x < rgb.cols; ++x) {
             if (!e[x])
                 continue;
-            const cv::Vec3f apart = f[x] - b[x];
+            const cv::Vec3f b = colourAt(m.behind, x, y);
+            const cv::Vec3f apart = colourAt(m.front, x, y) - b;
             const float distance = float(cv::norm(apart));
             const float byColour =
-                distance > 0
-                    ? std::clamp((px[x] - b[x]).dot(apart) / (distance * distance), 0.0f, 1.0f)
-                    : 0.0f;
+                distance > 0 ? std::clamp((cv::Vec3f(px[x]) - b).dot(apart) / (distance * distance),
+                                          0.0f, 1.0f)
+                             : 0.0f;
             const float trust = std::clamp(float((distance - AlikeColours) / ApartColours), 0.0f, 1.0f);
-            const float byGuide = guided.empty() ? a[x] : std::clamp(guided.at<float>(y, x), 0.0f, 1.0f);
+            const float byGuide = std::clamp(sampleAt<float>(guided, g, x, y), 0.0f, 1.0f);
             a[x] = trust * byColour + (1 - trust) * byGuide;
         }
     }
@@ -372,7 +392,8 @@ std::optional<TopOfHead> topOfHead(const QImage& image, const Head& headIn) {
     const double scale = std::min(1.0, double(CrownCopyWidth) / area.width());
     if (area.isEmpty() || 2 * w * scale < 12)
         return std::nullopt;
-    const cv::Mat rgb = rgbOf(image.copy(area));
+    const Rgb pixels = rgbOf(image.copy(area));
+    const cv::Mat& rgb = pixels.mat;
     const cv::Mat small = reduced(rgb, scale);
     const Head h = mapped(*head, area.topLeft(), double(small.cols) / rgb.cols);
     const cv::Mat coarse = cut(small, h);
@@ -520,7 +541,7 @@ QImage personMask(const QImage& image, const Face& face) {
     const auto head = headOf(face);
     if (!head || image.isNull())
         return {};
-    const Matte m = matteOf(image, rgbOf(image), *head);
+    const Matte m = matteOf(image, rgbOf(image).mat, *head);
     QImage out(image.size(), QImage::Format_Grayscale8);
     if (m.share.empty()) {
         out.fill(255);
@@ -539,7 +560,8 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
     const auto head = headOf(face);
     if (!head || image.isNull())
         return image;
-    const cv::Mat rgb = rgbOf(image);
+    const Rgb pixels = rgbOf(image);
+    const cv::Mat& rgb = pixels.mat;
     const Matte m = matteOf(image, rgb, *head);
     if (m.share.empty())
         return image;
@@ -548,8 +570,6 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
     for (int y = 0; y < out.height(); ++y) {
         const float* a = m.share.ptr<float>(y);
         const cv::Vec3b* px = rgb.ptr<cv::Vec3b>(y);
-        const cv::Vec3f* b = m.behind.ptr<cv::Vec3f>(y);
-        const cv::Vec3f* f = m.front.ptr<cv::Vec3f>(y);
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
             const float share = a[x];
@@ -561,6 +581,7 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
                 o[x] = colour.rgb();
                 continue;
             }
+            const cv::Vec3f b = colourAt(m.behind, x, y), f = colourAt(m.front, x, y);
             int v[3];
             for (int k = 0; k < 3; ++k) {
                 // The strand's own colour, the old background taken out of
@@ -569,8 +590,8 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
                 // faint that is mostly noise, so the nearby hair's colour
                 // weighs more.
                 const float solved =
-                    std::clamp((px[x][k] - (1 - share) * b[x][k]) / share, 0.0f, 255.0f);
-                const float strand = share * solved + (1 - share) * f[x][k];
+                    std::clamp((px[x][k] - (1 - share) * b[k]) / share, 0.0f, 255.0f);
+                const float strand = share * solved + (1 - share) * f[k];
                 v[k] = std::clamp(cvRound(share * strand + (1 - share) * c[k]), 0, 255);
             }
             o[x] = qRgb(v[0], v[1], v[2]);
@@ -583,7 +604,8 @@ double spread(const QImage& image, const Face& face) {
     const auto head = headOf(face);
     if (!head || image.isNull())
         return -1;
-    const cv::Mat rgb = rgbOf(image);
+    const Rgb pixels = rgbOf(image);
+    const cv::Mat& rgb = pixels.mat;
     const double scale = reduction(image.size(), CutSide);
     const cv::Mat small = reduced(rgb, scale);
     const cv::Mat coarse = cut(small, mapped(*head, QPointF(), scale));
