@@ -221,15 +221,16 @@ Run detect(const dlib::frontal_face_detector& model, QImage gray, unsigned long 
 
 // One look: `levels` levels of the pyramid of `image` seen at `scale` (the
 // detector stops by itself at its smallest window). A look of several
-// levels on a large copy is shared between two threads, the finest
-// level(s) on one and the rest on the other, split where their pixels are
-// nearest to even; the other's copy is made as the detector's own pyramid
-// makes it, so that together they scan what one run would.
+// levels is shared between two threads (unless its copy is so small that
+// it takes a few milliseconds), the finest level(s) on one and the rest on
+// the other, split where their pixels are nearest to even; the other's
+// copy is made as the detector's own pyramid makes it, so that together
+// they scan what one run would.
 std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& image, double scale,
                       unsigned long levels) {
     QImage top = grayAt(image, QSize(std::max(1, int(std::lround(image.width() * scale))),
                                      std::max(1, int(std::lround(image.height() * scale)))));
-    if (levels < 2 || double(top.width()) * top.height() < 1e6)
+    if (levels < 2 || double(top.width()) * top.height() < 250'000)
         return {detect(model, std::move(top), levels)};
     const auto pixels = [&](unsigned long from, unsigned long to) {
         double sum = 0;
