@@ -221,15 +221,17 @@ Run detect(const dlib::frontal_face_detector& model, QImage gray, unsigned long 
 
 // One look: `levels` levels of the pyramid of `image` seen at `scale` (the
 // detector stops by itself at its smallest window). A look of several
-// levels on a large copy is shared between two threads, the finest
-// level(s) on one and the rest on the other, split where their pixels are
-// nearest to even; the other's copy is made as the detector's own pyramid
-// makes it, so that together they scan what one run would.
+// levels is shared between two threads (unless its copy is so small that
+// it takes a few milliseconds), the finest level(s) on one and the rest on
+// the other, split where their pixels are nearest to even; the other's
+// copy is made as the detector's own pyramid makes it, so that together
+// they scan what one run would, and the landmarks are found on the finest
+// copy whichever level the face was found at, as in one run.
 std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& image, double scale,
                       unsigned long levels) {
     QImage top = grayAt(image, QSize(std::max(1, int(std::lround(image.width() * scale))),
                                      std::max(1, int(std::lround(image.height() * scale)))));
-    if (levels < 2 || double(top.width()) * top.height() < 1e6)
+    if (levels < 2 || double(top.width()) * top.height() < 250'000)
         return {detect(model, std::move(top), levels)};
     const auto pixels = [&](unsigned long from, unsigned long to) {
         double sum = 0;
@@ -257,6 +259,15 @@ std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& im
             for (int y = 0; y < gray.height(); ++y)
                 std::copy_n(&level[y][0], gray.width(), gray.scanLine(y));
             runs[1] = detect(model, std::move(gray), levels - split);
+            // Its boxes in the finest copy's pixels, as the detector's own
+            // pyramid gives them, for the landmarks to be found there.
+            for (dlib::rect_detection& d : runs[1].found) {
+                const dlib::drectangle up = down.rect_up(dlib::drectangle(d.rect), split);
+                d.rect = dlib::rectangle(long(std::floor(up.left())), long(std::floor(up.top())),
+                                         long(std::floor(up.right())),
+                                         long(std::floor(up.bottom())));
+            }
+            runs[1].gray = top;
         } catch (...) {
             failed = std::current_exception();
         }
