@@ -28,19 +28,22 @@ struct Portrait {
     QPointF chin;
     QPointF leftEye; // the centre of each eye, measured on the portrait at 10 times its size
     QPointF rightEye;
+    double crown; // the top of the hair or cap
 };
 const Portrait Astronaut{
     QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
     {225, 102},
     {230, 176},
     {203, 102},
-    {247, 104}};
+    {247, 104},
+    15.5};
 const Portrait Officer{
     QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
     {265, 192},
     {265, 326},
     {222, 189},
-    {305, 187}};
+    {305, 187},
+    22.5};
 const QColor EyeMark(255, 0, 255);
 const QColor ChinMark(0, 255, 255);
 
@@ -152,7 +155,8 @@ private slots:
     // down, the whole head inside: the top of the hair or the cap, placed
     // from the marks by the portrait's hand measure, at least 3 % below the
     // tile's top; the chin where a head of 70-80 % puts it, or higher where
-    // the hair or a cap took more room (62-81 % down).
+    // the hair or a cap took more room (58-81 % down: the officer's cap, in
+    // a picture that ends just above it).
     void framedOnTheFace_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("centred"); // false: moved inside at an edge
@@ -211,7 +215,7 @@ private slots:
         const QString where =
             QStringLiteral("eyes %1, %2; chin %3").arg(eyes->x()).arg(eyes->y()).arg(chin->y());
         QVERIFY2(eyes->y() >= 0.35 && eyes->y() <= 0.42, qPrintable(where));
-        QVERIFY2(chin->y() >= 0.62 && chin->y() <= 0.81, qPrintable(where));
+        QVERIFY2(chin->y() >= 0.58 && chin->y() <= 0.81, qPrintable(where));
         // The portrait's scale in the tile, from the marks' distance.
         const double crown = eyes->y() - (p.eyes.y() - p.crown) * (chin->y() - eyes->y()) /
                                              (p.chin.y() - p.eyes.y());

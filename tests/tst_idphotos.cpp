@@ -205,8 +205,13 @@ private slots:
                                   .arg(chinMark->y() / pxPerMm)
                                   .arg(crown / pxPerMm);
         QVERIFY2(crown > 0.5 * pxPerMm, qPrintable(where)); // the whole head, with some room
-        if (head > 0)
-            QVERIFY2(std::abs((chinMark->y() - crown) / pxPerMm - head) < 0.8, qPrintable(where));
+        // The head within the document's band, and near its middle: the
+        // landmarks put the chin up to 0.9 mm below the hand's mark.
+        if (head > 0) {
+            const double measured = (chinMark->y() - crown) / pxPerMm;
+            QVERIFY2(measured >= d.cabecaMinMm && measured <= d.cabecaMaxMm, qPrintable(where));
+            QVERIFY2(std::abs(measured - head) < 1.2, qPrintable(where));
+        }
         if (eyes > 0)
             QVERIFY2(std::abs((tile.height() - eyeMark->y()) / pxPerMm - eyes) < 0.5,
                      qPrintable(where));

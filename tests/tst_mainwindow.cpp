@@ -336,15 +336,23 @@ private slots:
             p.end();
             QVERIFY(studio.save(portrait));
         }
-        Window win;
+        // A photo printer's 10 x 15 paper, 8.39 points of margin all round.
+        PrinterGeometry photo = test::geometryWithMargins("foto", 8.39, 8.39, 8.39, 8.39, true);
+        PaperGeometry fourBySix;
+        fourBySix.size = QSizeF(288, 432);
+        fourBySix.printable = QRectF(8.39, 8.39, 288 - 16.78, 432 - 16.78);
+        fourBySix.media = QStringLiteral("media=na_index-4x6_4x6in");
+        photo.papers << fourBySix;
+        Window win({"foto"}, 0, {photo});
         win.platform.face = faces::find(QImage(portrait));
         QVERIFY(win.platform.face);
         win.w->openFile(portrait);
         auto* documento = win.get<QComboBox>("cboDocumento");
         documento->setCurrentIndex(documento->findText(QStringLiteral("us-2x2")));
         emit documento->activated(documento->currentIndex());
-        // A4 less 6.35 and 12.7 mm of margins: 3 columns of 50.8 mm and 5 rows, 2 mm apart.
-        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("15 fotos us-2x2 em A4"));
+        // 10 x 15 less 2.96 mm all round, 95.7 x 146.5 mm: 1 column of 50.8
+        // mm and 2 rows 2 mm apart (3 need 156.4).
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
         QCOMPARE(win.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(win.get<QCheckBox>("chkNivelar")->isEnabled());
@@ -358,10 +366,12 @@ private slots:
         fundo->setCurrentIndex(1);
         emit fundo->activated(1);
         QTRY_COMPARE(win.platform.facesSearched, searched + 1);
-        QTRY_VERIFY2(!folha->text().contains(QStringLiteral("fundo")), qPrintable(folha->text()));
-        const QImage previa = win.img1()->pixmap().toImage();
-        QVERIFY(test::near(previa.pixelColor(previa.width() / 20, previa.height() / 20),
-                           Qt::white, 4));
+        const auto corner = [&] {
+            const QImage previa = win.img1()->pixmap().toImage();
+            return previa.pixelColor(previa.width() / 20, previa.height() / 20);
+        };
+        QTRY_VERIFY(test::near(corner(), Qt::white, 4));
+        QVERIFY2(!folha->text().contains(QStringLiteral("fundo")), qPrintable(folha->text()));
         // Another layout: no document any more.
         win.chooseLayout(QStringLiteral("3x4"));
         QCOMPARE(documento->currentText(), QStringLiteral("nenhum"));

@@ -63,8 +63,11 @@ double topoEstimado(const Face& face) {
     return eyes.y() - CrownOverChin * std::max(1.0, face.chin.y() - eyes.y());
 }
 
-// The room left above the top of the hair by plain "Rosto", as a share of the frame's height.
-constexpr double RoomAboveHair = 0.04;
+// The room left above the top of the hair by plain "Rosto", as a share of
+// the frame's height: the top of the head is found within about 2 % of it
+// (5 pixels of 250 on a portrait pasted into a larger picture), and the hair
+// must never touch the tile's edge.
+constexpr double RoomAboveHair = 0.06;
 
 QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optional<double> topo,
                      const Nivel& nivel) {
