@@ -41,6 +41,7 @@ const Portrait Officer{
 const QColor EyeMark(255, 0, 255);
 const QColor ChinMark(0, 255, 255);
 const QColor Wall(136, 153, 170);
+constexpr int Dpi = 300; // the tiles read back: a pixel is 0.085 mm
 
 // The portrait marked, `scale` times its size, turned `angle` degrees
 // (clockwise as seen) about the point between its eyes, in a plain picture
@@ -52,7 +53,7 @@ QImage photo(const Portrait& portrait, double scale, double angle = 0, bool mark
         p.fillRect(QRectF(portrait.eyes - QPointF(3, 3), QSizeF(6, 6)), EyeMark);
         p.fillRect(QRectF(portrait.chin - QPointF(3, 3), QSizeF(6, 6)), ChinMark);
     }
-    QImage out(QSize(int(face.width() * scale * 2.2), int(face.height() * scale * 2)),
+    QImage out(QSize(int(face.width() * scale * 1.8), int(face.height() * scale * 1.7)),
                QImage::Format_RGB32);
     out.fill(Wall);
     QPainter p(&out);
@@ -66,16 +67,25 @@ QImage photo(const Portrait& portrait, double scale, double angle = 0, bool mark
     return out;
 }
 
+// Whether a 32-bit pixel is within `tolerance` of `c` on every channel.
+bool close(QRgb p, QColor c, int tolerance) {
+    return std::abs(qRed(p) - c.red()) <= tolerance && std::abs(qGreen(p) - c.green()) <= tolerance &&
+           std::abs(qBlue(p) - c.blue()) <= tolerance;
+}
+
 // Where a mark lies in `image`, in its pixels.
-std::optional<QPointF> findMark(const QImage& image, QColor mark) {
+std::optional<QPointF> findMark(const QImage& picture, QColor mark) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QPointF sum;
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (near(image.pixelColor(x, y), mark, 70)) {
+            if (close(row[x], mark, 70)) {
                 sum += QPointF(x, y);
                 ++n;
             }
+    }
     if (n == 0)
         return std::nullopt;
     return sum / n;
@@ -83,14 +93,18 @@ std::optional<QPointF> findMark(const QImage& image, QColor mark) {
 
 // The first tile of a page: the picture's wall is the page's first thing
 // that is not white, from the top-left.
-QRect firstTile(const QImage& page, QSizeF tileMm, int dpi) {
+QRect firstTile(const QImage& rendered, QSizeF tileMm, int dpi) {
+    const QImage page = rendered.convertToFormat(QImage::Format_RGB32);
     int left = page.width(), top = page.height();
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (!near(page.pixelColor(x, y), Qt::white, 12)) {
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < std::min(left, int(page.width())); ++x)
+            if (!close(row[x], Qt::white, 12)) {
                 left = std::min(left, x);
                 top = std::min(top, y);
+                break;
             }
+    }
     return QRect(left, top, int(tileMm.width() / 25.4 * dpi), int(tileMm.height() / 25.4 * dpi));
 }
 
@@ -147,7 +161,7 @@ class TestIdPhotos : public QObject {
         return path;
     }
     // The document's first tile, printed to a PDF of 10 x 15 photo paper
-    // with the tiles upright, at 600 dpi.
+    // with the tiles upright, at 300 dpi.
     QImage printedTile(const QString& picture, const Documento& d, QStringList more = {}) {
         const QString pdf = m_dir.filePath(QStringLiteral("id.pdf"));
         QString err;
@@ -156,8 +170,8 @@ class TestIdPhotos : public QObject {
                              nullptr, &err);
         if (code != 0)
             qWarning("%s", qPrintable(err));
-        const QImage page = rasterise(pdf, 600);
-        return page.copy(firstTile(page, d.quadroMm(), 600));
+        const QImage page = rasterise(pdf, Dpi);
+        return page.copy(firstTile(page, d.quadroMm(), Dpi));
     }
 
 private slots:
@@ -192,11 +206,11 @@ private slots:
         QFETCH(double, eyes);
         const Portrait& p = portrait ? Officer : Astronaut;
         const Documento& d = *documento(document);
-        const QImage tile = printedTile(save(QStringLiteral("retrato.png"), photo(p, 4)), d);
+        const QImage tile = printedTile(save(QStringLiteral("retrato.png"), photo(p, 3)), d);
         const auto eyeMark = findMark(tile, EyeMark);
         const auto chinMark = findMark(tile, ChinMark);
         QVERIFY(eyeMark && chinMark);
-        const double pxPerMm = 600 / 25.4;
+        const double pxPerMm = Dpi / 25.4;
         // The top of the hair, from the marks: the picture's scale in the tile.
         const double scale = (chinMark->y() - eyeMark->y()) / (p.chin.y() - p.eyes.y());
         const double crown = eyeMark->y() - (p.eyes.y() - p.crown) * scale;
@@ -246,9 +260,9 @@ private slots:
         };
         const QStringList options = level ? QStringList() : QStringList{"--no-level"};
         const double upright =
-            slope(printedTile(save(QStringLiteral("reto.png"), photo(Officer, 4)), d, options));
+            slope(printedTile(save(QStringLiteral("reto.png"), photo(Officer, 3)), d, options));
         const double turned = slope(
-            printedTile(save(QStringLiteral("girado.png"), photo(Officer, 4, angle)), d, options));
+            printedTile(save(QStringLiteral("girado.png"), photo(Officer, 3, angle)), d, options));
         QVERIFY(!qIsNaN(upright) && !qIsNaN(turned));
         const QString where = QStringLiteral("upright %1, turned %2").arg(upright).arg(turned);
         if (level)
@@ -303,11 +317,11 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<bool>("said");
-        const QString sharp = save(QStringLiteral("nitida.png"), photo(Officer, 4, 0, false));
+        const QString sharp = save(QStringLiteral("nitida.png"), photo(Officer, 3, 0, false));
         QTest::newRow("a small photo") << Officer.path << QStringList{} << "dpi" << true;
         QTest::newRow("a large photo") << sharp << QStringList{} << "dpi" << false;
         const QString tilted =
-            save(QStringLiteral("inclinada.png"), photo(Officer, 4, 8, false));
+            save(QStringLiteral("inclinada.png"), photo(Officer, 3, 8, false));
         QTest::newRow("tilted, left so")
             << tilted << QStringList{"--no-level"} << "olhos estão inclinados" << true;
         QTest::newRow("tilted, levelled") << tilted << QStringList{} << "olhos estão inclinados"
@@ -323,14 +337,14 @@ private slots:
         QTest::newRow("blurred") << save(QStringLiteral("borrada.png"), blurred) << QStringList{}
                                  << "desfocada" << true;
         QTest::newRow("sharp") << sharp << QStringList{} << "desfocada" << false;
-        // By hand, far more than the face: the head (1214 pixels) takes 22 of
+        // By hand, far more than the face: the head (910 pixels) takes 17 of
         // the tile's 50.8 mm.
         QTest::newRow("framed by hand, head too small")
-            << sharp << QStringList{"--frame", "1000,500,2800,2800"} << "A cabeça mede" << true;
+            << sharp << QStringList{"--frame", "30,300,2700,2700"} << "A cabeça mede" << true;
         QTest::newRow("framed on the face") << sharp << QStringList{} << "A cabeça mede" << false;
-        // Cut just above the cap (the eyes at 1920, the cap's top 678 above
+        // Cut just above the cap (the eyes at 1224, the cap's top 508 above
         // them): no room above the head.
-        QImage edge = QImage(sharp).copy(1126, 1222, 2252, 2400);
+        QImage edge = QImage(sharp).copy(256, 695, 2252, 2300);
         QTest::newRow("too little room")
             << save(QStringLiteral("borda.png"), edge) << QStringList{} << "mais próximo que cabe"
             << true;

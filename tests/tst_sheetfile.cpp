@@ -128,6 +128,31 @@ private slots:
         QCOMPARE(folhaDe(reopened), saved);
     }
 
+    // A document's photos: the document, the levelling switched off and the
+    // background read back, and the reopened sheet is that document's again.
+    void documentReadBack() {
+        const QString a = picture(m_dir.filePath("doc/a.png"), QSize(300, 200), Qt::red);
+        CurrentSheet current;
+        current.chooseDocument(documento(QStringLiteral("uk-35x45")), QStringLiteral("10x15"));
+        current.setNivelar(false);
+        current.setFundo(Fundo::Azul);
+        current.addPicture(QSize(300, 200), a);
+        const QString file = m_dir.filePath("doc/passaporte.json");
+        gravaFolha(folhaDe(current), file);
+        const FolhaSalva back = leFolha(file);
+        QCOMPARE(back.documento, QStringLiteral("uk-35x45"));
+        QCOMPARE(back.nivelar, false);
+        QCOMPARE(back.fundo, Fundo::Azul);
+        CurrentSheet reopened;
+        aplicaFolha(back, reopened);
+        QVERIFY(reopened.documento());
+        QCOMPARE(reopened.documento()->codigo, QStringLiteral("uk-35x45"));
+        QCOMPARE(reopened.nivelar(), false);
+        QCOMPARE(reopened.fundo(), Fundo::Azul);
+        QCOMPARE(reopened.mirror(), false);
+        QCOMPARE(reopened.frameMode(), Enquadramento::Rosto);
+    }
+
     // Pictures in the sheet's folder or below go relative, and are found
     // after the folder moves; one outside stays where it is.
     void relativePathsFollowTheFolder() {
@@ -213,6 +238,16 @@ private slots:
             << sheet(QByteArray(own).replace("10x15", "A9"), pic) << "\u201cA9\u201d";
         QTest::newRow("both layouts")
             << sheet(own + R"(, "layout": "3x3")", pic) << "um \u201clayout\u201d ou";
+        const QByteArray id = R"(, "idPhoto": {"document": "us-2x2", "level": true, "background": "white"})";
+        QTest::newRow("unknown document")
+            << sheet(own + QByteArray(id).replace("us-2x2", "xx-9x9"), pic)
+            << "\u201cxx-9x9\u201d não existe";
+        QTest::newRow("document on a table's layout")
+            << sheet(base + id, pic) << "vai com um \u201cownLayout\u201d";
+        QTest::newRow("unknown background")
+            << sheet(own + QByteArray(id).replace("white", "pink"), pic) << "keep, white, grey";
+        QTest::newRow("level not a boolean")
+            << sheet(own + QByteArray(id).replace("true", "1"), pic) << "\u201clevel\u201d";
     }
     void refused() {
         QFETCH(QByteArray, text);

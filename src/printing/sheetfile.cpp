@@ -361,8 +361,11 @@ FolhaSalva leFolha(const QString& file) {
         r.onlyFields(id, {"document", "level", "background"}, where);
         if (id.contains(QLatin1String("document"))) {
             folha.documento = r.text(id.value(QLatin1String("document")), QStringLiteral("o documento"));
-            if (!documento(folha.documento) || !folha.proprio)
+            if (!documento(folha.documento))
                 r.refuse(QStringLiteral("o documento \u201c%1\u201d não existe")
+                             .arg(folha.documento));
+            if (!folha.proprio)
+                r.refuse(QStringLiteral("o documento \u201c%1\u201d vai com um \u201cownLayout\u201d")
                              .arg(folha.documento));
         }
         folha.nivelar = r.boolean(id, "level", where);
