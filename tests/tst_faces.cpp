@@ -206,7 +206,8 @@ private slots:
                      {"--pdf", pdf, picture, "--layout", "3x4", "--frame", "face", "--no-mirror"},
                      nullptr, &err),
                  0);
-        QVERIFY2(!err.contains(QStringLiteral("Aviso")), qPrintable(err));
+        // Found and framed: the only word may be of the photo's resolution.
+        QVERIFY2(!err.contains(QStringLiteral("rosto")), qPrintable(err));
         // 150 and 567 twips, 1701 x 2268: at 600 dpi, 62.5, 236.25, 708.75 x 945.
         const QImage tile = rasteriseArea(pdf, 600, QRect(64, 238, 706, 942));
         const auto eyes = findMark(tile, EyeMark);

@@ -361,6 +361,30 @@ private slots:
         QVERIFY2(out.contains(warning) == said, qPrintable(out));
     }
 
+    // "Rosto" without a document says only when the photo is too small for
+    // the tile. The officer's frame on "3x4" keeps her eyes 38.5 % down and
+    // her cap 6 % below the top: 169.5 / 0.325 = 521.5 pixels tall at her
+    // size, 365 (232 dpi over 40 mm) at 70 % of it, 1564 (993 dpi) at three
+    // times.
+    void plainFaceResolution_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("70 % of her size") << 0.7 << true;
+        QTest::newRow("three times larger") << 3.0 << false;
+    }
+    void plainFaceResolution() {
+        QFETCH(double, scale);
+        QFETCH(bool, said);
+        const QString picture = save(QStringLiteral("simples.png"), photo(Officer, scale, 0, false));
+        QString err;
+        QCOMPARE(run(quillonExe(),
+                     {"--pdf", m_dir.filePath(QStringLiteral("simples.pdf")), picture, "--layout",
+                      "3x4", "--frame", "face"},
+                     nullptr, &err),
+                 0);
+        QVERIFY2(err.contains(QStringLiteral("dpi no tamanho do quadro")) == said, qPrintable(err));
+    }
+
     // Closed eyes and a face turned away, from the landmarks: a frontal
     // face, the same with its lids shut, and with its nose towards one ear.
     void fromTheLandmarks_data() {

@@ -264,9 +264,13 @@ void QtPlatform::killDoc() {
     m_imageOutput.reset();
 }
 
-void QtPlatform::prepareFaceSearch() {
+void QtPlatform::prepareFaces() {
     // Waited for by the thread pool when the program ends.
     QThreadPool::globalInstance()->start([] { faces::prepare(); });
+}
+
+void QtPlatform::prepareFaceSearch() {
+    prepareFaces();
     m_keepWhole = true;
 }
 

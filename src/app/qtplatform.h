@@ -63,6 +63,7 @@ public:
 
     std::optional<Face> findFace(const Picture& picture) override;
     Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
+    void prepareFaces() override;
     /**
      * Starts loading the face detector's models in the background, for a
      * search to come, and readies the next picture loaded for framing on

@@ -170,6 +170,11 @@ public:
      */
     virtual std::optional<Face> findFace(const Picture& picture) = 0;
     /**
+     * Starts reading the face detector's models off the caller's thread,
+     * so that the first face search finds them ready. Nothing by default.
+     */
+    virtual void prepareFaces() {}
+    /**
      * Makes `picture`, whose face is `face`, ready for an ID photo: finds the
      * top of the head, levels the eyes and replaces the background as
      * `retoque` asks, and measures what a desk judges (the background's

@@ -4,6 +4,7 @@
 #include "idcheck.h"
 #include "sharing.h"
 #include "sheettext.h"
+#include "twips.h"
 
 #include <algorithm>
 
@@ -206,13 +207,17 @@ Retoque CurrentSheet::retoque() const {
 }
 
 QStringList CurrentSheet::avisos(int index) const {
-    if (!m_documento || index < 0 || index >= m_pictures.size())
+    if (index < 0 || index >= m_pictures.size())
         return {};
     const Imagem& imagem = m_pictures.at(index);
-    if (imagem.size.isEmpty())
+    // Without a document, a picture framed on its face found is judged by
+    // its resolution: a small face enlarged to a tile prints soft.
+    if (imagem.size.isEmpty() ||
+        (!m_documento && !(imagem.mode == Enquadramento::Rosto && imagem.face)))
         return {};
     Exame e;
     e.documento = m_documento;
+    e.alturaMm = m_proprio ? m_proprio->alturaMm : tamanho().Altura * 25.4 / TwipsPerInch;
     e.pictureSize = QSizeF(imagem.size);
     bool ajustado = false;
     e.frame = frameOf(imagem, &ajustado);

@@ -108,7 +108,8 @@ public:
     Retoque retoque() const;
     /**
      * What a desk would refuse in picture `index` as it prints, each in
-     * words that say what to fix; with a document only.
+     * words that say what to fix: with a document, all it judges; for a
+     * picture framed on its face alone, its resolution.
      */
     QStringList avisos(int index) const;
 

@@ -65,15 +65,21 @@ double cabecaMm(const Exame& e) {
 
 QStringList examina(const Exame& e) {
     QStringList avisos;
-    if (!e.documento || e.frame.isEmpty())
+    const double alturaMm = e.documento ? e.documento->alturaMm : e.alturaMm;
+    if (e.frame.isEmpty() || alturaMm <= 0)
+        return avisos;
+    const double dpi = e.frame.height() / (alturaMm / 25.4);
+    if (dpi < MinDocumentDpi)
+        avisos << QStringLiteral("A foto dá só %1 dpi no tamanho %2 (o mínimo é %3): use uma foto "
+                                 "maior, ou tirada mais perto da pessoa.")
+                      .arg(numero(dpi),
+                           e.documento ? QStringLiteral("do documento")
+                                       : QStringLiteral("do quadro"))
+                      .arg(numero(MinDocumentDpi));
+    // A face framed without a document: only how sharp it can print.
+    if (!e.documento)
         return avisos;
     const Documento& d = *e.documento;
-    const double dpi = e.frame.height() / (d.alturaMm / 25.4);
-    if (dpi < MinDocumentDpi)
-        avisos << QStringLiteral("A foto dá só %1 dpi no tamanho do documento (o mínimo é %2): "
-                                 "use uma foto maior, ou tirada mais perto da pessoa.")
-                      .arg(numero(dpi))
-                      .arg(numero(MinDocumentDpi));
     if (e.procurado && !e.face) {
         avisos << QStringLiteral("Nenhum rosto encontrado: o documento pede uma foto de frente, "
                                  "com o rosto inteiro à vista.");

@@ -13,7 +13,9 @@ namespace quillon {
 
 /** What a desk judges of an ID photo: the picture as framed and what was found in it. */
 struct Exame {
+    /** The document; none for a photo framed on its face alone, judged by its resolution only. */
     const Documento* documento = nullptr;
+    double alturaMm = 0;          ///< the tile's height as printed
     QSizeF pictureSize;           ///< in pixels
     QRectF frame;                 ///< the part every tile shows, in the picture's pixels
     bool ajustado = false;        ///< the document's frame did not fit: the nearest one was used

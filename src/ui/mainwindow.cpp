@@ -117,6 +117,9 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     m_printers = new PrinterChooser(m_platform, m_spooler, m_sheet, ui->cboEscolhe);
     m_frame = new FrameChooser(m_platform, m_sheet, m_pictures, ui->cboEnquadrar, ui->chkEspelhar);
     m_frame->setIdControls(ui->cboDocumento, ui->cboFundo, ui->chkNivelar);
+    // The face models are read while the user picks a photo: "Rosto" and a
+    // document answer at once.
+    m_platform.prepareFaces();
     connect(m_layouts, &LayoutChooser::chosen, this,
             [this](std::optional<double> aspect) { on([&] { layout_Chosen(aspect); }); });
     connect(m_printers, &PrinterChooser::changed, this, [this] { on([&] { atualizaFolha(); }); });
