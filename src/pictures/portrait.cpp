@@ -19,6 +19,9 @@ namespace {
 // and so little cannot be seen.
 constexpr double LevelEnough = 0.05; // degrees
 
+// How much more fine detail a sharp face has than itself softened, less one.
+constexpr double SharpRatio = 1;
+
 Face mapped(const Face& face, const QTransform& t) {
     Face f = face;
     f.box = t.mapRect(face.box);
@@ -30,11 +33,6 @@ Face mapped(const Face& face, const QTransform& t) {
     return f;
 }
 
-// The same face in an image `scale` times the picture's size.
-Face scaled(const Face& face, double scale) {
-    return mapped(face, QTransform::fromScale(scale, scale));
-}
-
 // From the photo as taken to the levelled one: turned back by `angle`
 // about `pivot`.
 QTransform leveller(double angle, QPointF pivot) {
@@ -43,23 +41,6 @@ QTransform leveller(double angle, QPointF pivot) {
         .rotate(-angle)
         .translate(-pivot.x(), -pivot.y());
 }
-
-// An image of the whole picture, `whole` pixels in its own size, turned as
-// the levelled picture is; the corners the turn brings in are white (the
-// frame never shows them).
-QImage levelled(const QImage& image, QSizeF whole, double angle, QPointF pivot) {
-    const double scale = image.width() / whole.width();
-    QImage out(image.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setTransform(leveller(angle, pivot * scale));
-    p.drawImage(QPointF(0, 0), image);
-    return out;
-}
-
-// How much more fine detail a sharp face has than itself softened, less one.
-constexpr double SharpRatio = 1;
 
 // The tilt left in the face once the picture is turned by `angle` about
 // `pivot`: its surroundings cut out at a size where the face is about 400
@@ -150,6 +131,45 @@ double nitidez(const QImage& image, const QRectF& faceBox) {
     return (fine / left - 1) / SharpRatio;
 }
 
+namespace {
+
+// The part of the picture the preparation looks at and retouches: the head
+// and round it, room for any document's frame about the face (a frame is
+// about twice the face's height) and some to spare. The rest of a large
+// photo is never turned nor cut out: it would cost seconds and hundreds of
+// megabytes for what no tile shows.
+QRectF surroundings(const Face& face, QSizeF whole) {
+    const QPointF eyes = (face.leftEye + face.rightEye) / 2;
+    const double side = std::max({face.box.width(), face.box.height(), face.chin.y() - eyes.y(), 1.0});
+    return QRectF(eyes.x() - 2.5 * side, eyes.y() - 3 * side, 5 * side, 6.5 * side)
+        .intersected(QRectF(QPointF(), whole));
+}
+
+// That part of an image of the whole picture, `scale` times its size, as
+// the levelled picture has it; `at` its top-left corner in the image.
+QImage levelledPart(const QImage& image, double scale, const QRectF& region, double angle,
+                    QPointF pivot, QPoint& at) {
+    const QRect part = QRectF(region.topLeft() * scale, region.size() * scale)
+                           .toAlignedRect()
+                           .intersected(image.rect());
+    at = part.topLeft();
+    if (angle == 0)
+        return image.copy(part);
+    QImage out(part.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(-part.topLeft());
+    p.setTransform(leveller(angle, pivot * scale), true);
+    p.drawImage(QPointF(0, 0), image);
+    return out;
+}
+
+// Largest side of the copy the measures are taken on.
+constexpr int MeasuredSide = 1600;
+
+} // namespace
+
 Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
     Retrato r;
     r.picture = picture;
@@ -172,14 +192,24 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
             r.face = mapped(face, leveller(r.angle, r.pivot));
         }
     }
-    // Measured on the photo as levelled, before a new background.
-    const QImage straight =
-        r.angle != 0 ? levelled(kept, whole, r.angle, r.pivot) : kept;
-    const Face keptFace = scaled(r.face, keptScale);
-    if (const auto top = background::crown(straight, keptFace))
-        r.topo = *top / keptScale;
-    r.fundoIrregular = background::spread(straight, keptFace);
-    r.nitidez = nitidez(straight, keptFace.box);
+    // Measured on the head's surroundings as levelled, before a new
+    // background, on a copy of at most MeasuredSide pixels.
+    const QRectF region = surroundings(r.face, whole);
+    QPoint at;
+    QImage near = levelledPart(kept, keptScale, region, r.angle, r.pivot, at);
+    const double reduce =
+        std::min(1.0, double(MeasuredSide) / std::max(1, std::max(near.width(), near.height())));
+    if (reduce < 1)
+        near = near.scaled(near.size() * reduce, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // From the picture's pixels to the copy's.
+    const QTransform toNear = QTransform::fromScale(keptScale, keptScale) *
+                              QTransform::fromTranslate(-at.x(), -at.y()) *
+                              QTransform::fromScale(reduce, reduce);
+    const Face nearFace = mapped(r.face, toNear);
+    if (const auto top = background::crown(near, nearFace))
+        r.topo = toNear.inverted().map(QPointF(0, *top)).y();
+    r.fundoIrregular = background::spread(near, nearFace);
+    r.nitidez = nitidez(near, nearFace.box);
 
     if (r.angle == 0 && !retoque.fundo.isValid())
         return r;
@@ -188,10 +218,17 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
     const Face levelledFace = r.face;
     const QColor fundo = retoque.fundo;
     r.picture = picture.retouched([=](const QImage& image) {
-        QImage out = angle != 0 ? levelled(image, whole, angle, pivot) : image;
+        const double scale = image.width() / whole.width();
+        QPoint corner;
+        QImage part = levelledPart(image, scale, region, angle, pivot, corner);
         if (fundo.isValid())
-            out = background::replace(out, scaled(levelledFace, image.width() / whole.width()),
-                                      fundo);
+            part = background::replace(
+                part,
+                mapped(levelledFace, QTransform::fromScale(scale, scale) *
+                                         QTransform::fromTranslate(-corner.x(), -corner.y())),
+                fundo);
+        QImage out = image.convertToFormat(QImage::Format_RGB32);
+        QPainter(&out).drawImage(corner, part);
         return out;
     });
     return r;

@@ -66,11 +66,11 @@ Picture Picture::retouched(Retouch retouch) const {
     if (!m_data)
         return {};
     Picture p;
+    // The file decoded again, retouched: the original's own kept image is
+    // not held on to, only its way of decoding.
     Decoder decode;
     if (m_data->decode)
-        decode = [original = *this, retouch](QSize wanted) {
-            return retouch(original.image(wanted));
-        };
+        decode = [again = m_data->decode, retouch](QSize wanted) { return retouch(again(wanted)); };
     p.m_data = std::make_shared<const Data>(Data{nextHandle(), m_data->encoded, m_data->format,
                                                  m_data->size, retouch(m_data->preview),
                                                  std::move(decode)});
