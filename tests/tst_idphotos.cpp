@@ -81,7 +81,7 @@ std::optional<QPointF> findMark(const QImage& picture, QColor mark) {
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (close(row[x], mark, 70)) {
+            if (close(row[x], mark, 40)) {
                 sum += QPointF(x, y);
                 ++n;
             }

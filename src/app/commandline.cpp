@@ -869,19 +869,6 @@ Picture searchFace(CurrentSheet& current, QtPlatform& platform, const Picture& p
     return printed;
 }
 
-// The paper a document's photos go on: the one asked, else 10 x 15 photo
-// paper where the printer has it (a file's page always does), else A4.
-QString papelDoDocumento(const CommandLine& c, const PrinterGeometry& geometry) {
-    if (!c.paper.isEmpty())
-        return c.paper;
-    if (geometry.printer.isEmpty())
-        return QStringLiteral("10x15");
-    const QSizeF photo = *lePapel(QStringLiteral("10x15"));
-    return papelDaImpressora(geometry, photo, false) || papelDaImpressora(geometry, photo, true)
-               ? QStringLiteral("10x15")
-               : QStringLiteral("A4");
-}
-
 // What a desk would refuse in each picture of a document's sheet.
 QStringList avisosDasFotos(const CurrentSheet& current) {
     QStringList lines;
@@ -962,8 +949,7 @@ std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, Q
     const PrinterGeometry geometry = outputFor(c, platform, err);
     current.setGeometry(geometry.printer, geometry);
     if (documento) {
-        current.chooseDocument(quillon::documento(c.documento), papelDoDocumento(c, geometry),
-                               c.upright);
+        current.chooseDocument(quillon::documento(c.documento), c.paper, c.upright);
         current.setNivelar(c.nivelar);
     }
     // The saved sheet laid on this printer's paper, its tiles switched off among them.

@@ -165,9 +165,6 @@ QImage levelledPart(const QImage& image, double scale, const QRectF& region, dou
     return out;
 }
 
-// Largest side of the copy the measures are taken on.
-constexpr int MeasuredSide = 1600;
-
 } // namespace
 
 Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
@@ -193,18 +190,15 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
         }
     }
     // Measured on the head's surroundings as levelled, before a new
-    // background, on a copy of at most MeasuredSide pixels.
+    // background, at the kept image's resolution: the top of the head is
+    // found to a pixel or two there, and a reduced copy loses it to the
+    // edge of whatever lies above the hair.
     const QRectF region = surroundings(r.face, whole);
     QPoint at;
-    QImage near = levelledPart(kept, keptScale, region, r.angle, r.pivot, at);
-    const double reduce =
-        std::min(1.0, double(MeasuredSide) / std::max(1, std::max(near.width(), near.height())));
-    if (reduce < 1)
-        near = near.scaled(near.size() * reduce, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage near = levelledPart(kept, keptScale, region, r.angle, r.pivot, at);
     // From the picture's pixels to the copy's.
     const QTransform toNear = QTransform::fromScale(keptScale, keptScale) *
-                              QTransform::fromTranslate(-at.x(), -at.y()) *
-                              QTransform::fromScale(reduce, reduce);
+                              QTransform::fromTranslate(-at.x(), -at.y());
     const Face nearFace = mapped(r.face, toNear);
     if (const auto top = background::crown(near, nearFace))
         r.topo = toNear.inverted().map(QPointF(0, *top)).y();

@@ -15,10 +15,7 @@ const Tamanho& CurrentSheet::tamanho() const {
 }
 
 void CurrentSheet::choose(const Tamanho& tamanho) {
-    // Without a document the eyes are no longer levelled.
-    if (m_documento)
-        lookAgain();
-    m_documento = nullptr;
+    leaveDocument();
     if (tamanho.codigo != m_tipo || m_proprio) {
         m_options.printed.clear();
         m_porMao.clear();
@@ -29,15 +26,23 @@ void CurrentSheet::choose(const Tamanho& tamanho) {
 }
 
 void CurrentSheet::chooseOwn(const TamanhoProprio& tamanho) {
-    if (m_documento)
-        lookAgain();
-    m_documento = nullptr;
+    leaveDocument();
     if (!m_proprio || m_proprio->nome != tamanho.nome) {
         m_options.printed.clear();
         m_porMao.clear();
     }
     m_proprio = tamanho;
     m_chosen = true;
+}
+
+// Another layout: no document's photos any more. The eyes are no longer
+// levelled, and the tiles mirror again if they did before the document.
+void CurrentSheet::leaveDocument() {
+    if (!m_documento)
+        return;
+    lookAgain();
+    m_options.mirror = m_mirrorSemDocumento;
+    m_documento = nullptr;
 }
 
 QString CurrentSheet::nome() const {
@@ -87,6 +92,9 @@ void CurrentSheet::setGeometry(const QString& printer, const PrinterGeometry& ge
     m_geometry = geometry;
     m_problem.clear();
     m_asking = false;
+    // A document's photos go on the paper this printer has for them.
+    if (m_documento && m_proprio && m_papelAutomatico)
+        m_proprio->papel = papelParaDocumento(geometry);
 }
 
 void CurrentSheet::setProblem(const QString& printer, const QString& problem) {
@@ -106,8 +114,9 @@ void CurrentSheet::setPicture(QSize size, const QString& path) {
     p().size = size;
     p().path = path;
     // The choice of frame stays; a frame by hand was the last picture's.
+    // A document's photos are all framed on the face.
     if (p().mode == Enquadramento::Manual)
-        p().mode = Enquadramento::Preencher;
+        p().mode = m_documento ? Enquadramento::Rosto : Enquadramento::Preencher;
     p().face.reset();
     p().faceSearched = false;
     p().faceProblem.clear();
@@ -136,6 +145,10 @@ void CurrentSheet::setFace(int index, std::optional<Face> face, const QString& p
     m_pictures[index].face = face;
     m_pictures[index].faceSearched = true;
     m_pictures[index].faceProblem = problem;
+    // Not made ready: the picture prints as loaded.
+    m_pictures[index].retratado = false;
+    m_pictures[index].topo.reset();
+    m_pictures[index].nivel = {};
 }
 
 void CurrentSheet::setRetrato(int index, const Retrato& retrato) {
@@ -153,33 +166,35 @@ void CurrentSheet::setRetrato(int index, const Retrato& retrato) {
     imagem.nitidez = retrato.nitidez;
 }
 
-// The faces are found again and their pictures made ready as now chosen.
+// The faces are found again and their pictures made ready as now chosen;
+// until each answer comes, the picture stays as it was made, so that the
+// sheet does not jump to a centred crop and back.
 void CurrentSheet::lookAgain() {
     for (Imagem& imagem : m_pictures)
-        if (imagem.mode == Enquadramento::Rosto || imagem.retratado) {
+        if (imagem.mode == Enquadramento::Rosto || imagem.retratado)
             imagem.faceSearched = false;
-            imagem.retratado = false;
-            imagem.face.reset();
-            imagem.topo.reset();
-            imagem.nivel = {};
-        }
 }
 
 void CurrentSheet::chooseDocument(const Documento* documento, const QString& papel,
                                   bool sempreEmPe) {
     if (!documento) {
-        if (m_documento)
+        if (m_documento) {
             lookAgain();
+            m_options.mirror = m_mirrorSemDocumento;
+        }
         m_documento = nullptr;
         return;
     }
     TamanhoProprio t;
     t.nome = documento->codigo;
-    t.papel = papel;
+    m_papelAutomatico = papel.isEmpty();
+    t.papel = m_papelAutomatico ? papelParaDocumento(geometry()) : papel;
     t.larguraMm = documento->larguraMm;
     t.alturaMm = documento->alturaMm;
     t.sempreEmPe = sempreEmPe;
     chooseOwn(t);
+    if (!m_documento)
+        m_mirrorSemDocumento = m_options.mirror;
     m_documento = documento;
     // A document's photo shows the person as they are seen.
     m_options.mirror = false;
@@ -215,6 +230,10 @@ QStringList CurrentSheet::avisos(int index) const {
     if (imagem.size.isEmpty() ||
         (!m_documento && !(imagem.mode == Enquadramento::Rosto && imagem.face)))
         return {};
+    if (m_documento &&
+        (imagem.mode == Enquadramento::Esticar || imagem.mode == Enquadramento::Preencher))
+        return {QStringLiteral("O documento pede a foto enquadrada no rosto: escolha "
+                               "\u201cRosto\u201d (ou ajuste à mão em \u201cFolha\u201d).")};
     Exame e;
     e.documento = m_documento;
     e.alturaMm = m_proprio ? m_proprio->alturaMm : tamanho().Altura * 25.4 / TwipsPerInch;
@@ -302,7 +321,9 @@ int CurrentSheet::addPicture(QSize size, const QString& path) {
     Imagem imagem;
     imagem.size = size;
     imagem.path = path;
-    imagem.mode = p().mode == Enquadramento::Manual ? Enquadramento::Preencher : p().mode;
+    imagem.mode = m_documento                             ? Enquadramento::Rosto
+                  : p().mode == Enquadramento::Manual ? Enquadramento::Preencher
+                                                      : p().mode;
     m_pictures << imagem;
     m_selected = int(m_pictures.size()) - 1;
     return m_selected;
@@ -487,12 +508,17 @@ QStringList CurrentSheet::lines(const Sheet& sheet, QSize picture) const {
             linhas << QStringLiteral("Recorte centrado");
             break;
         case Enquadramento::Rosto:
+            // A document's photo without a face is said among its warnings.
+            if (m_documento && p().faceSearched && !p().face && p().faceProblem.isEmpty())
+                break;
             linhas << (!p().faceSearched ? QStringLiteral("Procurando o rosto...")
                        : p().face        ? QStringLiteral("Rosto enquadrado")
                        : !p().faceProblem.isEmpty()
                            ? QStringLiteral("Rosto não procurado (%1): recorte centrado")
                                  .arg(p().faceProblem)
                            : QStringLiteral("Nenhum rosto encontrado: recorte centrado"));
+            if (m_fundo != Fundo::Manter && p().face)
+                linhas << QStringLiteral("Fundo trocado por %1").arg(nomeDoFundo(m_fundo));
             break;
         case Enquadramento::Manual:
             linhas << QStringLiteral("Recorte à mão");

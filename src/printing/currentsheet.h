@@ -91,11 +91,12 @@ public:
 
     /**
      * Chooses a document's photo: its tile on `papel` (a paper name, as an
-     * own layout's), every picture framed on its face to the document's
-     * bands, the eyes levelled unless switched off. nullptr goes back to
-     * no document (the layout stays).
+     * own layout's; empty: 10 x 15 photo paper where the printer has it,
+     * else A4, again for each printer), every picture framed on its face to
+     * the document's bands, the eyes levelled unless switched off, the
+     * tiles unmirrored. nullptr goes back to no document (the layout stays).
      */
-    void chooseDocument(const Documento* documento, const QString& papel = QStringLiteral("A4"),
+    void chooseDocument(const Documento* documento, const QString& papel = {},
                         bool sempreEmPe = false);
     const Documento* documento() const { return m_documento; }
     /** The eyes levelled, with a document; a change makes every face be looked at again. */
@@ -219,7 +220,10 @@ private:
         double inclinacao = 0, fundoIrregular = -1, nitidez = -1;
     };
     const Documento* m_documento = nullptr;
+    bool m_papelAutomatico = true; // the document's paper follows the printer
+    bool m_mirrorSemDocumento = true; // the mirror as it was before the document
     bool m_nivelar = true;
+    void leaveDocument();
     Fundo m_fundo = Fundo::Manter;
     void lookAgain();
     QRectF frameOf(const Imagem& imagem, bool* ajustado) const;

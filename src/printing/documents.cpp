@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents.h"
 
+#include "ownlayout.h"
+
 namespace quillon {
 
 QColor corDoFundo(Fundo fundo) {
@@ -95,21 +97,26 @@ std::optional<Fundo> leFundo(const QString& text) {
 //   (1 7/16 inches) from chin to crown of head (natural top of head)", "a
 //   plain white or light-coloured background"; IRCC's photo sheet: crown is
 //   "where the top of the head or skull would be" under hair.
+constexpr unsigned White = 1u << unsigned(Fundo::Branco);
+constexpr unsigned Grey = 1u << unsigned(Fundo::Cinza);
+constexpr unsigned Blue = 1u << unsigned(Fundo::Azul);
+
 const QVector<Documento>& documentos() {
     static const QVector<Documento> table{
-        // code, name, tile, head band, hair counted, eye line from the bottom, background
+        // code, name, tile, head band, hair counted, eye line from the bottom,
+        // background in words, the plain ones taken
         {QStringLiteral("br-3x4"), QStringLiteral("3x4 (RG, CNH, carteira de trabalho)"), 30, 40,
-         28, 32, false, 0, 0, QStringLiteral("branco"), Fundo::Branco},
+         28, 32, false, 0, 0, QStringLiteral("branco"), White},
         {QStringLiteral("icao-35x45"), QStringLiteral("Passaporte e visto Schengen (35x45 mm)"), 35,
          45, 32, 36, false, 0, 0, QStringLiteral("claro e liso (branco ou cinza claro)"),
-         Fundo::Branco},
+         White | Grey},
         {QStringLiteral("uk-35x45"), QStringLiteral("Passaporte britânico (35x45 mm)"), 35, 45, 29,
-         34, true, 0, 0, QStringLiteral("creme ou cinza claro, liso"), Fundo::Cinza},
+         34, true, 0, 0, QStringLiteral("creme ou cinza claro, liso"), Grey},
         {QStringLiteral("us-2x2"), QStringLiteral("Passaporte e visto americanos (2x2 pol.)"), 50.8,
          50.8, 25.4, 34.925, true, 28.575, 34.925, QStringLiteral("branco ou quase branco, liso"),
-         Fundo::Branco},
+         White},
         {QStringLiteral("ca-50x70"), QStringLiteral("Passaporte canadense (50x70 mm)"), 50, 70, 31,
-         36, false, 0, 0, QStringLiteral("branco ou de cor clara, liso"), Fundo::Branco},
+         36, false, 0, 0, QStringLiteral("branco ou de cor clara, liso"), White | Grey | Blue},
     };
     return table;
 }
@@ -119,6 +126,19 @@ const Documento* documento(const QString& codigo) {
         if (d.codigo == codigo)
             return &d;
     return nullptr;
+}
+
+bool aceitaFundo(const Documento& d, Fundo fundo) {
+    return fundo == Fundo::Manter || (d.fundos & (1u << unsigned(fundo)));
+}
+
+QString papelParaDocumento(const PrinterGeometry& printer) {
+    if (printer.printer.isEmpty())
+        return QStringLiteral("10x15"); // a file's page is any paper
+    const QSizeF photo = *lePapel(QStringLiteral("10x15"));
+    return papelDaImpressora(printer, photo, false) || papelDaImpressora(printer, photo, true)
+               ? QStringLiteral("10x15")
+               : QStringLiteral("A4");
 }
 
 FaixasDoRosto faixasDe(const Documento& d) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "papergeometry.h"
+
 #include <QColor>
 #include <QSizeF>
 #include <QString>
@@ -39,7 +41,8 @@ struct Documento {
     /** The eye line's height above the photo's bottom edge; 0, 0 where the rule sets none. */
     double olhosMinMm = 0, olhosMaxMm = 0;
     QString fundo; ///< the background the rule asks, in its words
-    Fundo fundoSugerido = Fundo::Branco;
+    /** The plain backgrounds the rule takes, as bits of 1 << Fundo. */
+    unsigned fundos = 1u << unsigned(Fundo::Branco);
 
     QSizeF quadroMm() const { return {larguraMm, alturaMm}; }
     bool temOlhos() const { return olhosMaxMm > 0; }
@@ -63,5 +66,15 @@ struct FaixasDoRosto {
     double acimaDoQueSobra = 0.4;
 };
 FaixasDoRosto faixasDe(const Documento& documento);
+
+/**
+ * The paper a document's photos go on by default: 10 x 15 photo paper,
+ * which a shop prints ID photos on, where the printer has it (a file's
+ * page always), else A4.
+ */
+QString papelParaDocumento(const PrinterGeometry& printer);
+
+/** Whether the document's rule takes `fundo` (the photo's own background is judged apart). */
+bool aceitaFundo(const Documento& documento, Fundo fundo);
 
 } // namespace quillon

@@ -109,9 +109,12 @@ QStringList examina(const Exame& e) {
         avisos << QStringLiteral("Os olhos parecem fechados: tire outra foto, com os olhos bem "
                                  "abertos.");
     if (e.fundo == Fundo::Manter && e.fundoIrregular > BusyBackground)
-        avisos << QStringLiteral("O fundo não é liso: escolha um fundo branco, cinza claro ou "
-                                 "azul claro em \u201cFundo\u201d, ou fotografe contra uma "
-                                 "parede lisa.");
+        avisos << QStringLiteral("O fundo não é liso: troque-o por um fundo liso "
+                                 "(\u201cFundo\u201d; --background na linha de comando), ou "
+                                 "fotografe contra uma parede lisa.");
+    if (!aceitaFundo(d, e.fundo))
+        avisos << QStringLiteral("O documento pede fundo %1, não %2: escolha outro fundo.")
+                      .arg(d.fundo, nomeDoFundo(e.fundo));
     if (e.nitidez >= 0 && e.nitidez < BlurredBelow)
         avisos << QStringLiteral("A foto parece desfocada ou tremida: tire outra, com o foco no "
                                  "rosto.");

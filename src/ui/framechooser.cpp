@@ -88,18 +88,12 @@ QVector<Picture> FrameChooser::printed() const {
     return all;
 }
 
-// A document's photos: its tile on 10 x 15 photo paper where the printer
-// has it (a shop's paper for ID photos), on A4 otherwise; each picture
-// framed on its face, made ready again.
+// A document's photos: its tile on the paper the printer has for them, each
+// picture framed on its face, made ready again.
 void FrameChooser::cboDocumento_Click() {
     const int index = m_documento->currentIndex();
     const Documento* documento = index > 0 ? &documentos().at(index - 1) : nullptr;
-    const PrinterGeometry geometry = m_sheet.geometry();
-    const QSizeF photo = *lePapel(QStringLiteral("10x15"));
-    const bool hasPhotoPaper = papelDaImpressora(geometry, photo, false) ||
-                               papelDaImpressora(geometry, photo, true);
-    m_sheet.chooseDocument(documento,
-                           hasPhotoPaper ? QStringLiteral("10x15") : QStringLiteral("A4"));
+    m_sheet.chooseDocument(documento);
     mostraModo();
     procuraRosto();
     emit documentChosen();

@@ -231,6 +231,7 @@ void MainWindow::documento_Chosen() {
         const QSignalBlocker blocker(ui->cboTam);
         ui->cboTam->setCurrentIndex(-1);
         ui->cboTam->setEditText(m_sheet.nome());
+        ui->cboTam->lineEdit()->setCursorPosition(0); // the number of photos first
         mostraClasse(m_sheet.documento()->larguraMm / m_sheet.documento()->alturaMm);
         m_imprimivel = true;
     }
@@ -578,21 +579,31 @@ void MainWindow::atualizaFolha() {
     const Sheet& sheet = folhas.first();
     for (SheetView* view : vistas())
         view->setSheet(sheet);
+    // A document's sheet is named by what it holds, on this printer's paper.
+    if (m_sheet.documento() && !ui->cboTam->hasFocus() &&
+        ui->cboTam->currentText() != m_sheet.nome()) {
+        const QSignalBlocker blocker(ui->cboTam);
+        ui->cboTam->setEditText(m_sheet.nome());
+        ui->cboTam->lineEdit()->setCursorPosition(0);
+    }
     QStringList linhas;
     if (!m_trabalho.isEmpty())
         linhas << m_trabalho;
     const QStringList trabalhos = m_trabalhos.lines();
     for (auto t = trabalhos.crbegin(); t != trabalhos.crend(); ++t)
         linhas << *t;
-    linhas << m_sheet.lines(sheet, picture().size());
-    // What a desk would refuse in the selected picture, beside the miniature.
+    // What a desk would refuse in the selected picture comes first: the
+    // lines beside the miniature hold only so many.
     for (const QString& aviso : m_sheet.avisos(m_sheet.selectedPicture()))
         linhas << QStringLiteral("Aviso: ") + aviso;
+    linhas << m_sheet.lines(sheet, picture().size());
     linhas << m_sheet.picturesLines(folhas);
     if (m_printers->consulting())
         linhas << QStringLiteral("Consultando as impressoras...");
     linhas << m_layouts->ignored();
     ui->lblFolha->setText(linhas.join(QLatin1Char('\n')));
+    // All of it, however long, where the pointer rests.
+    ui->lblFolha->setToolTip(linhas.join(QLatin1Char('\n')));
     mostraPrevia(sheet);
     atualizaLista(folhas);
     atualizaImprimir();
