@@ -5,7 +5,10 @@
 // painted between the eyes and on the chin, where they were measured by
 // hand on each portrait, show where the face landed; the top of the hair or
 // cap, measured by hand too, is placed from them.
+#include "currentsheet.h"
 #include "documents.h"
+#include "fakeplatform.h"
+#include "layouts.h"
 #include "fixtures.h"
 #include "frame.h"
 #include "idcheck.h"
@@ -385,6 +388,43 @@ private slots:
         QVERIFY2(err.contains(QStringLiteral("dpi no tamanho do quadro")) == said, qPrintable(err));
     }
 
+    // A document's sheet: its paper follows the printer (10 x 15 where the
+    // printer has it, a file's page always, A4 otherwise); every picture,
+    // even one loaded after a frame by hand, is framed on its face;
+    // leaving the document mirrors the tiles again as before.
+    void documentSheet() {
+        CurrentSheet sheet;
+        sheet.setGeometry(QString(), wholePageA4()); // a file
+        sheet.chooseDocument(documento(QStringLiteral("icao-35x45")));
+        QCOMPARE(sheet.proprio()->papel, QStringLiteral("10x15"));
+        QVERIFY(!sheet.mirror());
+        PrinterGeometry office = test::geometryWithMargins("escritorio", 18, 36, 18, 36, true);
+        sheet.setGeometry(office.printer, office);
+        QCOMPARE(sheet.proprio()->papel, QStringLiteral("A4"));
+        PrinterGeometry photo = office;
+        PaperGeometry fourBySix;
+        fourBySix.size = QSizeF(288, 432);
+        fourBySix.printable = QRectF(8.39, 8.39, 288 - 16.78, 432 - 16.78);
+        photo.papers << fourBySix;
+        sheet.setGeometry(QStringLiteral("foto"), photo);
+        QCOMPARE(sheet.proprio()->papel, QStringLiteral("10x15"));
+        // 95.68 x 146.48 mm printable, tiles 35 x 45 with 2 mm between:
+        // upright 2 x 3 (72 x 139 mm), turned 2 x 4 (92 x 146 mm): 8.
+        QCOMPARE(sheet.nome(), QStringLiteral("8 fotos icao-35x45 em 10x15"));
+
+        sheet.addPicture(QSize(3000, 4000), QStringLiteral("a.jpg"));
+        QCOMPARE(sheet.frameMode(), Enquadramento::Rosto);
+        sheet.setHandFrame(QRectF(0, 0, 1000, 1000));
+        sheet.setPicture(QSize(3000, 4000), QStringLiteral("b.jpg"));
+        QCOMPARE(sheet.frameMode(), Enquadramento::Rosto);
+        sheet.setFrameMode(Enquadramento::Preencher);
+        QVERIFY(sheet.avisos(0).join(' ').contains(QStringLiteral("enquadrada no rosto")));
+
+        sheet.choose(*tamanhoPorNome(u"3x4"));
+        QVERIFY(!sheet.documento());
+        QVERIFY(sheet.mirror());
+    }
+
     // Closed eyes and a face turned away, from the landmarks: a frontal
     // face, the same with its lids shut, and with its nose towards one ear.
     void fromTheLandmarks_data() {
@@ -399,10 +439,12 @@ private slots:
             closed.points[i].ry() = 501;
         Face turned = open;
         turned.points[30].rx() = 570; // 70 of the jaw's 220 off its middle
+        QTest::newRow("white background, asked") << open << "pede fundo" << false;
         QTest::newRow("open eyes") << open << "fechados" << false;
         QTest::newRow("closed eyes") << closed << "fechados" << true;
         QTest::newRow("facing the camera") << open << "virado" << false;
         QTest::newRow("turned away") << turned << "virado" << true;
+        QTest::newRow("light blue background, not taken") << open << "pede fundo" << true;
     }
     void fromTheLandmarks() {
         QFETCH(Face, face);
@@ -413,6 +455,8 @@ private slots:
         e.face = face;
         e.procurado = true;
         e.nivelado = true;
+        e.fundo = QString::fromLatin1(QTest::currentDataTag()).contains("blue") ? Fundo::Azul
+                                                                                 : Fundo::Branco;
         // A frame putting the head (chin 650 to the estimated skull top) at 34 mm of 45.
         const double top = topoEstimado(face);
         const double height = (face.chin.y() - top) / (34.0 / 45);

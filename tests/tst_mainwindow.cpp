@@ -372,9 +372,10 @@ private slots:
         };
         QTRY_VERIFY(test::near(corner(), Qt::white, 4));
         QVERIFY2(!folha->text().contains(QStringLiteral("fundo")), qPrintable(folha->text()));
-        // Another layout: no document any more.
+        // Another layout: no document any more, mirrored again as before.
         win.chooseLayout(QStringLiteral("3x4"));
         QCOMPARE(documento->currentText(), QStringLiteral("nenhum"));
+        QVERIFY(win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isEnabled());
     }
 
