@@ -285,9 +285,12 @@ std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& im
 }
 
 // The levels of a look at `scale` that are finer than those of a look at
-// `searched` (which covered its own scale and everything coarser).
+// `searched` (which covered its own scale and everything coarser), and one
+// more: the two pyramids' steps do not fall at the same sizes, and a face
+// can pass at a size between them and fail at both (the officer at twice
+// her size in a 1324 x 1500 picture: missed without it).
 unsigned long levelsAbove(double scale, double searched) {
-    return std::max(1l, std::lround(std::log(searched / scale) / std::log(LevelStep)));
+    return std::max(1l, std::lround(std::log(searched / scale) / std::log(LevelStep))) + 1;
 }
 
 // The surest plausible face of those found, in `image`'s pixels.
