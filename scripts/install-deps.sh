@@ -9,8 +9,8 @@ packages=(
     libcups2-dev libjpeg62-turbo-dev libheif-dev
     # faces: dlib's detector and its 68-point landmark model
     libdlib-dev libdlib-data
-    # ID photos: the person told from the background (grabCut, guided filter)
-    libopencv-dev libopencv-contrib-dev
+    # ID photos: the person told from the background (OpenCV's grabCut)
+    libopencv-dev
     # Qt's own Portuguese words for the standard dialogs
     qt6-translations-l10n
     # the window's font

@@ -2,7 +2,6 @@
 #include "background.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc/edge_filter.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +270,59 @@ cv::Vec3f colourAt(const cv::Mat& map, int x, int y) {
     return sampleAt<cv::Vec3f>(map, NearbyScale, x, y);
 }
 
+// He, Sun and Tang's guided filter with a colour guide: `source` smoothed
+// within boxes of 2 * radius + 1 pixels, its edges kept where `guide`
+// (CV_32FC3) has them. Written here on imgproc's box filter: OpenCV's own
+// lives in a module that brings a hundred libraries with it, loaded by every
+// run of the program.
+cv::Mat guidedFilter(const cv::Mat& guide, const cv::Mat& source, int radius, double eps) {
+    const cv::Size box(2 * radius + 1, 2 * radius + 1);
+    const auto mean = [&](const cv::Mat& m) {
+        cv::Mat out;
+        cv::boxFilter(m, out, CV_32F, box, cv::Point(-1, -1), true, cv::BORDER_REFLECT);
+        return out;
+    };
+    cv::Mat I[3];
+    cv::split(guide, I);
+    const cv::Mat p = source;
+    const cv::Mat meanP = mean(p);
+    cv::Mat meanI[3], covIp[3];
+    for (int c = 0; c < 3; ++c) {
+        meanI[c] = mean(I[c]);
+        covIp[c] = mean(I[c].mul(p)) - meanI[c].mul(meanP);
+    }
+    // The guide's 3 x 3 covariance in each box, eps on its diagonal.
+    cv::Mat var[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            var[i][j] = mean(I[i].mul(I[j])) - meanI[i].mul(meanI[j]);
+            if (i == j)
+                var[i][j] += eps;
+        }
+    cv::Mat a[3];
+    for (int c = 0; c < 3; ++c)
+        a[c] = cv::Mat(p.size(), CV_32F);
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.cols; ++x) {
+            const cv::Matx33f sigma(
+                var[0][0].at<float>(y, x), var[0][1].at<float>(y, x), var[0][2].at<float>(y, x),
+                var[0][1].at<float>(y, x), var[1][1].at<float>(y, x), var[1][2].at<float>(y, x),
+                var[0][2].at<float>(y, x), var[1][2].at<float>(y, x), var[2][2].at<float>(y, x));
+            const cv::Vec3f cov(covIp[0].at<float>(y, x), covIp[1].at<float>(y, x),
+                                covIp[2].at<float>(y, x));
+            const cv::Vec3f ak = sigma.inv(cv::DECOMP_CHOLESKY) * cov;
+            for (int c = 0; c < 3; ++c)
+                a[c].at<float>(y, x) = ak[c];
+        }
+    cv::Mat b = meanP.clone();
+    for (int c = 0; c < 3; ++c)
+        b -= a[c].mul(meanI[c]);
+    cv::Mat q = mean(b);
+    for (int c = 0; c < 3; ++c)
+        q += mean(a[c]).mul(I[c]);
+    return q;
+}
+
 cv::Mat floatGuide(const cv::Mat& rgb) {
     cv::Mat guide;
     rgb.convertTo(guide, CV_32FC3, 1.0 / 255);
@@ -351,8 +403,7 @@ Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
         cv::Mat source;
         coarse.convertTo(source, CV_32F);
         cv::resize(source, source, guide.size(), 0, 0, cv::INTER_LINEAR);
-        cv::ximgproc::guidedFilter(guide, source, guided, std::max(2, cvRound(radius * g)), 1e-3,
-                                   CV_32F);
+        guided = guidedFilter(guide, source, std::max(2, cvRound(radius * g)), 1e-3);
     }
     inside.convertTo(m.share, CV_32F, 1.0 / 255);
     for (int y = 0; y < rgb.rows; ++y) {
