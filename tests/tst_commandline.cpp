@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace quillon;
 using namespace quillon::test;
 
@@ -141,6 +143,10 @@ private slots:
         QTest::newRow("upright without tile")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--upright"}
             << "--upright vai com --tile ou --id.";
+        // The person is told from the background by the face: none is looked for.
+        QTest::newRow("background without a face")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--background", "white"}
+            << "--background vai com --id ou --frame face.";
 
         const QStringList print{"--print", "a.png", "--layout", "3x3", "--copies"};
         QTest::newRow("no copies") << print + QStringList{"0"}
@@ -206,6 +212,11 @@ private slots:
             << QStringList{"--sheet=s.json", "--print"};
         QTest::newRow("saving the sheet alone")
             << QStringList{"--save-sheet", "s.json", "a.png", "b.png", "--tile", "35x45"};
+        QTest::newRow("background on a face frame")
+            << QStringList{"--pdf",   "o.pdf", "a.png",        "--layout", "3x4",
+                           "--frame", "face",  "--background", "grey"};
+        QTest::newRow("background kept, any frame")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--background", "keep"};
         QTest::newRow("largest paper and gap") << QStringList{
             "--save-layout", "Grande", "--tile", "500x500", "--paper", "500x500", "--gap", "100"};
     }
@@ -251,6 +262,36 @@ private slots:
                               {{"CUPS_SERVER", NoSpooler}});
         QCOMPARE(ran.code, 2);
         QVERIFY2(ran.err.startsWith(QStringLiteral("quillon: --copies:")), qPrintable(ran.err));
+    }
+
+    // --list-ids: each document with what its rule measures, as published
+    // (inches in millimetres, to a tenth): the tile, the head's band to the
+    // hair or to the skull, the eye line's band where the rule sets one.
+    void listIds_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("measures");
+        QTest::newRow("us-2x2") << "us-2x2"
+                                << "50,8 x 50,8 mm; cabeça de 25,4 a 34,9 mm, do queixo ao alto "
+                                   "do cabelo; olhos de 28,6 a 34,9 mm acima da borda de baixo; "
+                                   "fundo";
+        QTest::newRow("uk-35x45") << "uk-35x45"
+                                  << "35 x 45 mm; cabeça de 29 a 34 mm, do queixo ao alto do "
+                                     "cabelo; fundo";
+        QTest::newRow("icao-35x45") << "icao-35x45"
+                                    << "35 x 45 mm; cabeça de 32 a 36 mm, do queixo ao alto do "
+                                       "crânio (sem o cabelo); fundo";
+    }
+    void listIds() {
+        QFETCH(QString, document);
+        QFETCH(QString, measures);
+        const Ran ran = runIn({"--list-ids"}, {});
+        QCOMPARE(ran.code, 0);
+        const QStringList lines = ran.out.split(QLatin1Char('\n'));
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.startsWith(document + QLatin1Char(' '));
+        });
+        QVERIFY2(line != lines.end(), qPrintable(ran.out));
+        QVERIFY2(line->contains(measures), qPrintable(*line));
     }
 
     // The help speaks of every paper, not only of A4 sheets.

@@ -85,6 +85,67 @@ private slots:
                                                    .arg(got.height())));
     }
 
+    // A document's framing, worked out by hand from each document's
+    // published band. Eyes at (1000, 1000) and (1100, 1000), chin at 1200:
+    // the landmarks put the top of the skull 1.05 x 200 above the eyes, at
+    // 790; the hair, where found, rises to 700. The head (to the skull or to
+    // the hair, as the document measures it) is its band's middle share of
+    // the frame; the eyes sit at their band's middle where the document has
+    // one, otherwise 40 % of the room the head leaves goes above the hair.
+    void documentFraming_data() {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<double>("topo"); // the top of the hair found; NaN: none
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<bool>("ajustado");
+        const QSizeF room(4000, 3000);
+        // icao-35x45, 32 to 36 mm of 45 to the skull: 410 pixels are 34/45
+        // of 542.647; the hair's 500 leave 42.647, 17.059 of them above it.
+        QTest::newRow("to the skull, the hair above it")
+            << "icao-35x45" << room << 700.0 << QRectF(838.9706, 682.9412, 422.0588, 542.6471)
+            << false;
+        // No hair found: the skull's 410 leave 132.647, 53.059 above it.
+        QTest::newRow("to the skull, no hair found")
+            << "icao-35x45" << room << qQNaN() << QRectF(838.9706, 736.9412, 422.0588, 542.6471)
+            << false;
+        // Found below the eyes: no top of a head.
+        QTest::newRow("a top below the eyes")
+            << "icao-35x45" << room << 1100.0 << QRectF(838.9706, 736.9412, 422.0588, 542.6471)
+            << false;
+        // uk-35x45, 29 to 34 mm of 45 to the hair: 500 pixels are 31.5/45
+        // of 714.286; 214.286 left, 85.714 above the hair.
+        QTest::newRow("to the hair") << "uk-35x45" << room << 700.0
+                                     << QRectF(772.2222, 614.2857, 555.5556, 714.2857) << false;
+        // us-2x2, 1 to 1 3/8 in of 2 to the hair: 500 pixels are
+        // 30.1625/50.8 of 842.105; the eyes 1 1/8 to 1 3/8 in up, 19.05 of
+        // 50.8 mm (0.375) below the top.
+        QTest::newRow("the eyes' band")
+            << "us-2x2" << room << 700.0 << QRectF(628.9474, 684.2105, 842.1053, 842.1053) << false;
+        // The photo ends 100 pixels below the chin: the same frame moved up
+        // to its bottom edge, not shrunk, and said.
+        QTest::newRow("too little photo below the chin")
+            << "us-2x2" << QSizeF(2000, 1300) << 700.0
+            << QRectF(628.9474, 457.8947, 842.1053, 842.1053) << true;
+    }
+    void documentFraming() {
+        QFETCH(QString, document);
+        QFETCH(QSizeF, picture);
+        QFETCH(double, topo);
+        QFETCH(QRectF, frame);
+        QFETCH(bool, ajustado);
+        const Documento& d = *documento(document);
+        bool adjusted = !ajustado;
+        const QRectF got = enquadraDocumento(
+            picture, faceAt({1000, 1000}, {1100, 1000}, {1050, 1200}), d.larguraMm / d.alturaMm,
+            qIsNaN(topo) ? std::nullopt : std::optional<double>(topo), faixasDe(d), {}, &adjusted);
+        QVERIFY2(close(got, frame), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                   .arg(got.x())
+                                                   .arg(got.y())
+                                                   .arg(got.width())
+                                                   .arg(got.height())));
+        QCOMPARE(adjusted, ajustado);
+    }
+
     // The current sheet: a new picture is shown whole; "Preencher" and
     // "Rosto" follow the layout's tile; a frame by hand keeps its centre
     // and zoom across layouts and never leaves the picture.

@@ -176,6 +176,14 @@ class TestIdPhotos : public QObject {
         const QImage page = rasterise(pdf, Dpi);
         return page.copy(firstTile(page, d.quadroMm(), Dpi));
     }
+    // The first page of a PDF made with `arguments`, at 300 dpi.
+    QImage printedPage(const QStringList& arguments) {
+        const QString pdf = m_dir.filePath(QStringLiteral("pagina.pdf"));
+        QString err;
+        if (run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err) != 0)
+            qWarning("%s", qPrintable(err));
+        return rasterise(pdf, Dpi);
+    }
 
 private slots:
     void initTestCase() {
@@ -274,6 +282,60 @@ private slots:
             QVERIFY2(std::abs(turned - upright + angle) < 1, qPrintable(where));
     }
 
+    // The corners a levelling turn brings in hold nothing of the photo: no
+    // frame shows them. The officer turned, filled into the tile (the
+    // largest centred part of the photo, which the turn cuts into): each of
+    // the tile's corners is the wall, never the page's white.
+    void levelledFrameShowsOnlyThePhoto_data() {
+        QTest::addColumn<double>("angle");
+        QTest::newRow("turned 8 degrees") << 8.0;
+        QTest::newRow("turned -12 degrees") << -12.0;
+    }
+    void levelledFrameShowsOnlyThePhoto() {
+        QFETCH(double, angle);
+        const QString picture = save(QStringLiteral("cheia.png"), photo(Officer, 3, angle, false));
+        const QImage page = printedPage(
+            {picture, "--id", "icao-35x45", "--upright", "--frame", "fill", "--tiles", "1"});
+        // The one tile printed: from the page's first pixel that is not white.
+        const Documento& d = *documento(QStringLiteral("icao-35x45"));
+        const QRect tile = firstTile(page, d.quadroMm(), Dpi);
+        const QSize corner(tile.width() / 20, tile.height() / 20);
+        for (const QPoint& at : {tile.topLeft(), QPoint(tile.right() - corner.width(), tile.top()),
+                                 QPoint(tile.left(), tile.bottom() - corner.height()),
+                                 tile.bottomRight() - QPoint(corner.width(), corner.height())}) {
+            const QColor got = mean(page, QRect(at, corner));
+            QVERIFY2(near(got, Wall, 8), qPrintable(got.name()));
+        }
+    }
+
+    // A document's sheet in a file: on 10 x 15 photo paper unless another is
+    // asked; the tiles upright when asked, otherwise turned where more fit
+    // (35 x 45 mm, 2 mm apart, on 101.6 x 152.4 mm: 2 by 3 upright, 2 by 4
+    // turned; on A4, 5 by 6).
+    void documentSheet_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("pageSize"); // pdfinfo's, whole points
+        QTest::addColumn<int>("tiles");
+        QTest::newRow("10x15, upright")
+            << QStringList{"--id", "icao-35x45", "--upright"} << "288 x 432" << 6;
+        QTest::newRow("10x15, turned") << QStringList{"--id", "icao-35x45"} << "288 x 432" << 8;
+        QTest::newRow("A4 asked") << QStringList{"--id", "icao-35x45", "--paper", "A4", "--upright"}
+                                  << "595 x 842" << 30;
+    }
+    void documentSheet() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, pageSize);
+        QFETCH(int, tiles);
+        const QString pdf = m_dir.filePath(QStringLiteral("folha.pdf"));
+        QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf, Officer.path} + options), 0);
+        QString info;
+        run(QStringLiteral("pdfinfo"), {pdf}, &info);
+        QVERIFY2(info.contains("Page size:       " + pageSize), qPrintable(info));
+        QString images;
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}, &images);
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size() - 2, tiles);
+    }
+
     // A plain background behind the person: the tile's top corners, where
     // the flag and the sky were, take the colour; the face keeps its own.
     void background_data() {
@@ -343,7 +405,13 @@ private slots:
         // By hand, far more than the face: the head (910 pixels) takes 17 of
         // the tile's 50.8 mm.
         QTest::newRow("framed by hand, head too small")
-            << sharp << QStringList{"--frame", "30,300,2700,2700"} << "A cabeça mede" << true;
+            << sharp << QStringList{"--frame", "30,300,2700,2700"} << "aproxime o enquadramento"
+            << true;
+        // By hand, close round the head (the cap's top at 716, the chin at
+        // 1626): the head takes 46 of the tile's 50.8 mm.
+        QTest::newRow("framed by hand, head too large")
+            << sharp << QStringList{"--frame", "882,676,1000,1000"} << "afaste o enquadramento"
+            << true;
         QTest::newRow("framed on the face") << sharp << QStringList{} << "A cabeça mede" << false;
         // Cut just above the cap (the eyes at 1224, the cap's top 508 above
         // them): no room above the head.
@@ -351,6 +419,11 @@ private slots:
         QTest::newRow("too little room")
             << save(QStringLiteral("borda.png"), edge) << QStringList{} << "mais próximo que cabe"
             << true;
+        QImage wall(1500, 1800, QImage::Format_RGB32);
+        wall.fill(Wall);
+        QTest::newRow("no face") << save(QStringLiteral("parede.png"), wall) << QStringList{}
+                                 << "Nenhum rosto encontrado" << true;
+        QTest::newRow("a face") << sharp << QStringList{} << "Nenhum rosto encontrado" << false;
     }
     void warnings() {
         QFETCH(QString, picture);
@@ -427,8 +500,13 @@ private slots:
 
     // Closed eyes and a face turned away, from the landmarks: a frontal
     // face, the same with its lids shut, and with its nose towards one ear.
+    // The head measured as each document measures it: hair found 60
+    // pixels (6.6 mm) above the skull's top counts where the document
+    // measures to the hair, and only there.
     void fromTheLandmarks_data() {
         QTest::addColumn<Face>("face");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<double>("hair"); // the top of the hair above the skull's, pixels
         QTest::addColumn<QString>("warning");
         QTest::addColumn<bool>("said");
         const Face open = frontalFace();
@@ -439,20 +517,31 @@ private slots:
             closed.points[i].ry() = 501;
         Face turned = open;
         turned.points[30].rx() = 570; // 70 of the jaw's 220 off its middle
-        QTest::newRow("white background, asked") << open << "pede fundo" << false;
-        QTest::newRow("open eyes") << open << "fechados" << false;
-        QTest::newRow("closed eyes") << closed << "fechados" << true;
-        QTest::newRow("facing the camera") << open << "virado" << false;
-        QTest::newRow("turned away") << turned << "virado" << true;
-        QTest::newRow("light blue background, not taken") << open << "pede fundo" << true;
+        const QString icao = QStringLiteral("icao-35x45");
+        QTest::newRow("white background, asked") << open << icao << 0.0 << "pede fundo" << false;
+        QTest::newRow("light blue background, not taken")
+            << open << icao << 0.0 << "pede fundo" << true;
+        QTest::newRow("open eyes") << open << icao << 0.0 << "fechados" << false;
+        QTest::newRow("closed eyes") << closed << icao << 0.0 << "fechados" << true;
+        QTest::newRow("facing the camera") << open << icao << 0.0 << "virado" << false;
+        QTest::newRow("turned away") << turned << icao << 0.0 << "virado" << true;
+        QTest::newRow("hair, measured to the skull")
+            << open << icao << 60.0 << "A cabeça mede" << false;
+        // uk-35x45 takes 29 to 34 mm to the top of the hair: 40.6 here.
+        QTest::newRow("hair, measured to the hair")
+            << open << "uk-35x45" << 60.0 << "A cabeça mede" << true;
     }
     void fromTheLandmarks() {
         QFETCH(Face, face);
+        QFETCH(QString, document);
+        QFETCH(double, hair);
         QFETCH(QString, warning);
         QFETCH(bool, said);
         Exame e;
-        e.documento = documento(QStringLiteral("icao-35x45"));
+        e.documento = documento(document);
         e.face = face;
+        if (hair > 0)
+            e.topo = topoEstimado(face) - hair;
         e.procurado = true;
         e.nivelado = true;
         e.fundo = QString::fromLatin1(QTest::currentDataTag()).contains("blue") ? Fundo::Azul

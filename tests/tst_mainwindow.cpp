@@ -372,11 +372,51 @@ private slots:
         };
         QTRY_VERIFY(test::near(corner(), Qt::white, 4));
         QVERIFY2(!folha->text().contains(QStringLiteral("fundo")), qPrintable(folha->text()));
+        // Grey, then light blue before the grey picture is ready: only blue
+        // ever prints, never the picture made for grey.
+        fundo->setCurrentIndex(2);
+        emit fundo->activated(2);
+        fundo->setCurrentIndex(3);
+        emit fundo->activated(3);
+        QTRY_COMPARE(win.platform.facesSearched, searched + 3);
+        QTRY_VERIFY2(test::near(corner(), QColor(206, 226, 244), 4), qPrintable(corner().name()));
+        // "Nivelar" switched off: looked at again.
+        win.get<QCheckBox>("chkNivelar")->click();
+        QTRY_COMPARE(win.platform.facesSearched, searched + 4);
+        // Filled into the tile rather than framed on the face, the photo is
+        // still a document's: a new background reaches it too.
+        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
+        emit enquadrar->activated(enquadrar->currentIndex());
+        fundo->setCurrentIndex(1);
+        emit fundo->activated(1);
+        QTRY_COMPARE(win.platform.facesSearched, searched + 5);
+        QTRY_VERIFY2(test::near(corner(), Qt::white, 4), qPrintable(corner().name()));
+        // Saved, and opened again after another layout: the document's sheet.
+        const QString sheet = m_dir.filePath(QStringLiteral("documento.json"));
+        win.platform.saveAnswers = {sheet};
+        win.folha();
+        SheetWindow* folhaGrande = win.w->sheetWindow();
+        folhaGrande->findChild<QPushButton*>("cmdSalvarFolha")->click();
+        QCOMPARE(win.takeError(), QString());
         // Another layout: no document any more, mirrored again as before.
         win.chooseLayout(QStringLiteral("3x4"));
         QCOMPARE(documento->currentText(), QStringLiteral("nenhum"));
         QVERIFY(win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isEnabled());
+        // Filled into its tile with no document: the photo as it was taken,
+        // its wall in the corner.
+        QTRY_VERIFY2(test::near(corner(), QColor(136, 153, 170), 4), qPrintable(corner().name()));
+        win.platform.openAnswers = {sheet};
+        folhaGrande->findChild<QPushButton*>("cmdAbrirFolha")->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
+        QCOMPARE(documento->currentText(), QStringLiteral("us-2x2"));
+        QCOMPARE(fundo->currentIndex(), 1);
+        QVERIFY(!win.get<QCheckBox>("chkNivelar")->isChecked());
+        QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
+        QTRY_COMPARE(win.platform.facesSearched, searched + 6);
+        QTRY_VERIFY2(test::near(corner(), Qt::white, 4), qPrintable(corner().name()));
     }
 
     // "Rosto" looks for the face of every picture framed so, one after another.
@@ -953,6 +993,10 @@ private slots:
         first.w->openFile(m_picture); // the next customer's photo
         QCOMPARE(enquadrar->currentText(), QStringLiteral("Rosto"));
         QTRY_COMPARE(first.platform.facesSearched, 2);
+        auto* fundo = first.get<QComboBox>("cboFundo");
+        fundo->setCurrentIndex(int(Fundo::Cinza));
+        emit fundo->activated(fundo->currentIndex());
+        QTRY_COMPARE(first.platform.facesSearched, 3);
 
         Window next({"quillon-a", "quillon-b"}, 0);
         next.platform.preferences = first.platform.preferences;
@@ -963,6 +1007,8 @@ private slots:
         QCOMPARE(next.cboEscolhe()->currentText(), QStringLiteral("quillon-b"));
         QCOMPARE(next.platform.current, QStringLiteral("quillon-b"));
         QCOMPARE(next.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
+        QCOMPARE(next.get<QComboBox>("cboFundo")->currentText(), QStringLiteral("cinza claro"));
+        QCOMPARE(next.w->currentSheet().fundo(), Fundo::Cinza);
 
         // A layout of one's own edited by hand into nonsense: said, and left out.
         Window edited;

@@ -18,6 +18,8 @@
 
 using namespace quillon;
 
+Q_DECLARE_METATYPE(quillon::Fundo)
+
 namespace {
 
 QString picture(const QString& path, QSize size, Qt::GlobalColor colour) {
@@ -128,29 +130,47 @@ private slots:
         QCOMPARE(folhaDe(reopened), saved);
     }
 
-    // A document's photos: the document, the levelling switched off and the
-    // background read back, and the reopened sheet is that document's again.
+    // ID photos read back: a document's (its levelling switched off, a
+    // background, its tiles upright on photo paper) and a face framed on a
+    // plain background with no document. The reopened sheet is the same
+    // sheet again, a document's unmirrored.
+    void documentReadBack_data() {
+        QTest::addColumn<QString>("document"); // empty: none
+        QTest::addColumn<bool>("level");
+        QTest::addColumn<Fundo>("background");
+        QTest::newRow("a document's photos") << "uk-35x45" << false << Fundo::Azul;
+        QTest::newRow("a face on white, no document") << "" << true << Fundo::Branco;
+    }
     void documentReadBack() {
+        QFETCH(QString, document);
+        QFETCH(bool, level);
+        QFETCH(Fundo, background);
         const QString a = picture(m_dir.filePath("doc/a.png"), QSize(300, 200), Qt::red);
         CurrentSheet current;
-        current.chooseDocument(documento(QStringLiteral("uk-35x45")), QStringLiteral("10x15"));
-        current.setNivelar(false);
-        current.setFundo(Fundo::Azul);
+        if (document.isEmpty())
+            current.choose(*tamanhoPorNome(u"3x4"));
+        else
+            current.chooseDocument(documento(document), QStringLiteral("10x15"), true);
+        current.setNivelar(level);
+        current.setFundo(background);
         current.addPicture(QSize(300, 200), a);
+        current.setFrameMode(Enquadramento::Rosto);
         const QString file = m_dir.filePath("doc/passaporte.json");
-        gravaFolha(folhaDe(current), file);
+        const FolhaSalva saved = folhaDe(current);
+        gravaFolha(saved, file);
         const FolhaSalva back = leFolha(file);
-        QCOMPARE(back.documento, QStringLiteral("uk-35x45"));
-        QCOMPARE(back.nivelar, false);
-        QCOMPARE(back.fundo, Fundo::Azul);
+        QCOMPARE(back.documento, document);
+        QCOMPARE(back.nivelar, level);
+        QCOMPARE(back.fundo, background);
         CurrentSheet reopened;
         aplicaFolha(back, reopened);
-        QVERIFY(reopened.documento());
-        QCOMPARE(reopened.documento()->codigo, QStringLiteral("uk-35x45"));
-        QCOMPARE(reopened.nivelar(), false);
-        QCOMPARE(reopened.fundo(), Fundo::Azul);
-        QCOMPARE(reopened.mirror(), false);
+        QCOMPARE(reopened.documento() ? reopened.documento()->codigo : QString(), document);
+        QCOMPARE(reopened.nivelar(), level);
+        QCOMPARE(reopened.fundo(), background);
+        QCOMPARE(reopened.mirror(), document.isEmpty());
         QCOMPARE(reopened.frameMode(), Enquadramento::Rosto);
+        // The paper and the upright tiles too.
+        QCOMPARE(folhaDe(reopened), saved);
     }
 
     // Pictures in the sheet's folder or below go relative, and are found

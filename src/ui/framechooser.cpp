@@ -146,20 +146,23 @@ void FrameChooser::cboEnquadrar_Click() {
     // A frame by hand belongs to its picture: the next one starts from "Preencher".
     m_platform.setPreference(EnquadramentoKey,
                              int(mode == Enquadramento::Manual ? Enquadramento::Preencher : mode));
-    if (mode == Enquadramento::Rosto)
-        procuraRosto();
+    procuraRosto();
     emit changed();
 }
 
 // The detector takes up to a second on a large photo: it runs off the
 // window's thread, one picture at a time, for each picture framed on its
-// face and not yet looked at; the sheet follows as each face is found.
+// face and not yet looked at; the sheet follows as each face is found. A
+// document's photos are all looked at, whatever their frame: filled into
+// the tile or set by hand, a photo is still levelled, given its background
+// and judged by its face, as the command line makes it.
 void FrameChooser::procuraRosto() {
     if (m_busca)
         return; // the next one is looked for when this search ends
     Picture picture;
     for (int i = 0; i < m_pictures.size() && picture.isNull(); ++i)
-        if (m_sheet.frameModeOf(i) == Enquadramento::Rosto && !m_sheet.faceSearchedOf(i))
+        if ((m_sheet.frameModeOf(i) == Enquadramento::Rosto || m_sheet.documento()) &&
+            !m_sheet.faceSearchedOf(i))
             picture = m_pictures.at(i);
     if (picture.isNull())
         return;
