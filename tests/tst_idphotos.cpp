@@ -312,7 +312,7 @@ private slots:
     // asked; the tiles upright when asked, otherwise turned where more fit
     // (35 x 45 mm, 2 mm apart, on 101.6 x 152.4 mm: 2 by 3 upright, 2 by 4
     // turned; on A4, 5 by 6).
-    void documentSheet_data() {
+    void documentSheetInThePdf_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("pageSize"); // pdfinfo's, whole points
         QTest::addColumn<int>("tiles");
@@ -322,7 +322,7 @@ private slots:
         QTest::newRow("A4 asked") << QStringList{"--id", "icao-35x45", "--paper", "A4", "--upright"}
                                   << "595 x 842" << 30;
     }
-    void documentSheet() {
+    void documentSheetInThePdf() {
         QFETCH(QStringList, options);
         QFETCH(QString, pageSize);
         QFETCH(int, tiles);

@@ -40,9 +40,9 @@ void CurrentSheet::chooseOwn(const TamanhoProprio& tamanho) {
 void CurrentSheet::leaveDocument() {
     if (!m_documento)
         return;
+    m_documento = nullptr;
     lookAgain();
     m_options.mirror = m_mirrorSemDocumento;
-    m_documento = nullptr;
 }
 
 QString CurrentSheet::nome() const {
@@ -171,18 +171,23 @@ void CurrentSheet::setRetrato(int index, const Retrato& retrato) {
 // sheet does not jump to a centred crop and back.
 void CurrentSheet::lookAgain() {
     for (Imagem& imagem : m_pictures)
-        if (imagem.mode == Enquadramento::Rosto || imagem.retratado)
+        if (imagem.mode == Enquadramento::Rosto || imagem.retratado) {
             imagem.faceSearched = false;
+            // Not framed on its face and no document's: nothing will look
+            // at it again, and it prints as it was taken.
+            if (imagem.mode != Enquadramento::Rosto && !m_documento) {
+                imagem.retratado = false;
+                imagem.face.reset();
+                imagem.topo.reset();
+                imagem.nivel = {};
+            }
+        }
 }
 
 void CurrentSheet::chooseDocument(const Documento* documento, const QString& papel,
                                   bool sempreEmPe) {
     if (!documento) {
-        if (m_documento) {
-            lookAgain();
-            m_options.mirror = m_mirrorSemDocumento;
-        }
-        m_documento = nullptr;
+        leaveDocument();
         return;
     }
     TamanhoProprio t;
