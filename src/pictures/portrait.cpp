@@ -202,8 +202,11 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
     const Face nearFace = mapped(r.face, toNear);
     if (const auto top = background::crown(near, nearFace))
         r.topo = toNear.inverted().map(QPointF(0, *top)).y();
-    r.fundoIrregular = background::spread(near, nearFace);
-    r.nitidez = nitidez(near, nearFace.box);
+    // Only a document's photo is judged: the spread takes a tenth of a second.
+    if (retoque.medir) {
+        r.fundoIrregular = background::spread(near, nearFace);
+        r.nitidez = nitidez(near, nearFace.box);
+    }
 
     if (r.angle == 0 && !retoque.fundo.isValid())
         return r;

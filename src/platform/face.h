@@ -33,6 +33,7 @@ struct Face {
 struct Retoque {
     bool nivelar = false; ///< the picture turned so that the eyes are level
     QColor fundo;         ///< the background replaced by this colour; invalid: kept
+    bool medir = false;   ///< what a desk judges measured too (a document's photo)
 };
 
 /**

@@ -223,7 +223,7 @@ void CurrentSheet::setFundo(Fundo fundo) {
 }
 
 Retoque CurrentSheet::retoque() const {
-    return {m_documento && m_nivelar, corDoFundo(m_fundo)};
+    return {m_documento && m_nivelar, corDoFundo(m_fundo), m_documento != nullptr};
 }
 
 QStringList CurrentSheet::avisos(int index) const {
