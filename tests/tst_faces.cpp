@@ -176,6 +176,14 @@ private slots:
         file.write(jpegWithOrientation(wide.transformed(QTransform().rotate(-90)), 6, false));
         file.close();
         QTest::newRow("stored sideways") << sideways << true;
+        // A photo's size: its face looked for on a decode of a quarter of
+        // its pixels, and framed on the photo's own.
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(QColor(136, 153, 170));
+        QPainter(&photo).drawImage(2300, 700, marked(Astronaut, 2));
+        const QString large = m_dir.filePath(QStringLiteral("foto.jpg"));
+        QVERIFY(photo.save(large, "JPEG", 92));
+        QTest::newRow("large JPEG") << large << true;
         QImage two(2200, 1300, QImage::Format_RGB32);
         two.fill(QColor(136, 153, 170));
         {
@@ -213,25 +221,31 @@ private slots:
     // The program's copy of the landmark model gives dlib's own points, to
     // the pixel, on the real portraits: as they are, smaller, softened, and
     // in boxes moved and resized from the detector's (other leaves of the
-    // trees, other pixels compared).
+    // trees, other pixels compared). In a box thousands of times the
+    // face's size a pixel is a millionth of the box, and the smallest of
+    // the 7500 trees' leaves shows.
     void modelFormsAgree_data() {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<QRect>("moved"); // added to the detector's box: x, y, and its size
+        QTest::addColumn<int>("times");   // then grown about its centre
         for (const auto& [name, portrait] :
              {std::pair("astronaut", Astronaut), std::pair("officer", Officer)}) {
             const QImage image = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
-            QTest::addRow("%s", name) << image << QRect();
-            QTest::addRow("%s, box moved", name) << image << QRect(9, -7, 0, 0);
-            QTest::addRow("%s, box larger", name) << image << QRect(-12, -12, 24, 24);
+            QTest::addRow("%s", name) << image << QRect() << 1;
+            QTest::addRow("%s, box moved", name) << image << QRect(9, -7, 0, 0) << 1;
+            QTest::addRow("%s, box larger", name) << image << QRect(-12, -12, 24, 24) << 1;
+            QTest::addRow("%s, box 20 times", name) << image << QRect() << 20;
+            QTest::addRow("%s, box 5000 times", name) << image << QRect() << 5000;
             QTest::addRow("%s, half size", name)
                 << image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                << QRect();
-            QTest::addRow("%s, softened", name) << softened(portrait) << QRect();
+                << QRect() << 1;
+            QTest::addRow("%s, softened", name) << softened(portrait) << QRect() << 1;
         }
     }
     void modelFormsAgree() {
         QFETCH(QImage, picture);
         QFETCH(QRect, moved);
+        QFETCH(int, times);
         using quillon::faces::LandmarkModel;
         const auto flat = LandmarkModel::open(quillon::faces::modelPath());
         QVERIFY2(flat->isFlat(), qPrintable(quillon::faces::modelPath()));
@@ -241,7 +255,10 @@ private slots:
         const auto face = quillon::faces::find(picture);
         QVERIFY(face);
         const QRect found = face->box.toRect();
-        const QRect box(found.topLeft() + moved.topLeft(), found.size() + moved.size());
+        QRect box(found.topLeft() + moved.topLeft(), found.size() + moved.size());
+        const QPoint centre = box.center();
+        box.setSize(box.size() * times);
+        box.moveCenter(centre);
         const QVector<QPoint> fromDlib = m_dlibForm->points(gray(picture), box);
         QCOMPARE(fromDlib.size(), 68);
         QCOMPARE(flat->points(gray(picture), box), fromDlib);
