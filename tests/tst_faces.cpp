@@ -114,9 +114,10 @@ QImage gray(const QImage& image) {
 }
 
 // The program's copy of the models with its bytes changed by `change`.
-QByteArray changed(QByteArray flat, const std::function<void(quillon::faces::modelfile::Header&,
-                                                             char* body)>& change,
-                   bool checksumRedone) {
+QByteArray
+changed(QByteArray flat,
+        const std::function<void(quillon::faces::modelfile::Header&, char* body)>& change,
+        bool checksumRedone) {
     using namespace quillon::faces::modelfile;
     Header h;
     std::memcpy(&h, flat.constData(), sizeof h);
@@ -153,29 +154,32 @@ private slots:
     void framedOnTheFace_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("centred"); // false: moved inside at an edge
+        QTest::addColumn<QString>("program");
+        const QString quillon = quillonExe();
         const QImage portrait = marked(Astronaut);
         // The portrait alone: its mission patch is also "a face" to the detector.
-        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true;
+        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true << quillon;
         // A cap, glasses and a flag behind.
-        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true;
+        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true << quillon;
         QTest::newRow("softened astronaut")
-            << save("astronauta-suave.png", softened(Astronaut)) << true;
-        QTest::newRow("softened officer") << save("oficial-suave.png", softened(Officer)) << true;
+            << save("astronauta-suave.png", softened(Astronaut)) << true << quillon;
+        QTest::newRow("softened officer")
+            << save("oficial-suave.png", softened(Officer)) << true << quillon;
         QImage wide(2000, 1500, QImage::Format_RGB32);
         wide.fill(QColor(136, 153, 170));
         QPainter(&wide).drawImage(1300, 200, portrait);
-        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true;
+        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true << quillon;
         QImage edge(1600, 1200, QImage::Format_RGB32);
         edge.fill(QColor(136, 153, 170));
         QPainter(&edge).drawImage(-175, 300, portrait); // eyes 50 pixels from the left edge
-        QTest::newRow("near an edge") << save("na-borda.png", edge) << false;
+        QTest::newRow("near an edge") << save("na-borda.png", edge) << false << quillon;
         // Stored sideways, as a phone held upright writes it: EXIF orientation 6.
         const QString sideways = m_dir.filePath(QStringLiteral("deitada.jpg"));
         QFile file(sideways);
         file.open(QIODevice::WriteOnly);
         file.write(jpegWithOrientation(wide.transformed(QTransform().rotate(-90)), 6, false));
         file.close();
-        QTest::newRow("stored sideways") << sideways << true;
+        QTest::newRow("stored sideways") << sideways << true << quillon;
         // A photo's size: its face looked for on a decode of a quarter of
         // its pixels, and framed on the photo's own.
         QImage photo(4000, 3000, QImage::Format_RGB32);
@@ -183,7 +187,7 @@ private slots:
         QPainter(&photo).drawImage(2300, 700, marked(Astronaut, 2));
         const QString large = m_dir.filePath(QStringLiteral("foto.jpg"));
         QVERIFY(photo.save(large, "JPEG", 92));
-        QTest::newRow("large JPEG") << large << true;
+        QTest::newRow("large JPEG") << large << true << quillon;
         QImage two(2200, 1300, QImage::Format_RGB32);
         two.fill(QColor(136, 153, 170));
         {
@@ -191,14 +195,21 @@ private slots:
             p.drawImage(100, 400, marked(Astronaut));
             p.drawImage(1200, 200, marked(Astronaut, 1.5));
         }
-        QTest::newRow("two faces") << save("dois-rostos.png", two) << true;
+        QTest::newRow("two faces") << save("dois-rostos.png", two) << true << quillon;
+        // The program where its own copy of the models is not beside it
+        // reads dlib's, slower, to the same face.
+        QDir(m_dir.path()).mkpath(QStringLiteral("sem-modelos/bin"));
+        const QString alone = m_dir.filePath(QStringLiteral("sem-modelos/bin/quillon"));
+        QVERIFY(QFile::copy(quillon, alone));
+        QTest::newRow("dlib's own model") << save("astronauta.png", portrait) << true << alone;
     }
     void framedOnTheFace() {
         QFETCH(QString, picture);
         QFETCH(bool, centred);
+        QFETCH(QString, program);
         const QString pdf = m_dir.filePath(QStringLiteral("rosto.pdf"));
         QString err;
-        QCOMPARE(run(quillonExe(),
+        QCOMPARE(run(program,
                      {"--pdf", pdf, picture, "--layout", "3x4", "--frame", "face", "--no-mirror"},
                      nullptr, &err),
                  0);
@@ -278,35 +289,40 @@ private slots:
         QTest::newRow("a few bytes") << flat.left(10) << "incompleto";
         QTest::newRow("a byte more") << flat + 'x' << "bytes, esperados";
         QTest::newRow("a leaf changed")
-            << changed(flat, [&](Header&, char* body) { body[flat.size() - 200] ^= 0x40; }, false)
+            << changed(
+                   flat, [&](Header&, char* body) { body[flat.size() - 200] ^= 0x40; }, false)
             << "soma de verificação";
-        QTest::newRow("another version")
-            << changed(flat, [](Header& h, char*) { h.version = 2; }, true) << "versão 2";
-        QTest::newRow("no parts")
-            << changed(flat, [](Header& h, char*) { h.parts = 0; }, true) << "dimensões";
+        QTest::newRow("another version") << changed(
+                                                flat, [](Header& h, char*) { h.version = 2; }, true)
+                                         << "versão 2";
+        QTest::newRow("no parts") << changed(
+                                         flat, [](Header& h, char*) { h.parts = 0; }, true)
+                                  << "dimensões";
         QTest::newRow("another byte order")
-            << changed(flat, [](Header& h, char*) { h.byteOrder = 0x04030201; }, true)
+            << changed(
+                   flat, [](Header& h, char*) { h.byteOrder = 0x04030201; }, true)
             << "ordem de bytes";
         // Past the checksum: what would read outside the arrays is refused.
         QTest::newRow("a tree splitting on a pixel it has not")
-            << changed(flat,
-                       [](Header& h, char* body) {
-                           const std::size_t splits = ((h.detectorBytes + 3) / 4 * 4) +
-                                                      4 * 2 * h.parts + 4 * 3 * h.cascades *
-                                                                            h.features;
-                           const std::uint32_t beyond = h.features;
-                           std::memcpy(body + splits + 12 * 1000, &beyond, 4);
-                       },
-                       true)
+            << changed(
+                   flat,
+                   [](Header& h, char* body) {
+                       const std::size_t splits = ((h.detectorBytes + 3) / 4 * 4) +
+                                                  4 * 2 * h.parts + 4 * 3 * h.cascades * h.features;
+                       const std::uint32_t beyond = h.features;
+                       std::memcpy(body + splits + 12 * 1000, &beyond, 4);
+                   },
+                   true)
             << "divisão de árvore";
         QTest::newRow("a pixel following a point it has not")
-            << changed(flat,
-                       [](Header& h, char* body) {
-                           const std::size_t anchors = (h.detectorBytes + 3) / 4 * 4 + 4 * 2 * h.parts;
-                           const std::uint32_t beyond = h.parts;
-                           std::memcpy(body + anchors + 4 * 10, &beyond, 4);
-                       },
-                       true)
+            << changed(
+                   flat,
+                   [](Header& h, char* body) {
+                       const std::size_t anchors = (h.detectorBytes + 3) / 4 * 4 + 4 * 2 * h.parts;
+                       const std::uint32_t beyond = h.parts;
+                       std::memcpy(body + anchors + 4 * 10, &beyond, 4);
+                   },
+                   true)
             << "pixel de comparação";
         // Not the program's form: dlib's parser says what is wrong.
         QTest::newRow("empty") << QByteArray() << "não pôde ser lido";

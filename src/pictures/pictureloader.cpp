@@ -234,8 +234,8 @@ Picture pictureFromData(const QByteArray& data, const QString& fileName, Kept ke
     if (data.isEmpty())
         invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
     const Probe p = probe(data, fileName);
-    const bool whole =
-        kept == Kept::Whole && qint64(p.oriented.width()) * p.oriented.height() <= MaxWholeKeptPixels;
+    const bool whole = kept == Kept::Whole &&
+                       qint64(p.oriented.width()) * p.oriented.height() <= MaxWholeKeptPixels;
     QImage image =
         decode(data, p, whole ? p.oriented : keptSize(p.oriented, p.format->decoder), fileName);
     // The bytes are shared with the picture, not copied.

@@ -41,7 +41,6 @@ enum class Kept {
 Picture loadPictureFile(const QString& fileName, Kept kept = Kept::Reduced);
 
 /** The same for a file's bytes already read; `fileName` only names it in errors. */
-Picture pictureFromData(const QByteArray& data, const QString& fileName,
-                        Kept kept = Kept::Reduced);
+Picture pictureFromData(const QByteArray& data, const QString& fileName, Kept kept = Kept::Reduced);
 
 } // namespace quillon
