@@ -117,9 +117,10 @@ QImage gray(const QImage& image) {
 }
 
 // The program's copy of the models with its bytes changed by `change`.
-QByteArray changed(QByteArray flat, const std::function<void(quillon::faces::modelfile::Header&,
-                                                             char* body)>& change,
-                   bool checksumRedone) {
+QByteArray
+changed(QByteArray flat,
+        const std::function<void(quillon::faces::modelfile::Header&, char* body)>& change,
+        bool checksumRedone) {
     using namespace quillon::faces::modelfile;
     Header h;
     std::memcpy(&h, flat.constData(), sizeof h);
@@ -161,31 +162,41 @@ private slots:
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("centred"); // false: moved inside at an edge
         QTest::addColumn<int>("which"); // 0 the astronaut, 1 the officer
+        QTest::addColumn<QString>("program");
+        const QString quillon = quillonExe();
         const QImage portrait = marked(Astronaut);
         const int astronaut = 0, officer = 1;
         // The portrait alone: its mission patch is also "a face" to the detector.
-        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true << astronaut;
+        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true << astronaut << quillon;
         // A cap, glasses and a flag behind.
-        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true << officer;
+        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true << officer << quillon;
         QTest::newRow("softened astronaut")
-            << save("astronauta-suave.png", softened(Astronaut)) << true << astronaut;
+            << save("astronauta-suave.png", softened(Astronaut)) << true << astronaut << quillon;
         QTest::newRow("softened officer")
-            << save("oficial-suave.png", softened(Officer)) << true << officer;
+            << save("oficial-suave.png", softened(Officer)) << true << officer << quillon;
         QImage wide(2000, 1500, QImage::Format_RGB32);
         wide.fill(QColor(136, 153, 170));
         QPainter(&wide).drawImage(1300, 200, portrait);
-        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true << astronaut;
+        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true << astronaut << quillon;
         QImage edge(1600, 1200, QImage::Format_RGB32);
         edge.fill(QColor(136, 153, 170));
         QPainter(&edge).drawImage(-175, 300, portrait); // eyes 50 pixels from the left edge
-        QTest::newRow("near an edge") << save("na-borda.png", edge) << false << astronaut;
+        QTest::newRow("near an edge") << save("na-borda.png", edge) << false << astronaut << quillon;
         // Stored sideways, as a phone held upright writes it: EXIF orientation 6.
         const QString sideways = m_dir.filePath(QStringLiteral("deitada.jpg"));
         QFile file(sideways);
         file.open(QIODevice::WriteOnly);
         file.write(jpegWithOrientation(wide.transformed(QTransform().rotate(-90)), 6, false));
         file.close();
-        QTest::newRow("stored sideways") << sideways << true << astronaut;
+        QTest::newRow("stored sideways") << sideways << true << astronaut << quillon;
+        // A photo's size: its face looked for on a decode of a quarter of
+        // its pixels, and framed on the photo's own.
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(QColor(136, 153, 170));
+        QPainter(&photo).drawImage(2300, 700, marked(Astronaut, 2));
+        const QString large = m_dir.filePath(QStringLiteral("foto.jpg"));
+        QVERIFY(photo.save(large, "JPEG", 92));
+        QTest::newRow("large JPEG") << large << true << astronaut << quillon;
         QImage two(2200, 1300, QImage::Format_RGB32);
         two.fill(QColor(136, 153, 170));
         {
@@ -193,16 +204,23 @@ private slots:
             p.drawImage(100, 400, marked(Astronaut));
             p.drawImage(1200, 200, marked(Astronaut, 1.5));
         }
-        QTest::newRow("two faces") << save("dois-rostos.png", two) << true << astronaut;
+        QTest::newRow("two faces") << save("dois-rostos.png", two) << true << astronaut << quillon;
+        // The program where its own copy of the models is not beside it
+        // reads dlib's, slower, to the same face.
+        QDir(m_dir.path()).mkpath(QStringLiteral("sem-modelos/bin"));
+        const QString alone = m_dir.filePath(QStringLiteral("sem-modelos/bin/quillon"));
+        QVERIFY(QFile::copy(quillon, alone));
+        QTest::newRow("dlib's own model") << save("astronauta.png", portrait) << true << astronaut << alone;
     }
     void framedOnTheFace() {
         QFETCH(QString, picture);
         QFETCH(bool, centred);
         QFETCH(int, which);
         const Portrait& p = which ? Officer : Astronaut;
+        QFETCH(QString, program);
         const QString pdf = m_dir.filePath(QStringLiteral("rosto.pdf"));
         QString err;
-        QCOMPARE(run(quillonExe(),
+        QCOMPARE(run(program,
                      {"--pdf", pdf, picture, "--layout", "3x4", "--frame", "face", "--no-mirror"},
                      nullptr, &err),
                  0);
@@ -230,25 +248,31 @@ private slots:
     // The program's copy of the landmark model gives dlib's own points, to
     // the pixel, on the real portraits: as they are, smaller, softened, and
     // in boxes moved and resized from the detector's (other leaves of the
-    // trees, other pixels compared).
+    // trees, other pixels compared). In a box thousands of times the
+    // face's size a pixel is a millionth of the box, and the smallest of
+    // the 7500 trees' leaves shows.
     void modelFormsAgree_data() {
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<QRect>("moved"); // added to the detector's box: x, y, and its size
+        QTest::addColumn<int>("times");   // then grown about its centre
         for (const auto& [name, portrait] :
              {std::pair("astronaut", Astronaut), std::pair("officer", Officer)}) {
             const QImage image = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
-            QTest::addRow("%s", name) << image << QRect();
-            QTest::addRow("%s, box moved", name) << image << QRect(9, -7, 0, 0);
-            QTest::addRow("%s, box larger", name) << image << QRect(-12, -12, 24, 24);
+            QTest::addRow("%s", name) << image << QRect() << 1;
+            QTest::addRow("%s, box moved", name) << image << QRect(9, -7, 0, 0) << 1;
+            QTest::addRow("%s, box larger", name) << image << QRect(-12, -12, 24, 24) << 1;
+            QTest::addRow("%s, box 20 times", name) << image << QRect() << 20;
+            QTest::addRow("%s, box 5000 times", name) << image << QRect() << 5000;
             QTest::addRow("%s, half size", name)
                 << image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                << QRect();
-            QTest::addRow("%s, softened", name) << softened(portrait) << QRect();
+                << QRect() << 1;
+            QTest::addRow("%s, softened", name) << softened(portrait) << QRect() << 1;
         }
     }
     void modelFormsAgree() {
         QFETCH(QImage, picture);
         QFETCH(QRect, moved);
+        QFETCH(int, times);
         using quillon::faces::LandmarkModel;
         const auto flat = LandmarkModel::open(quillon::faces::modelPath());
         QVERIFY2(flat->isFlat(), qPrintable(quillon::faces::modelPath()));
@@ -258,7 +282,10 @@ private slots:
         const auto face = quillon::faces::find(picture);
         QVERIFY(face);
         const QRect found = face->box.toRect();
-        const QRect box(found.topLeft() + moved.topLeft(), found.size() + moved.size());
+        QRect box(found.topLeft() + moved.topLeft(), found.size() + moved.size());
+        const QPoint centre = box.center();
+        box.setSize(box.size() * times);
+        box.moveCenter(centre);
         const QVector<QPoint> fromDlib = m_dlibForm->points(gray(picture), box);
         QCOMPARE(fromDlib.size(), 68);
         QCOMPARE(flat->points(gray(picture), box), fromDlib);
@@ -278,35 +305,40 @@ private slots:
         QTest::newRow("a few bytes") << flat.left(10) << "incompleto";
         QTest::newRow("a byte more") << flat + 'x' << "bytes, esperados";
         QTest::newRow("a leaf changed")
-            << changed(flat, [&](Header&, char* body) { body[flat.size() - 200] ^= 0x40; }, false)
+            << changed(
+                   flat, [&](Header&, char* body) { body[flat.size() - 200] ^= 0x40; }, false)
             << "soma de verificação";
-        QTest::newRow("another version")
-            << changed(flat, [](Header& h, char*) { h.version = 2; }, true) << "versão 2";
-        QTest::newRow("no parts")
-            << changed(flat, [](Header& h, char*) { h.parts = 0; }, true) << "dimensões";
+        QTest::newRow("another version") << changed(
+                                                flat, [](Header& h, char*) { h.version = 2; }, true)
+                                         << "versão 2";
+        QTest::newRow("no parts") << changed(
+                                         flat, [](Header& h, char*) { h.parts = 0; }, true)
+                                  << "dimensões";
         QTest::newRow("another byte order")
-            << changed(flat, [](Header& h, char*) { h.byteOrder = 0x04030201; }, true)
+            << changed(
+                   flat, [](Header& h, char*) { h.byteOrder = 0x04030201; }, true)
             << "ordem de bytes";
         // Past the checksum: what would read outside the arrays is refused.
         QTest::newRow("a tree splitting on a pixel it has not")
-            << changed(flat,
-                       [](Header& h, char* body) {
-                           const std::size_t splits = ((h.detectorBytes + 3) / 4 * 4) +
-                                                      4 * 2 * h.parts + 4 * 3 * h.cascades *
-                                                                            h.features;
-                           const std::uint32_t beyond = h.features;
-                           std::memcpy(body + splits + 12 * 1000, &beyond, 4);
-                       },
-                       true)
+            << changed(
+                   flat,
+                   [](Header& h, char* body) {
+                       const std::size_t splits = ((h.detectorBytes + 3) / 4 * 4) +
+                                                  4 * 2 * h.parts + 4 * 3 * h.cascades * h.features;
+                       const std::uint32_t beyond = h.features;
+                       std::memcpy(body + splits + 12 * 1000, &beyond, 4);
+                   },
+                   true)
             << "divisão de árvore";
         QTest::newRow("a pixel following a point it has not")
-            << changed(flat,
-                       [](Header& h, char* body) {
-                           const std::size_t anchors = (h.detectorBytes + 3) / 4 * 4 + 4 * 2 * h.parts;
-                           const std::uint32_t beyond = h.parts;
-                           std::memcpy(body + anchors + 4 * 10, &beyond, 4);
-                       },
-                       true)
+            << changed(
+                   flat,
+                   [](Header& h, char* body) {
+                       const std::size_t anchors = (h.detectorBytes + 3) / 4 * 4 + 4 * 2 * h.parts;
+                       const std::uint32_t beyond = h.parts;
+                       std::memcpy(body + anchors + 4 * 10, &beyond, 4);
+                   },
+                   true)
             << "pixel de comparação";
         // Not the program's form: dlib's parser says what is wrong.
         QTest::newRow("empty") << QByteArray() << "não pôde ser lido";

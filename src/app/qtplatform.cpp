@@ -275,21 +275,13 @@ void QtPlatform::prepareFaceSearch() {
 }
 
 std::optional<Face> QtPlatform::findFace(const Picture& picture) {
-    std::optional<Face> face;
-    QSize searched;
-    if (m_early.picture != 0 && m_early.picture == picture.handle()) {
-        m_early.picture = 0;
-        std::tie(face, searched) = m_early.found.get();
-    } else {
-        const QImage kept = picture.preview();
-        face = faces::find(kept);
-        searched = kept.size();
-    }
-    if (!face || searched.isEmpty())
+    const QImage kept = picture.preview();
+    auto face = faces::find(kept);
+    if (!face || kept.isNull())
         return face;
-    // From the searched image's pixels to the picture's own.
-    const double kx = double(picture.size().width()) / searched.width();
-    const double ky = double(picture.size().height()) / searched.height();
+    // From the kept image's pixels to the picture's own.
+    const double kx = double(picture.size().width()) / kept.width();
+    const double ky = double(picture.size().height()) / kept.height();
     const QTransform toPicture = QTransform::fromScale(kx, ky);
     face->box = toPicture.mapRect(face->box);
     face->leftEye = toPicture.map(face->leftEye);
@@ -320,28 +312,8 @@ JobState QtPlatform::jobState(int id) {
     return cups::jobState(id);
 }
 
-// The face search looks at copies of at most 2000 pixels (3000 for a small
-// face): a JPEG decoded to about that size takes half the time of its
-// whole decode, and the search on it runs beside that.
-constexpr int EarlySearchSide = 2000;
-
 Picture QtPlatform::loadPicture(const QString& fileName) {
-    if (!m_keepWhole.exchange(false))
-        return loadPictureFile(fileName);
-    if (fileName.isEmpty())
-        return {};
-    const QByteArray data = readPictureFile(fileName);
-    const PictureFormat* format = formatOf(data);
-    std::future<std::pair<std::optional<Face>, QSize>> early;
-    if (format && format->decoder == Decoder::Jpeg)
-        early = std::async(std::launch::async, [data, fileName] {
-            const QImage reduced = decodeReduced(data, EarlySearchSide, fileName);
-            return std::pair(faces::find(reduced), reduced.size());
-        });
-    const Picture picture = pictureFromData(data, fileName, Kept::Whole);
-    if (early.valid())
-        m_early = EarlySearch{picture.handle(), std::move(early)};
-    return picture;
+    return loadPictureFile(fileName, m_keepWhole.exchange(false) ? Kept::Whole : Kept::Reduced);
 }
 
 bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {

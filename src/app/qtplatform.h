@@ -7,7 +7,6 @@
 #include <QHash>
 
 #include <atomic>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -66,15 +65,12 @@ public:
     void prepareFaces() override;
     /**
      * Starts loading the face detector's models in the background, for a
-     * search to come, and readies the next picture loaded for framing on
-     * its face. It keeps its whole decode: its tile is cut from a small
-     * part of it and needs the photo's own pixels, which it would otherwise
-     * decode a second time to print. A JPEG is also decoded a second time
-     * small, on another thread, and its face looked for there while the
-     * whole decode goes on; findFace() then takes what that search found.
-     * Only the next picture: a sheet of several pictures reduces each in
-     * turn or keeps them all, and whole they could be too many for the
-     * memory.
+     * search to come, and has the next picture loaded keep its whole
+     * decode: framed on a face, its tile is cut from a small part of it
+     * and needs the photo's own pixels, which it would otherwise decode a
+     * second time to print. Only the next one: a sheet of several pictures
+     * reduces each in turn or keeps them all, and whole they could be too
+     * many for the memory.
      */
     void prepareFaceSearch();
     QVariant preference(const QString& key, const QVariant& fallback) override;
@@ -116,12 +112,6 @@ private:
     QHash<QString, bool> m_colour;        // whether each printer asked so far prints colour
     std::unique_ptr<Document> m_doc;
     std::atomic<bool> m_keepWhole = false; // the next picture loaded, after prepareFaceSearch()
-    // The face search started with the picture's load, on its reduced copy.
-    struct EarlySearch {
-        qint32 picture = 0; // its handle
-        std::future<std::pair<std::optional<Face>, QSize>> found; // in the copy's pixels, its size
-    };
-    EarlySearch m_early;
 };
 
 } // namespace quillon

@@ -104,8 +104,7 @@ constexpr double ChinBelowMouthMin = 0.4, ChinBelowMouthMax = 1.0;
 constexpr double JawWidthMin = 1.7, JawWidthMax = 2.5;
 constexpr double JawLopsidedMax = 0.22;
 
-std::optional<Face> plausible(const Shape& shape, const QRectF& box,
-                              double score) {
+std::optional<Face> plausible(const Shape& shape, const QRectF& box, double score) {
     Face face;
     face.box = box;
     face.score = score;
@@ -263,9 +262,9 @@ std::vector<Run> look(const dlib::frontal_face_detector& model, const QImage& im
             // pyramid gives them, for the landmarks to be found there.
             for (dlib::rect_detection& d : runs[1].found) {
                 const dlib::drectangle up = down.rect_up(dlib::drectangle(d.rect), split);
-                d.rect = dlib::rectangle(long(std::floor(up.left())), long(std::floor(up.top())),
-                                         long(std::floor(up.right())),
-                                         long(std::floor(up.bottom())));
+                d.rect =
+                    dlib::rectangle(long(std::floor(up.left())), long(std::floor(up.top())),
+                                    long(std::floor(up.right())), long(std::floor(up.bottom())));
             }
             runs[1].gray = top;
         } catch (...) {

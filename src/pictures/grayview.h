@@ -31,7 +31,5 @@ inline long width_step(const GrayView& v) {
 } // namespace quillon::faces
 
 namespace dlib {
-template <> struct image_traits<quillon::faces::GrayView> {
-    typedef unsigned char pixel_type;
-};
+template <> struct image_traits<quillon::faces::GrayView> { typedef unsigned char pixel_type; };
 } // namespace dlib

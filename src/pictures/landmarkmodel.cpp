@@ -96,14 +96,15 @@ public:
         if (h.byteOrder != modelfile::ByteOrderMark)
             damaged(path, QStringLiteral("foi gerado numa máquina de outra ordem de bytes"));
         if (h.version != modelfile::Version)
-            damaged(path, QStringLiteral("versão %1, esperada %2")
-                              .arg(h.version)
-                              .arg(modelfile::Version));
+            damaged(
+                path,
+                QStringLiteral("versão %1, esperada %2").arg(h.version).arg(modelfile::Version));
         const std::uint64_t expected = modelfile::expectedBytes(h);
         if (expected == 0)
             damaged(path, QStringLiteral("dimensões impossíveis no cabeçalho"));
         if (h.fileBytes != expected || std::uint64_t(m_file.size()) != expected)
-            damaged(path, QStringLiteral("%1 bytes, esperados %2").arg(m_file.size()).arg(expected));
+            damaged(path,
+                    QStringLiteral("%1 bytes, esperados %2").arg(m_file.size()).arg(expected));
         if (modelfile::checksum(base + sizeof h, expected - sizeof h) != h.checksum)
             damaged(path, QStringLiteral("a soma de verificação não confere"));
 
@@ -114,7 +115,8 @@ public:
         m_leavesPerTree = 1u << h.depth;
         const std::uint32_t shape = 2 * h.parts;
         const uchar* at = base + sizeof h;
-        m_detector = QByteArray::fromRawData(reinterpret_cast<const char*>(at), int(h.detectorBytes));
+        m_detector =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(at), int(h.detectorBytes));
         at += modelfile::paddedDetectorBytes(h);
         const auto floats = [&](std::uint64_t n) {
             const auto* p = reinterpret_cast<const float*>(at);
@@ -191,7 +193,7 @@ public:
     QByteArray detector() const override { return m_detector; }
 
 private:
-    QFile m_file; // mapped while it is open
+    QFile m_file;          // mapped while it is open
     QByteArray m_detector; // in the mapping
     std::uint32_t m_parts = 0, m_cascades = 0, m_trees = 0;
     std::uint32_t m_splitsPerTree = 0, m_leavesPerTree = 0;

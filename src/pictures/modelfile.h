@@ -60,15 +60,16 @@ inline std::uint64_t paddedDetectorBytes(const Header& h) {
 // model (so that a damaged header cannot overflow the arithmetic).
 inline std::uint64_t expectedBytes(const Header& h) {
     if (h.parts == 0 || h.parts > 1000 || h.cascades == 0 || h.cascades > 100 || h.trees == 0 ||
-        h.trees > 10000 || h.depth == 0 || h.depth > 12 || h.features == 0 ||
-        h.features > 100000 || h.detectorBytes == 0 || h.detectorBytes > (64u << 20))
+        h.trees > 10000 || h.depth == 0 || h.depth > 12 || h.features == 0 || h.features > 100000 ||
+        h.detectorBytes == 0 || h.detectorBytes > (64u << 20))
         return 0;
     const std::uint64_t shape = 2ull * h.parts;
     const std::uint64_t splitsPerTree = (1ull << h.depth) - 1;
     const std::uint64_t leavesPerTree = 1ull << h.depth;
     const std::uint64_t trees = std::uint64_t(h.cascades) * h.trees;
-    return sizeof(Header) + paddedDetectorBytes(h) + 4 * shape + 4 * 3ull * h.cascades * h.features +
-           sizeof(Split) * trees * splitsPerTree + 4 * trees * leavesPerTree * shape;
+    return sizeof(Header) + paddedDetectorBytes(h) + 4 * shape +
+           4 * 3ull * h.cascades * h.features + sizeof(Split) * trees * splitsPerTree +
+           4 * trees * leavesPerTree * shape;
 }
 
 // A 64-bit hash of `n` bytes (n a multiple of 4), in four independent

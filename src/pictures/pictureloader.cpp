@@ -208,7 +208,9 @@ QSize keptSize(QSize size, Decoder decoder) {
 
 } // namespace
 
-QByteArray readPictureFile(const QString& fileName) {
+Picture loadPictureFile(const QString& fileName, Kept kept) {
+    if (fileName.isEmpty())
+        return {};
     const QFileInfo info(fileName);
     if (!info.exists())
         throw RuntimeError(ErrorCode::FileNotFound, fileName);
@@ -225,40 +227,15 @@ QByteArray readPictureFile(const QString& fileName) {
                            QStringLiteral("%1: %2").arg(fileName, file.errorString()));
     if (file.size() > MaxFileBytes)
         invalid(QStringLiteral("%1: o arquivo é grande demais.").arg(fileName));
-    return file.readAll();
-}
-
-Picture loadPictureFile(const QString& fileName, Kept kept) {
-    if (fileName.isEmpty())
-        return {};
-    return pictureFromData(readPictureFile(fileName), fileName, kept);
-}
-
-QImage decodeReduced(const QByteArray& data, int longSide, const QString& fileName) {
-    if (data.isEmpty())
-        invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
-    const Probe p = probe(data, fileName);
-    if (p.format->decoder != Decoder::Jpeg)
-        return {};
-    // The smallest of libjpeg's reduced decodes that has `longSide`, as it is.
-    const QSize stored = swapsAxes(p.orientation) ? p.oriented.transposed() : p.oriented;
-    QSize target = stored;
-    for (int eighths = 1; eighths < 8; ++eighths) {
-        const QSize reduced = jpeg::reducedSize(stored, eighths);
-        if (std::max(reduced.width(), reduced.height()) >= longSide) {
-            target = reduced;
-            break;
-        }
-    }
-    return decode(data, p, swapsAxes(p.orientation) ? target.transposed() : target, fileName);
+    return pictureFromData(file.readAll(), fileName, kept);
 }
 
 Picture pictureFromData(const QByteArray& data, const QString& fileName, Kept kept) {
     if (data.isEmpty())
         invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
     const Probe p = probe(data, fileName);
-    const bool whole =
-        kept == Kept::Whole && qint64(p.oriented.width()) * p.oriented.height() <= MaxWholeKeptPixels;
+    const bool whole = kept == Kept::Whole &&
+                       qint64(p.oriented.width()) * p.oriented.height() <= MaxWholeKeptPixels;
     QImage image =
         decode(data, p, whole ? p.oriented : keptSize(p.oriented, p.format->decoder), fileName);
     // The bytes are shared with the picture, not copied.

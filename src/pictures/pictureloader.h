@@ -41,22 +41,6 @@ enum class Kept {
 Picture loadPictureFile(const QString& fileName, Kept kept = Kept::Reduced);
 
 /** The same for a file's bytes already read; `fileName` only names it in errors. */
-Picture pictureFromData(const QByteArray& data, const QString& fileName,
-                        Kept kept = Kept::Reduced);
-
-/**
- * A picture file's bytes, after the checks that loadPictureFile() makes of
- * the file itself (it exists, is a plain file, readable, not too large).
- */
-QByteArray readPictureFile(const QString& fileName);
-
-/**
- * A JPEG's picture decoded as small as libjpeg decodes it quickly (at M/8)
- * with at least `longSide` pixels on its longer side, upright and in sRGB:
- * a copy to look for a face in while the picture itself decodes. A null
- * image for the other formats, which decode in full whatever the size.
- * Throws RuntimeError as pictureFromData() does.
- */
-QImage decodeReduced(const QByteArray& data, int longSide, const QString& fileName);
+Picture pictureFromData(const QByteArray& data, const QString& fileName, Kept kept = Kept::Reduced);
 
 } // namespace quillon
