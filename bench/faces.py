@@ -10,14 +10,11 @@ Never part of the tests.
 """
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run import make_photo, measure  # noqa: E402
-
-ASTRONAUT = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"
+from run import make_portrait, measure  # noqa: E402
 
 
 def main():
@@ -27,13 +24,7 @@ def main():
     args = ap.parse_args()
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
     with tempfile.TemporaryDirectory() as work:
-        background = os.path.join(work, "fundo.jpg")
-        make_photo(background, 6000, 4000)
-        photo = os.path.join(work, "retrato24.jpg")
-        # The portrait three times its size, off-centre, as a phone frames a person.
-        subprocess.run(["convert", background, "(", ASTRONAUT, "-resize", "300%", ")",
-                        "-geometry", "+3400+900", "-composite", "-quality", "92", photo],
-                       check=True)
+        photo = make_portrait(work)
         pdf = os.path.join(work, "sheet.pdf")
         rows = {}
         for _ in range(args.runs):

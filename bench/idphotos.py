@@ -12,14 +12,11 @@ part of the tests.
 """
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run import make_photo, measure  # noqa: E402
-
-ASTRONAUT = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"
+from run import make_portrait, measure  # noqa: E402
 
 CASES = [
     ("--frame fill", ["--layout", "3x4", "--frame", "fill", "--no-mirror"]),
@@ -36,12 +33,7 @@ def main():
     args = ap.parse_args()
     os.environ["QT_QPA_PLATFORM"] = "offscreen"
     with tempfile.TemporaryDirectory() as work:
-        background = os.path.join(work, "fundo.jpg")
-        make_photo(background, 6000, 4000)
-        photo = os.path.join(work, "retrato24.jpg")
-        subprocess.run(["convert", background, "(", ASTRONAUT, "-resize", "300%", ")",
-                        "-geometry", "+3400+900", "-composite", "-quality", "92", photo],
-                       check=True)
+        photo = make_portrait(work)
         pdf = os.path.join(work, "sheet.pdf")
         rows = {}
         for _ in range(args.runs):

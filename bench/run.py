@@ -37,6 +37,22 @@ def measure(cmd, runs):
     return statistics.median(times), peak
 
 
+ASTRONAUT = "/usr/lib/python3/dist-packages/skimage/data/astronaut.png"
+
+
+def make_portrait(work):
+    """A 24 MP camera-like JPEG with one face: the public-domain astronaut
+    portrait (python3-skimage) three times its size, off-centre, as a phone
+    frames a person. Returns its path."""
+    background = os.path.join(work, "fundo.jpg")
+    make_photo(background, 6000, 4000)
+    photo = os.path.join(work, "retrato24.jpg")
+    subprocess.run(["convert", background, "(", ASTRONAUT, "-resize", "300%", ")",
+                    "-geometry", "+3400+900", "-composite", "-quality", "92", photo],
+                   check=True)
+    return photo
+
+
 def make_photo(path, width, height):
     # Smooth shapes plus grain, so the JPEG is as hard to code as a camera photo.
     subprocess.run(["convert", "-size", f"{width}x{height}", "gradient:#f0b070-#3060a0",

@@ -282,14 +282,7 @@ std::optional<Face> QtPlatform::findFace(const Picture& picture) {
     // From the kept image's pixels to the picture's own.
     const double kx = double(picture.size().width()) / kept.width();
     const double ky = double(picture.size().height()) / kept.height();
-    const QTransform toPicture = QTransform::fromScale(kx, ky);
-    face->box = toPicture.mapRect(face->box);
-    face->leftEye = toPicture.map(face->leftEye);
-    face->rightEye = toPicture.map(face->rightEye);
-    face->chin = toPicture.map(face->chin);
-    for (QPointF& p : face->points)
-        p = toPicture.map(p);
-    return face;
+    return face->mapped(QTransform::fromScale(kx, ky));
 }
 
 Retrato QtPlatform::retrata(const Picture& picture, const Face& face, const Retoque& retoque) {

@@ -66,6 +66,6 @@ QImage replace(const QImage& image, const Face& face, QColor colour);
 double spread(const QImage& image, const Face& face);
 
 /** Above this spread a desk refuses the background as too busy for an ID photo. */
-inline constexpr double BusySpread = 25;
+inline constexpr double BusySpread = BusyBackgroundSpread;
 
 } // namespace quillon::background

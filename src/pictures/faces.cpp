@@ -311,13 +311,7 @@ std::optional<Face> best(const std::vector<Run>& runs, const LandmarkModel& land
     if (!best)
         return std::nullopt;
     // Back to the image's own pixels.
-    best->box = QRectF(best->box.topLeft() * back, best->box.size() * back);
-    best->leftEye *= back;
-    best->rightEye *= back;
-    best->chin *= back;
-    for (QPointF& p : best->points)
-        p *= back;
-    return best;
+    return best->mapped(QTransform::fromScale(back, back));
 }
 
 } // namespace

@@ -22,17 +22,6 @@ constexpr double LevelEnough = 0.05; // degrees
 // How much more fine detail a sharp face has than itself softened, less one.
 constexpr double SharpRatio = 1;
 
-Face mapped(const Face& face, const QTransform& t) {
-    Face f = face;
-    f.box = t.mapRect(face.box);
-    f.leftEye = t.map(face.leftEye);
-    f.rightEye = t.map(face.rightEye);
-    f.chin = t.map(face.chin);
-    for (QPointF& p : f.points)
-        p = t.map(p);
-    return f;
-}
-
 // From the photo as taken to the levelled one: turned back by `angle`
 // about `pivot`.
 QTransform leveller(double angle, QPointF pivot) {
@@ -180,13 +169,13 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
     const double keptScale = kept.width() / whole.width();
     if (retoque.nivelar && std::abs(r.inclinacao) > LevelEnough) {
         r.angle = r.inclinacao;
-        r.face = mapped(face, leveller(r.angle, r.pivot));
+        r.face = face.mapped(leveller(r.angle, r.pivot));
         // The landmarks wander by a pixel or so and lean towards an upright
         // face's. Looked at again, turned and at a size where a pixel is
         // little of the eyes' distance, what is left of the tilt is added.
         if (const auto residual = tiltLeft(picture, face, r.angle, r.pivot)) {
             r.angle += *residual;
-            r.face = mapped(face, leveller(r.angle, r.pivot));
+            r.face = face.mapped(leveller(r.angle, r.pivot));
         }
     }
     // Measured on the head's surroundings as levelled, before a new
@@ -199,7 +188,7 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
     // From the picture's pixels to the copy's.
     const QTransform toNear = QTransform::fromScale(keptScale, keptScale) *
                               QTransform::fromTranslate(-at.x(), -at.y());
-    const Face nearFace = mapped(r.face, toNear);
+    const Face nearFace = r.face.mapped(toNear);
     if (const auto top = background::crown(near, nearFace))
         r.topo = toNear.inverted().map(QPointF(0, *top)).y();
     // Only a document's photo is judged: the spread takes a tenth of a second.
@@ -221,7 +210,7 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
         if (fundo.isValid())
             part = background::replace(
                 part,
-                mapped(levelledFace, QTransform::fromScale(scale, scale) *
+                levelledFace.mapped(QTransform::fromScale(scale, scale) *
                                          QTransform::fromTranslate(-corner.x(), -corner.y())),
                 fundo);
         QImage out = image.convertToFormat(QImage::Format_RGB32);

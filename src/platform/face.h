@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 #include <QVector>
 
 #include <optional>
@@ -27,13 +28,35 @@ struct Face {
      * when the face came without them.
      */
     QVector<QPointF> points;
+
+    /** The same face in pixels `t` maps these to: a scaled, moved or turned copy of the picture. */
+    Face mapped(const QTransform& t) const {
+        Face f = *this;
+        f.box = t.mapRect(box);
+        f.leftEye = t.map(leftEye);
+        f.rightEye = t.map(rightEye);
+        f.chin = t.map(chin);
+        for (QPointF& p : f.points)
+            p = t.map(p);
+        return f;
+    }
 };
+
+/**
+ * Above this spread of its colours (in sRGB levels, about a smooth fit of
+ * the light) a background is too busy for an ID photo: a plain wall lit
+ * unevenly measures up to about 12, a room, a flag or a shelf 40 and more.
+ */
+inline constexpr double BusyBackgroundSpread = 25;
 
 /** What an ID photo asks of a portrait besides its frame. */
 struct Retoque {
     bool nivelar = false; ///< the picture turned so that the eyes are level
     QColor fundo;         ///< the background replaced by this colour; invalid: kept
     bool medir = false;   ///< what a desk judges measured too (a document's photo)
+    bool operator==(const Retoque& o) const {
+        return nivelar == o.nivelar && fundo == o.fundo && medir == o.medir;
+    }
 };
 
 /**
@@ -49,7 +72,10 @@ struct Retrato {
     double angle = 0; ///< the turn that levelled the eyes, clockwise as seen, in degrees; 0: none
     QPointF pivot;    ///< the point it turned about: between the eyes
     double inclinacao = 0; ///< how far the eye line slopes in the photo as taken, in degrees
-    /** How far the background around the person is from a plain one (its spread); < 0 unknown. */
+    /**
+     * How far the background around the person is from a plain one (its
+     * spread, BusyBackgroundSpread and more for a busy one); < 0 unknown.
+     */
     double fundoIrregular = -1;
     /** How sharp the face is (0 blurred, 1 and more sharp); < 0 unknown. */
     double nitidez = -1;

@@ -46,10 +46,14 @@ void CurrentSheet::leaveDocument() {
 }
 
 QString CurrentSheet::nome() const {
+    return m_documento && m_proprio ? nome(sheet()) : nome(Sheet());
+}
+
+QString CurrentSheet::nome(const Sheet& laid) const {
     // A document's sheet, by what it holds: "8 fotos icao-35x45 em 10x15".
     if (m_documento && m_proprio)
         return QStringLiteral("%1 fotos %2 em %3")
-            .arg(sheet().printedTiles())
+            .arg(laid.printedTiles())
             .arg(m_documento->codigo, m_proprio->papel);
     return m_proprio ? m_proprio->nome : tamanho().nome().toString();
 }

@@ -37,6 +37,8 @@ public:
     const std::optional<TamanhoProprio>& proprio() const { return m_proprio; }
     /** The chosen layout's name. */
     QString nome() const;
+    /** The same, for the sheet as already laid out by sheet(). */
+    QString nome(const Sheet& laid) const;
 
     /** Switches tile `index` (painting order) off or on. */
     void toggleTile(int index);

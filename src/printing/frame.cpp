@@ -63,6 +63,13 @@ double topoEstimado(const Face& face) {
     return eyes.y() - CrownOverChin * std::max(1.0, face.chin.y() - eyes.y());
 }
 
+double topoMedido(const Face& face, std::optional<double> topo, bool comCabelo) {
+    const QPointF eyes = (face.leftEye + face.rightEye) / 2;
+    const double skull = topoEstimado(face);
+    const double hair = topo && *topo < eyes.y() ? *topo : skull;
+    return comCabelo ? hair : std::max(hair, skull);
+}
+
 // The room left above the top of the hair by plain "Rosto", as a share of
 // the frame's height: the top of the head is found within about 2 % of it
 // (5 pixels of 250 on a portrait pasted into a larger picture), and the hair
@@ -88,8 +95,8 @@ QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
                          const Nivel& nivel, bool* ajustado) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const double chin = std::max(face.chin.y(), eyes.y() + 1);
-    const double hair = topo && *topo < eyes.y() ? *topo : topoEstimado(face);
-    const double top = faixas.comCabelo ? hair : std::max(hair, topoEstimado(face));
+    const double hair = topoMedido(face, topo, true);
+    const double top = topoMedido(face, topo, faixas.comCabelo);
     const double height = (chin - top) / faixas.cabeca;
     double frameTop;
     if (faixas.olhos)
@@ -105,13 +112,7 @@ QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
 }
 
 QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect) {
-    const QPointF eyes = (face.leftEye + face.rightEye) / 2;
-    const double eyesToChin = std::max(1.0, face.chin.y() - eyes.y());
-    const double head = eyesToChin * (1 + CrownOverChin);
-    const double height = head / HeadOfTile;
-    const QRectF ideal(eyes.x() - height * aspect / 2, eyes.y() - EyeLineFromTop * height,
-                       height * aspect, height);
-    return dentroDaFoto(ideal, picture);
+    return enquadraRosto(picture, face, aspect, std::nullopt);
 }
 
 QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect, const Nivel& nivel) {

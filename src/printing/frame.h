@@ -84,6 +84,12 @@ QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
                          const Nivel& nivel = {}, bool* ajustado = nullptr);
 /** The top of the skull as the landmarks put it: above the eyes by 1.05 times their height above the chin. */
 double topoEstimado(const Face& face);
+/**
+ * The top of the head as a document measures it: the hair's found at
+ * `topo` (the skull's where none was found above the eyes), or the
+ * skull's, never below it, where the rule leaves the hair out.
+ */
+double topoMedido(const Face& face, std::optional<double> topo, bool comCabelo);
 
 /**
  * A frame set by hand: its centre, and its height as a share of the

@@ -56,10 +56,7 @@ double giroDoRosto(const Face& face) {
 double cabecaMm(const Exame& e) {
     if (!e.face || !e.documento || e.frame.isEmpty())
         return 0;
-    const QPointF eyes = (e.face->leftEye + e.face->rightEye) / 2;
-    const double skull = topoEstimado(*e.face);
-    const double hair = e.topo && *e.topo < eyes.y() ? *e.topo : skull;
-    const double top = e.documento->comCabelo ? hair : std::max(hair, skull);
+    const double top = topoMedido(*e.face, e.topo, e.documento->comCabelo);
     return (e.face->chin.y() - top) / e.frame.height() * e.documento->alturaMm;
 }
 
@@ -108,7 +105,7 @@ QStringList examina(const Exame& e) {
     if (const double olhos = aberturaDosOlhos(*e.face); olhos >= 0 && olhos < ClosedEyesBelow)
         avisos << QStringLiteral("Os olhos parecem fechados: tire outra foto, com os olhos bem "
                                  "abertos.");
-    if (e.fundo == Fundo::Manter && e.fundoIrregular > BusyBackground)
+    if (e.fundo == Fundo::Manter && e.fundoIrregular > BusyBackgroundSpread)
         avisos << QStringLiteral("O fundo não é liso: troque-o por um fundo liso "
                                  "(\u201cFundo\u201d; --background na linha de comando), ou "
                                  "fotografe contra uma parede lisa.");

@@ -35,12 +35,6 @@ inline constexpr double MinDocumentDpi = 300;
 /** Eyes sloping more than this, left so, are seen at the desk. */
 inline constexpr double MaxTiltDegrees = 2;
 /**
- * Above this spread a background is busy (the spread in levels, as the
- * person's preparation measures it: a plain wall up to about 12, a room or
- * a flag 40 and more).
- */
-inline constexpr double BusyBackground = 25;
-/**
  * Below this sharpness a face looks blurred. Measured on two real
  * portraits: the officer as it is and four times larger 0.89 to 1.06, the
  * astronaut (a face of 110 pixels) 0.46; blurred (a Gaussian of 2 to 6

@@ -187,9 +187,7 @@ void FrameChooser::rostoEncontrado() {
     const Busca busca = m_busca->result();
     m_busca.reset();
     // Made for a background or a levelling chosen since: looked at again.
-    const Retoque agora = m_sheet.retoque();
-    const bool atual = agora.nivelar == m_pedido.nivelar && agora.fundo == m_pedido.fundo &&
-                       agora.medir == m_pedido.medir;
+    const bool atual = m_sheet.retoque() == m_pedido;
     // The picture may have moved in the list, or left it, meanwhile.
     QHash<qint32, Picture> prontas;
     for (int i = 0; i < m_pictures.size(); ++i) {

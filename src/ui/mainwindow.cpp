@@ -581,9 +581,9 @@ void MainWindow::atualizaFolha() {
         view->setSheet(sheet);
     // A document's sheet is named by what it holds, on this printer's paper.
     if (m_sheet.documento() && !ui->cboTam->hasFocus() &&
-        ui->cboTam->currentText() != m_sheet.nome()) {
+        ui->cboTam->currentText() != m_sheet.nome(sheet)) {
         const QSignalBlocker blocker(ui->cboTam);
-        ui->cboTam->setEditText(m_sheet.nome());
+        ui->cboTam->setEditText(m_sheet.nome(sheet));
         ui->cboTam->lineEdit()->setCursorPosition(0);
     }
     QStringList linhas;
