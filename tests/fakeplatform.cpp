@@ -33,6 +33,10 @@ PrinterGeometry geometryWithMargins(const QString& printer, double left, double 
     return g;
 }
 
+Sheet sheetOn(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {
+    return montaFolha(tamanho, platform.printerGeometry(platform.currentPrinterName()), options);
+}
+
 PrinterGeometry FakePlatform::printerGeometry(const QString& printer) {
     record(QStringLiteral("Geometry"), QString());
     calls.removeLast();
@@ -77,10 +81,6 @@ void FakePlatform::paintText(const QPointF& at, const QString& text, double poin
            QStringLiteral("Text %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(points).arg(text));
 }
 
-PrinterGeometry FakePlatform::outputGeometry() {
-    return printerGeometry(currentPrinterName());
-}
-
 void FakePlatform::setCopies(qint16 copies) {
     record(QStringLiteral("Copies"), QStringLiteral("Copies %1").arg(copies));
 }
@@ -89,18 +89,19 @@ void FakePlatform::setPaperSize(qint16 paperSize) {
     record(QStringLiteral("PaperSize"), QStringLiteral("PaperSize %1").arg(paperSize));
 }
 
-void FakePlatform::setImageOutput(const QString& path, int dpi, QSizeF paper) {
-    record(QStringLiteral("ImageOutput"), QStringLiteral("ImageOutput %1 %2 %3x%4")
-                                              .arg(path)
-                                              .arg(dpi)
-                                              .arg(qRound(paper.width()))
-                                              .arg(qRound(paper.height())));
-    m_toImage = true;
+void FakePlatform::printToFile(const FileOutput& file) {
+    if (file.kind == FileOutput::Kind::Picture)
+        record(QStringLiteral("PrintToFile"), QStringLiteral("PrintToFile %1 %2 %3x%4")
+                                                  .arg(file.path)
+                                                  .arg(file.dpi)
+                                                  .arg(qRound(file.paper.width()))
+                                                  .arg(qRound(file.paper.height())));
+    else
+        record(QStringLiteral("PrintToFile"), QStringLiteral("PrintToFile %1").arg(file.path));
 }
 
 void FakePlatform::print() {
-    if (!std::exchange(m_toImage, false) && !printers.isEmpty() &&
-        !printers.contains(currentPrinterName()))
+    if (!printers.isEmpty() && !printers.contains(currentPrinterName()))
         throw RuntimeError(
             ErrorCode::PrinterError,
             QStringLiteral("%1: a impressora não existe mais.").arg(currentPrinterName()));
@@ -125,6 +126,7 @@ void FakePlatform::paintPicture(const Picture& picture, float x1, float y1, qint
     if (turned)
         text += QStringLiteral(" girado");
     record(QStringLiteral("PaintPicture"), text);
+    painted.insert(QString::number(picture.handle()), picture);
 }
 
 void FakePlatform::endDoc() {
@@ -132,7 +134,6 @@ void FakePlatform::endDoc() {
     ++m_jobs;
 }
 void FakePlatform::killDoc() {
-    m_toImage = false;
     record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc"));
 }
 
@@ -140,8 +141,9 @@ Retrato FakePlatform::retrata(const Picture& picture, const Face& face, const Re
     return portrait::retrata(picture, face, retoque);
 }
 
-Picture FakePlatform::loadPicture(const QString& fileName) {
-    return loadPictureFile(fileName);
+Picture FakePlatform::loadPicture(const QString& fileName, Kept kept) {
+    ++picturesLoaded;
+    return loadPictureFile(fileName, kept);
 }
 
 bool FakePlatform::showOpen(QWidget*, QString& fileName) {

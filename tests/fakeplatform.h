@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform.h"
+#include "sheet.h"
 
 #include <QHash>
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
 
     int namesAsked = 0;    ///< how often the printer list was asked for
     QStringList printedOn; ///< the printer each document was begun for, in order
+    /** Every picture painted, by its handle as the calls name it: what each tile printed. */
+    QHash<QString, Picture> painted;
 
     QStringList printerNames() override {
         ++namesAsked;
@@ -53,21 +56,20 @@ public:
     /** The status in the printer's geometry; fails as printerGeometry() does. */
     PrinterStatus printerStatus(const QString& printer) override;
     PrinterGeometry printerGeometry(const QString& printer) override;
-    PrinterGeometry outputGeometry() override;
     void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
 
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
     void setPaper(const PaperGeometry& paper) override { papers << paper; }
     void print() override;
+    /** Recorded as "PrintToFile PATH" for a PDF, "PrintToFile PATH DPI WxH" for a picture (the
+     * paper in whole points). */
+    void printToFile(const FileOutput& file) override;
     void newPage() override { record(QStringLiteral("NewPage"), QStringLiteral("NewPage")); }
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
                       const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
-    /** Recorded as "ImageOutput PATH DPI WxH" (the paper in whole points); the next Print is for
-     * it. */
-    void setImageOutput(const QString& path, int dpi, QSizeF paper) override;
     void endDoc() override;
     void killDoc() override;
     int lastJobId() override { return m_jobs; }
@@ -98,7 +100,9 @@ public:
         preferences[key] = value;
     }
 
-    Picture loadPicture(const QString& fileName) override;
+    int picturesLoaded = 0; ///< how many pictures were read from their files
+    using Platform::loadPicture;
+    Picture loadPicture(const QString& fileName, Kept kept) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
     QStringList showOpenMany(QWidget* parent, const QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
@@ -112,8 +116,13 @@ private:
     void record(const QString& operation, const QString& text);
     QHash<QString, int> m_seen;
     int m_jobs = 0;
-    bool m_toImage = false; // the next document is a picture file: no printer is needed
 };
+
+/**
+ * The layout on the current printer's paper, as the fake gives it: with no
+ * printers set, a printer of no name, printable as the generic driver is.
+ */
+Sheet sheetOn(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
 
 /** A printer whose A4 has these margins in points, and a borderless A4 if `borderless`. */
 PrinterGeometry geometryWithMargins(const QString& printer, double left, double top, double right,

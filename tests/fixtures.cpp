@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 
+#include "picture.h"
+
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +16,21 @@
 #include <cstdlib>
 
 namespace quillon::test {
+
+double partDifference(const QImage& painted, const Picture& original, const QRectF& frame) {
+    const QImage a = painted.convertToFormat(QImage::Format_RGB32);
+    const QImage b = original.part(frame, painted.size())
+                         .scaled(painted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
 
 QStringList solidPictures(const QString& folder, const QString& colours) {
     QStringList files;

@@ -3,7 +3,12 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRectF>
 #include <QString>
+
+namespace quillon {
+class Picture;
+}
 
 namespace quillon::test {
 
@@ -29,6 +34,14 @@ QStringList solidPictures(const QString& folder, const QString& colours);
  * or Intel ("II", as many Android phones do).
  */
 QByteArray jpegWithOrientation(const QImage& image, int orientation, bool bigEndian);
+
+/**
+ * How far `painted` is from the part `frame` of `original` (its upright
+ * pixels) at the painted picture's size: the mean difference of every
+ * channel of every pixel, 0 to 255. A job paints each picture cut to its
+ * frame: this tells which part it cut.
+ */
+double partDifference(const QImage& painted, const Picture& original, const QRectF& frame);
 
 /** Whether two colours agree within `tolerance` on every channel. */
 bool near(QColor a, QColor b, int tolerance = 40);

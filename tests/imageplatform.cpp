@@ -3,7 +3,7 @@
 
 namespace quillon::test {
 
-PrinterGeometry ImagePlatform::outputGeometry() {
+PrinterGeometry ImagePlatform::printerGeometry(const QString&) {
     PrinterGeometry g = wholePageA4();
     g.a4.dpi = m_dpi;
     return g;
@@ -16,7 +16,14 @@ void ImagePlatform::setPaper(const PaperGeometry& paper) {
 
 void ImagePlatform::print() {
     FakePlatform::print();
-    const PaperGeometry paper = m_paper ? *m_paper : outputGeometry().a4;
+    const PaperGeometry paper = m_paper ? *m_paper : printerGeometry(QString()).a4;
+    m_document.emplace();
+    m_document->begin(paper, paper.size, m_dpi);
+}
+
+void ImagePlatform::printToFile(const FileOutput& file) {
+    FakePlatform::printToFile(file);
+    const PaperGeometry paper = m_paper ? *m_paper : printerGeometry(QString()).a4;
     m_document.emplace();
     m_document->begin(paper, paper.size, m_dpi);
 }

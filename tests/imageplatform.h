@@ -18,9 +18,11 @@ class ImagePlatform : public FakePlatform {
 public:
     ImagePlatform(QImage* page, int dpi) : m_image(page), m_dpi(dpi) {}
 
-    PrinterGeometry outputGeometry() override;
+    /** Every printer's paper is a page printable to its edges, at the platform's resolution. */
+    PrinterGeometry printerGeometry(const QString& printer) override;
     void setPaper(const PaperGeometry& paper) override;
     void print() override;
+    void printToFile(const FileOutput& file) override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
                       const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;

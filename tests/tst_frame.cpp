@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the picture every tile shows: a centred crop, ID-photo framing
 // on a face, a frame by hand, all kept inside the picture. No window.
-#include "currentsheet.h"
 #include "frame.h"
+#include "sheetdocument.h"
+#include "sheetplan.h"
 
 #include <QTest>
 
@@ -146,60 +147,72 @@ private slots:
         QCOMPARE(adjusted, ajustado);
     }
 
-    // The current sheet: a new picture is shown whole; "Preencher" and
+    // The document's frames: a new picture is shown whole; "Preencher" and
     // "Rosto" follow the layout's tile; a frame by hand keeps its centre
-    // and zoom across layouts and never leaves the picture.
-    void currentSheetFrames() {
-        CurrentSheet sheet; // "3x3" until a layout is chosen
-        sheet.setPicture(QSize(4000, 3000));
-        QCOMPARE(sheet.frame(), QRectF(0, 0, 4000, 3000));
-        sheet.setFrameMode(Enquadramento::Preencher);
-        QCOMPARE(sheet.frame(), QRectF(500, 0, 3000, 3000));
-        sheet.choose(*tamanhoPorNome(u"Cart\u00e3o")); // 9:4
-        QVERIFY(close(sheet.frame(), QRectF(0, 611.111, 4000, 1777.778)));
-        sheet.setFrameMode(Enquadramento::Rosto); // no answer yet: the centred crop
-        QVERIFY(close(sheet.frame(), QRectF(0, 611.111, 4000, 1777.778)));
-        sheet.setFace(faceAt({1000, 1000}, {1100, 1000}, {1050, 1200}));
-        QVERIFY(close(sheet.frame(), QRectF(435, 789.533, 1230, 546.667))); // 9:4, eyes centred
+    // and height across layouts and never leaves the picture.
+    void documentFrames() {
+        SheetDocument document; // "3x3" until a layout is chosen
+        document.addPicture({QString(), QSize(4000, 3000)});
+        Preparation none;
+        const auto frame = [&](const Preparation& p) { return frameOf(document, 0, p); };
+        QCOMPARE(frame(none), QRectF(0, 0, 4000, 3000));
+        document.setFrame(0, Enquadramento::Preencher);
+        QCOMPARE(frame(none), QRectF(500, 0, 3000, 3000));
+        document.chooseLayout(*tamanhoPorNome(u"Cart\u00e3o")); // 9:4
+        QVERIFY(close(frame(none), QRectF(0, 611.111, 4000, 1777.778)));
+        document.setFrame(0, Enquadramento::Rosto);
+        Preparation waiting; // no answer yet: the centred crop
+        waiting.state = Preparation::State::Waiting;
+        QVERIFY(close(frame(waiting), QRectF(0, 611.111, 4000, 1777.778)));
+        Preparation found;
+        found.state = Preparation::State::Ready;
+        found.searched = true;
+        found.face = faceAt({1000, 1000}, {1100, 1000}, {1050, 1200});
+        QVERIFY(close(frame(found), QRectF(435, 789.533, 1230, 546.667))); // 9:4, eyes centred
+        // Found, but no longer asked for: the picture's own frame.
+        found.state = Preparation::State::NotNeeded;
+        document.setFrame(0, Enquadramento::Preencher);
+        QVERIFY(close(frame(found), QRectF(0, 611.111, 4000, 1777.778)));
 
-        sheet.choose(*tamanhoPorNome(u"3x3"));
-        sheet.setFrameMode(Enquadramento::Preencher);
-        sheet.zoomFrame(0.5); // by hand from the centred square: half as tall
-        QCOMPARE(sheet.frameMode(), Enquadramento::Manual);
-        QVERIFY(close(sheet.frame(), QRectF(1250, 750, 1500, 1500)));
-        sheet.moveFrame(QPointF(-5000, 100)); // far left: stops at the edge
-        QVERIFY(close(sheet.frame(), QRectF(0, 850, 1500, 1500)));
-        sheet.choose(*tamanhoPorNome(u"3x4")); // same centre and zoom, the new shape
-        QVERIFY(close(sheet.frame(), QRectF(750 - 562.5, 850, 1125, 1500)));
+        document.chooseLayout(*tamanhoPorNome(u"3x3"));
+        const QSizeF picture(4000, 3000);
+        // By hand from the centred square, half as tall.
+        document.setHandFrame(0, zoomHandFrame(frame(none), 0.5, picture, 1));
+        QVERIFY(close(frame(none), QRectF(1250, 750, 1500, 1500)));
+        // Far left: stops at the edge.
+        document.setHandFrame(0, moveHandFrame(frame(none), QPointF(-5000, 100), picture, 1));
+        QVERIFY(close(frame(none), QRectF(0, 850, 1500, 1500)));
+        document.chooseLayout(*tamanhoPorNome(u"3x4")); // same centre and height, the new shape
+        QVERIFY(close(frame(none), QRectF(750 - 562.5, 850, 1125, 1500)));
         // A new picture: a frame by hand was the last picture's, so the
-        // centred 3:4 crop of the new one; "Rosto" stays, and looks again.
-        sheet.setPicture(QSize(300, 200));
-        QCOMPARE(sheet.frameMode(), Enquadramento::Preencher);
-        QCOMPARE(sheet.frame(), QRectF(75, 0, 150, 200));
-        sheet.setFrameMode(Enquadramento::Rosto);
-        sheet.setFace(faceAt({100, 100}, {110, 100}, {105, 120}));
-        sheet.setPicture(QSize(200, 300));
-        QCOMPARE(sheet.frameMode(), Enquadramento::Rosto);
-        QVERIFY(!sheet.faceSearched());
-        QVERIFY(close(sheet.frame(), QRectF(0, 16.667, 200, 266.667)));
+        // centred 3:4 crop of the new one; "Rosto" stays.
+        document.replacePicture(0, QString(), QSize(300, 200));
+        QCOMPARE(document.picture(0).frame, Enquadramento::Preencher);
+        QCOMPARE(frame(none), QRectF(75, 0, 150, 200));
+        document.setFrame(0, Enquadramento::Rosto);
+        document.replacePicture(0, QString(), QSize(200, 300));
+        QCOMPARE(document.picture(0).frame, Enquadramento::Rosto);
+        QVERIFY(close(frame(waiting), QRectF(0, 16.667, 200, 266.667)));
     }
 
     // A frame given as numbers is shown exactly, not reshaped to the tile;
     // a drag afterwards starts from where it is, in the tile's shape.
-    void currentSheetHandFrame() {
-        CurrentSheet sheet; // "3x3": square tiles
-        sheet.setPicture(QSize(300, 200));
-        sheet.setHandFrame(QRectF(150, 50, 50, 100)); // 1:2
-        QCOMPARE(sheet.frameMode(), Enquadramento::Manual);
-        QCOMPARE(sheet.frame(), QRectF(150, 50, 50, 100));
-        QCOMPARE(sheet.sheet().frame, QRectF(150, 50, 50, 100));
+    void documentHandFrame() {
+        SheetDocument document; // "3x3": square tiles
+        document.addPicture({QString(), QSize(300, 200)});
+        document.setHandFrame(0, QRectF(150, 50, 50, 100)); // 1:2
+        QCOMPARE(document.picture(0).frame, Enquadramento::Manual);
+        QCOMPARE(frameOf(document, 0, {}), QRectF(150, 50, 50, 100));
+        QCOMPARE(laySheets(document, wholePageA4(), framesOf(document, {})).first().frame,
+                 QRectF(150, 50, 50, 100));
         // A square as tall, about the same centre (175, 100), 10 pixels left.
-        sheet.moveFrame(QPointF(-10, 0));
-        QVERIFY(close(sheet.frame(), QRectF(115, 50, 100, 100)));
-        sheet.setHandFrame(QRectF(0, 0, 100, 100));
-        sheet.setFrameMode(Enquadramento::Preencher); // another choice forgets the numbers
-        sheet.setFrameMode(Enquadramento::Manual);
-        QVERIFY(close(sheet.frame(), QRectF(50, 0, 200, 200)));
+        document.setHandFrame(
+            0, moveHandFrame(frameOf(document, 0, {}), QPointF(-10, 0), QSizeF(300, 200), 1));
+        QVERIFY(close(frameOf(document, 0, {}), QRectF(115, 50, 100, 100)));
+        // Another choice forgets the numbers; by hand again starts from what shows.
+        document.setFrame(0, Enquadramento::Preencher);
+        document.setFrame(0, Enquadramento::Manual, frameOf(document, 0, {}));
+        QVERIFY(close(frameOf(document, 0, {}), QRectF(50, 0, 200, 200)));
     }
 };
 

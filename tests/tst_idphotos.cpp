@@ -5,13 +5,15 @@
 // painted between the eyes and on the chin, where they were measured by
 // hand on each portrait, show where the face landed; the top of the hair or
 // cap, measured by hand too, is placed from them.
-#include "currentsheet.h"
 #include "documents.h"
 #include "fakeplatform.h"
-#include "layouts.h"
 #include "fixtures.h"
 #include "frame.h"
 #include "idcheck.h"
+#include "jobrunner.h"
+#include "layouts.h"
+#include "sheetdocument.h"
+#include "sheetplan.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -27,9 +29,9 @@ namespace {
 
 struct Portrait {
     QString path;
-    QPointF eyes;  // between the eyes
-    QPointF chin;  // the chin's lowest point
-    double crown;  // the top of the hair or cap
+    QPointF eyes; // between the eyes
+    QPointF chin; // the chin's lowest point
+    double crown; // the top of the hair or cap
 };
 const Portrait Astronaut{
     QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
@@ -72,7 +74,8 @@ QImage photo(const Portrait& portrait, double scale, double angle = 0, bool mark
 
 // Whether a 32-bit pixel is within `tolerance` of `c` on every channel.
 bool close(QRgb p, QColor c, int tolerance) {
-    return std::abs(qRed(p) - c.red()) <= tolerance && std::abs(qGreen(p) - c.green()) <= tolerance &&
+    return std::abs(qRed(p) - c.red()) <= tolerance &&
+           std::abs(qGreen(p) - c.green()) <= tolerance &&
            std::abs(qBlue(p) - c.blue()) <= tolerance;
 }
 
@@ -168,9 +171,9 @@ class TestIdPhotos : public QObject {
     QImage printedTile(const QString& picture, const Documento& d, QStringList more = {}) {
         const QString pdf = m_dir.filePath(QStringLiteral("id.pdf"));
         QString err;
-        const int code = run(quillonExe(),
-                             QStringList{"--pdf", pdf, picture, "--id", d.codigo, "--upright"} + more,
-                             nullptr, &err);
+        const int code = run(
+            quillonExe(), QStringList{"--pdf", pdf, picture, "--id", d.codigo, "--upright"} + more,
+            nullptr, &err);
         if (code != 0)
             qWarning("%s", qPrintable(err));
         const QImage page = rasterise(pdf, Dpi);
@@ -369,9 +372,9 @@ private slots:
         }
         // Cheeks, nose and mouth: between the eye line and the chin.
         const QRect face(int(w * 0.42), int(h * 0.45), int(w * 0.16), int(h * 0.12));
-        QVERIFY2(near(mean(after, face), mean(before, face), 4),
-                 qPrintable(mean(after, face).name() + QLatin1Char(' ') +
-                            mean(before, face).name()));
+        QVERIFY2(
+            near(mean(after, face), mean(before, face), 4),
+            qPrintable(mean(after, face).name() + QLatin1Char(' ') + mean(before, face).name()));
     }
 
     // What a desk would refuse, each from a small case that shows it, as
@@ -385,20 +388,20 @@ private slots:
         const QString sharp = save(QStringLiteral("nitida.png"), photo(Officer, 3, 0, false));
         QTest::newRow("a small photo") << Officer.path << QStringList{} << "dpi" << true;
         QTest::newRow("a large photo") << sharp << QStringList{} << "dpi" << false;
-        const QString tilted =
-            save(QStringLiteral("inclinada.png"), photo(Officer, 3, 8, false));
+        const QString tilted = save(QStringLiteral("inclinada.png"), photo(Officer, 3, 8, false));
         QTest::newRow("tilted, left so")
             << tilted << QStringList{"--no-level"} << "olhos estão inclinados" << true;
-        QTest::newRow("tilted, levelled") << tilted << QStringList{} << "olhos estão inclinados"
-                                          << false;
+        QTest::newRow("tilted, levelled")
+            << tilted << QStringList{} << "olhos estão inclinados" << false;
         // The flag and the sky behind the officer.
-        QTest::newRow("busy background kept") << sharp << QStringList{} << "fundo não é liso"
-                                              << true;
+        QTest::newRow("busy background kept")
+            << sharp << QStringList{} << "fundo não é liso" << true;
         QTest::newRow("busy background replaced")
             << sharp << QStringList{"--background", "white"} << "fundo não é liso" << false;
         QImage blurred = QImage(sharp);
-        blurred = blurred.scaled(blurred.size() / 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .scaled(blurred.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        blurred =
+            blurred.scaled(blurred.size() / 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(blurred.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QTest::newRow("blurred") << save(QStringLiteral("borrada.png"), blurred) << QStringList{}
                                  << "desfocada" << true;
         QTest::newRow("sharp") << sharp << QStringList{} << "desfocada" << false;
@@ -416,9 +419,8 @@ private slots:
         // Cut just above the cap (the eyes at 1224, the cap's top 508 above
         // them): no room above the head.
         QImage edge = QImage(sharp).copy(256, 695, 2252, 2300);
-        QTest::newRow("too little room")
-            << save(QStringLiteral("borda.png"), edge) << QStringList{} << "mais próximo que cabe"
-            << true;
+        QTest::newRow("too little room") << save(QStringLiteral("borda.png"), edge) << QStringList{}
+                                         << "mais próximo que cabe" << true;
         QImage wall(1500, 1800, QImage::Format_RGB32);
         wall.fill(Wall);
         QTest::newRow("no face") << save(QStringLiteral("parede.png"), wall) << QStringList{}
@@ -431,9 +433,9 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(bool, said);
         QString out;
-        QCOMPARE(run(quillonExe(), QStringList{"--check", picture, "--id", "us-2x2"} + options,
-                     &out),
-                 0);
+        QCOMPARE(
+            run(quillonExe(), QStringList{"--check", picture, "--id", "us-2x2"} + options, &out),
+            0);
         QVERIFY2(out.contains(warning) == said, qPrintable(out));
     }
 
@@ -451,7 +453,8 @@ private slots:
     void plainFaceResolution() {
         QFETCH(double, scale);
         QFETCH(bool, said);
-        const QString picture = save(QStringLiteral("simples.png"), photo(Officer, scale, 0, false));
+        const QString picture =
+            save(QStringLiteral("simples.png"), photo(Officer, scale, 0, false));
         QString err;
         QCOMPARE(run(quillonExe(),
                      {"--pdf", m_dir.filePath(QStringLiteral("simples.pdf")), picture, "--layout",
@@ -466,36 +469,37 @@ private slots:
     // even one loaded after a frame by hand, is framed on its face;
     // leaving the document mirrors the tiles again as before.
     void documentSheet() {
-        CurrentSheet sheet;
-        sheet.setGeometry(QString(), wholePageA4()); // a file
-        sheet.chooseDocument(documento(QStringLiteral("icao-35x45")));
-        QCOMPARE(sheet.proprio()->papel, QStringLiteral("10x15"));
-        QVERIFY(!sheet.mirror());
+        SheetDocument sheet;
+        sheet.chooseIdDocument(documento(QStringLiteral("icao-35x45")));
+        QCOMPARE(sheet.ownLayoutOn(wholePageA4())->papel, QStringLiteral("10x15")); // a file
+        QVERIFY(!sheet.mirrored());
         PrinterGeometry office = test::geometryWithMargins("escritorio", 18, 36, 18, 36, true);
-        sheet.setGeometry(office.printer, office);
-        QCOMPARE(sheet.proprio()->papel, QStringLiteral("A4"));
+        QCOMPARE(sheet.ownLayoutOn(office)->papel, QStringLiteral("A4"));
         PrinterGeometry photo = office;
+        photo.printer = QStringLiteral("foto");
         PaperGeometry fourBySix;
         fourBySix.size = QSizeF(288, 432);
         fourBySix.printable = QRectF(8.39, 8.39, 288 - 16.78, 432 - 16.78);
         photo.papers << fourBySix;
-        sheet.setGeometry(QStringLiteral("foto"), photo);
-        QCOMPARE(sheet.proprio()->papel, QStringLiteral("10x15"));
+        QCOMPARE(sheet.ownLayoutOn(photo)->papel, QStringLiteral("10x15"));
         // 95.68 x 146.48 mm printable, tiles 35 x 45 with 2 mm between:
         // upright 2 x 3 (72 x 139 mm), turned 2 x 4 (92 x 146 mm): 8.
-        QCOMPARE(sheet.nome(), QStringLiteral("8 fotos icao-35x45 em 10x15"));
+        QCOMPARE(sheet.name(layGrid(sheet, photo)), QStringLiteral("8 fotos icao-35x45 em 10x15"));
 
-        sheet.addPicture(QSize(3000, 4000), QStringLiteral("a.jpg"));
-        QCOMPARE(sheet.frameMode(), Enquadramento::Rosto);
-        sheet.setHandFrame(QRectF(0, 0, 1000, 1000));
-        sheet.setPicture(QSize(3000, 4000), QStringLiteral("b.jpg"));
-        QCOMPARE(sheet.frameMode(), Enquadramento::Rosto);
-        sheet.setFrameMode(Enquadramento::Preencher);
-        QVERIFY(sheet.avisos(0).join(' ').contains(QStringLiteral("enquadrada no rosto")));
+        sheet.addPicture({QStringLiteral("a.jpg"), QSize(3000, 4000), Enquadramento::Preencher});
+        QCOMPARE(sheet.picture(0).frame, Enquadramento::Rosto);
+        sheet.setHandFrame(0, QRectF(0, 0, 1000, 1000));
+        sheet.replacePicture(0, QStringLiteral("b.jpg"), QSize(3000, 4000));
+        QCOMPARE(sheet.picture(0).frame, Enquadramento::Rosto);
+        sheet.setFrame(0, Enquadramento::Preencher);
+        QVERIFY(
+            photoWarnings(sheet, 0, {}).join(' ').contains(QStringLiteral("enquadrada no rosto")));
 
-        sheet.choose(*tamanhoPorNome(u"3x4"));
-        QVERIFY(!sheet.documento());
-        QVERIFY(sheet.mirror());
+        sheet.setMirror(true);
+        QVERIFY(!sheet.mirrored());
+        sheet.chooseLayout(*tamanhoPorNome(u"3x4"));
+        QVERIFY(!sheet.idDocument());
+        QVERIFY(sheet.mirrored());
     }
 
     // Closed eyes and a face turned away, from the landmarks: a frontal
@@ -545,7 +549,7 @@ private slots:
         e.procurado = true;
         e.nivelado = true;
         e.fundo = QString::fromLatin1(QTest::currentDataTag()).contains("blue") ? Fundo::Azul
-                                                                                 : Fundo::Branco;
+                                                                                : Fundo::Branco;
         // A frame putting the head (chin 650 to the estimated skull top) at 34 mm of 45.
         const double top = topoEstimado(face);
         const double height = (face.chin.y() - top) / (34.0 / 45);

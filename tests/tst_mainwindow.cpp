@@ -18,6 +18,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,15 +156,16 @@ class TestMainWindow : public QObject {
     QString m_picture;
     QStringList m_solid; // red 60 x 40, green and blue 40 x 40
 
-    // The letter of each of the window's solid pictures, by its handle.
+    // The letter of each solid picture the job painted, by its handle.
     static QHash<QString, QChar> letters(const Window& win) {
         QHash<QString, QChar> byHandle;
-        for (const Picture& p : win.w->pictures()) {
+        for (auto it = win.platform.painted.cbegin(); it != win.platform.painted.cend(); ++it) {
+            const Picture& p = it.value();
             const QColor c = p.preview().pixelColor(0, 0);
-            byHandle[QString::number(p.handle())] = c.red() > 200     ? 'r'
-                                                    : c.green() > 200 ? 'g'
-                                                    : c.blue() > 200  ? 'b'
-                                                                      : 'q';
+            byHandle[it.key()] = c.red() > 200     ? 'r'
+                                 : c.green() > 200 ? 'g'
+                                 : c.blue() > 200  ? 'b'
+                                                   : 'q';
         }
         return byHandle;
     }
@@ -440,12 +444,15 @@ private slots:
             QVERIFY(lista->item(i)->text().contains(QStringLiteral("Rosto")));
         QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
         // Every tile of every picture framed on its face: none stretched
-        // whole, none the centred square a picture without a face gets.
+        // whole, none the centred square a picture without a face gets;
+        // each cut to the small frame about the face.
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         const QStringList paints = win.platform.callsOf("PaintPicture");
         QCOMPARE(paints.size(), 35);
-        for (const QString& paint : paints)
-            QVERIFY2(paint.contains(" de ") && !paint.endsWith(" 0 40 40"), qPrintable(paint));
+        for (const QString& paint : paints) {
+            const QSize cut = win.platform.painted.value(paint.section(' ', 1, 1)).size();
+            QVERIFY2(cut.width() < 30 && cut.height() < 30, qPrintable(paint));
+        }
     }
 
     // Several files dropped together are added; one dropped takes the
@@ -481,7 +488,7 @@ private slots:
         Window win({"quillon-a", "quillon-b"}, 1);
         QCOMPARE(win.w->windowTitle(), QStringLiteral("Quillon - Ver. 1.3.2_Varnel"));
         QCOMPARE(win.w->size(), QSize(780, 463));
-        QCOMPARE(win.w->currentSheet().tipo(), 1);
+        QCOMPARE(win.w->document().tipo(), 1);
         QCOMPARE(win.w->state().Copias, 1);
         // The twelve, a line, and the entry for one's own layouts.
         QCOMPARE(win.cboTam()->count(), 14);
@@ -547,7 +554,7 @@ private slots:
         QFETCH(bool, enabled);
         Window win;
         win.chooseLayout(name);
-        QCOMPARE(int(win.w->currentSheet().tipo()), code);
+        QCOMPARE(int(win.w->document().tipo()), code);
         QCOMPARE(win.img1()->geometry(), preview);
         QCOMPARE(win.get<QWidget>("Shape1")->geometry(), preview);
         QCOMPARE(win.cmdPrint()->isEnabled(), enabled);
@@ -558,7 +565,7 @@ private slots:
         win.chooseLayout(QStringLiteral("Cart\u00e3o"));
         win.chooseLayout(QStringLiteral("3x4.7"));
         QCOMPARE(win.img1()->geometry(), Landscape);
-        QCOMPARE(int(win.w->currentSheet().tipo()), 3);
+        QCOMPARE(int(win.w->document().tipo()), 3);
         win.chooseLayout(QStringLiteral("3x4"));
         win.chooseLayout(QStringLiteral("3x3"));
         QCOMPARE(win.img1()->geometry(), Square);
@@ -946,8 +953,9 @@ private slots:
             // A second click while the job is on its way sends nothing.
             print->click();
             // The job is followed, and the printer's papers asked again: held here.
-            QTRY_VERIFY(w.findChild<QLabel*>("lblFolha")->text().contains(
-                QStringLiteral("Consultando a impressora quillon-a...")));
+            QTRY_VERIFY(w.findChild<QLabel*>("lblFolha")
+                            ->text()
+                            .contains(QStringLiteral("Consultando a impressora quillon-a...")));
             QVERIFY(!print->isEnabled());
             QTest::keyClick(w.findChild<QLineEdit*>("txtCopias"), Qt::Key_Return);
             platform.gate.release();
@@ -1002,13 +1010,13 @@ private slots:
         next.platform.preferences = first.platform.preferences;
         next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
         QCOMPARE(next.cboTam()->currentText(), QStringLiteral("Cart\u00e3o"));
-        QVERIFY(next.w->currentSheet().chosen());
-        QCOMPARE(int(next.w->currentSheet().tipo()), 7);
+        QVERIFY(next.w->document().chosen());
+        QCOMPARE(int(next.w->document().tipo()), 7);
         QCOMPARE(next.cboEscolhe()->currentText(), QStringLiteral("quillon-b"));
         QCOMPARE(next.platform.current, QStringLiteral("quillon-b"));
         QCOMPARE(next.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
         QCOMPARE(next.get<QComboBox>("cboFundo")->currentText(), QStringLiteral("cinza claro"));
-        QCOMPARE(next.w->currentSheet().fundo(), Fundo::Cinza);
+        QCOMPARE(next.w->document().background(), Fundo::Cinza);
 
         // A layout of one's own edited by hand into nonsense: said, and left out.
         Window edited;
@@ -1025,7 +1033,7 @@ private slots:
         gone.platform.preferences = first.platform.preferences;
         gone.w = std::make_unique<MainWindow>(gone.platform, nullptr, SpoolerCalls::Inline);
         QCOMPARE(gone.cboEscolhe()->currentText(), QStringLiteral("quillon-a"));
-        QVERIFY(gone.w->currentSheet().ready());
+        QVERIFY(gone.w->printers().ready());
     }
 
     // More than 20 copies are asked about first; the box shows four digits whole.
@@ -1097,7 +1105,7 @@ private slots:
         auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
         enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
         emit enquadrar->activated(int(Enquadramento::Preencher));
-        QCOMPARE(win.w->currentSheet().frame(), QRectF(50, 0, 200, 200));
+        QCOMPARE(win.w->frame(), QRectF(50, 0, 200, 200));
         SheetView* big = win.folha();
         const QRectF tile = Window::tileIn(big, 0);
         auto drag = [&](QPoint by) {
@@ -1106,15 +1114,15 @@ private slots:
         };
         drag(QPoint(3, 3));
         QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
-        QCOMPARE(win.w->currentSheet().frame(), QRectF(50, 0, 200, 200));
+        QCOMPARE(win.w->frame(), QRectF(50, 0, 200, 200));
         QCOMPARE(big->sheet().printedTiles(), 5);
         // An eighth of the tile to the right, mirrored: the picture shows
         // the other way round, so the frame moves 25 pixels right.
         QVERIFY(tile.width() / 8 > QApplication::startDragDistance());
         drag(QPoint(int(tile.width() / 8), 0));
         QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
-        QVERIFY2(qAbs(win.w->currentSheet().frame().x() - 75) < 2,
-                 qPrintable(QString::number(win.w->currentSheet().frame().x())));
+        QVERIFY2(qAbs(win.w->frame().x() - 75) < 2,
+                 qPrintable(QString::number(win.w->frame().x())));
     }
 
     void enterInTheLayoutBox() {
@@ -1127,13 +1135,13 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Return);
         };
         type(QStringLiteral("5x5"));
-        QCOMPARE(int(win.w->currentSheet().tipo()), 5);
+        QCOMPARE(int(win.w->document().tipo()), 5);
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("5x5"));
         QCOMPARE(win.get<SheetView>("sheetView")->sheet().tiles.size(), 15);
         type(QStringLiteral("8x8_SB")); // not in the list, but a layout all the same
-        QCOMPARE(int(win.w->currentSheet().tipo()), 13);
+        QCOMPARE(int(win.w->document().tipo()), 13);
         type(QStringLiteral("9x9"));
-        QCOMPARE(int(win.w->currentSheet().tipo()), 13);
+        QCOMPARE(int(win.w->document().tipo()), 13);
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8_SB"));
         QVERIFY(win.platform.callsOf("Print").isEmpty());
 
@@ -1148,7 +1156,7 @@ private slots:
         fresh.cboTam()->lineEdit()->setText(QStringLiteral("nada"));
         QTest::keyClick(fresh.cboTam()->lineEdit(), Qt::Key_Return);
         QCOMPARE(fresh.cboTam()->currentText(), QString());
-        QVERIFY(!fresh.w->currentSheet().chosen());
+        QVERIFY(!fresh.w->document().chosen());
     }
 
     // "Salvar como imagem..." in "Folha" writes the sheet on a file's whole
@@ -1170,8 +1178,8 @@ private slots:
 
         salvar->click();
         QCOMPARE(win.takeError(), QString());
-        QCOMPARE(win.platform.callsOf("ImageOutput"),
-                 QStringList{"ImageOutput " + name + " 300 595x842"});
+        QCOMPARE(win.platform.callsOf("PrintToFile"),
+                 QStringList{"PrintToFile " + name + " 300 595x842"});
         QCOMPARE(win.platform.callsOf("PaintPicture").size(), 35);
         QCOMPARE(win.platform.calls.last(), QStringLiteral("EndDoc"));
         QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(0, 0));
@@ -1179,7 +1187,7 @@ private slots:
 
         win.platform.calls.clear();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QCOMPARE(win.platform.callsOf("ImageOutput"), QStringList());
+        QCOMPARE(win.platform.callsOf("PrintToFile"), QStringList());
         QCOMPARE(win.platform.printedOn.last(), QStringLiteral("quillon-a"));
         QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(18, 36));
 
@@ -1193,9 +1201,9 @@ private slots:
         win.platform.calls.clear();
         salvar->click();
         QCOMPARE(win.takeError(), QString());
-        QCOMPARE(win.platform.callsOf("ImageOutput"),
-                 (QStringList{"ImageOutput " + m_dir.filePath("folha-1.jpg") + " 300 595x842",
-                              "ImageOutput " + m_dir.filePath("folha-2.jpg") + " 300 595x842"}));
+        QCOMPARE(win.platform.callsOf("PrintToFile"),
+                 (QStringList{"PrintToFile " + m_dir.filePath("folha-1.jpg") + " 300 595x842",
+                              "PrintToFile " + m_dir.filePath("folha-2.jpg") + " 300 595x842"}));
         QString letras;
         const QHash<QString, QChar> byHandle = letters(win);
         for (const QString& paint : win.platform.callsOf("PaintPicture"))
@@ -1225,7 +1233,7 @@ private slots:
         QTest::mouseClick(big, Qt::LeftButton, {}, Window::tileIn(big, 0).center().toPoint());
         SheetWindow* folha = win.w->sheetWindow();
         folha->findChild<QCheckBox*>("chkMarcas")->click();
-        QCOMPARE(win.w->currentSheet().sheet().printedTiles(), 5);
+        QCOMPARE(win.w->sheets().first().printedTiles(), 5);
 
         const QString sheet = dir.filePath(QStringLiteral("cliente.json"));
         win.platform.saveAnswers = {sheet};
@@ -1249,16 +1257,25 @@ private slots:
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QCOMPARE(enquadrar->currentIndex(), int(Enquadramento::Preencher));
         QVERIFY(folha->findChild<QCheckBox*>("chkMarcas")->isChecked());
-        const Sheet reopened = win.w->currentSheet().sheet();
+        const Sheet reopened = win.w->sheets().first();
         QCOMPARE(reopened.printedTiles(), 5);
         QVERIFY(!reopened.printed.at(0));
         QVERIFY(!reopened.marks.isEmpty());
 
         // The sheet's first picture gone: named, and the second one opens.
-        FolhaSalva two = leFolha(sheet);
-        two.pictures.prepend(two.pictures.first());
-        two.pictures.first().path = dir.filePath(QStringLiteral("sumiu.png"));
-        gravaFolha(two, sheet);
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            QJsonArray pictures = root["pictures"].toArray();
+            QJsonObject gone = pictures.first().toObject();
+            gone["path"] = dir.filePath(QStringLiteral("sumiu.png"));
+            pictures.prepend(gone);
+            root["pictures"] = pictures;
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(root).toJson());
+        }
         win.w->openFile(m_picture);
         win.chooseLayout(QStringLiteral("3x3"));
         win.platform.openAnswers = {sheet};
@@ -1286,21 +1303,31 @@ private slots:
         auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
         QVERIFY(espelhar->isChecked());
         QCOMPARE(enquadrar->currentText(), QStringLiteral("Esticar"));
-        const QString h = QString::number(win.w->picture().handle());
-        auto firstTile = [&] {
+        const Picture photo = win.w->picture();
+        // The first tile as the job painted it: its call, and how far what it
+        // printed is from the part `frame` of the photo.
+        QString tileCall;
+        auto firstTile = [&](const QRectF& frame) {
             win.platform.calls.clear();
+            win.platform.painted.clear();
             QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-            return win.platform.callsOf("PaintPicture").value(0);
+            tileCall = win.platform.callsOf("PaintPicture").value(0);
+            const Picture painted = win.platform.painted.value(tileCall.section(' ', 1, 1));
+            return test::partDifference(painted.preview(), photo, frame);
         };
-        QCOMPARE(firstTile(), "PaintPicture " + h + " 5103 567 -4536 4536");
+        const QRectF whole(0, 0, 300, 200);
+        QVERIFY(firstTile(whole) < 2);
+        QVERIFY2(tileCall.endsWith(" 5103 567 -4536 4536"), qPrintable(tileCall));
         espelhar->click();
         QCOMPARE(win.platform.preferences.value("espelhar"), QVariant(false));
-        QCOMPARE(firstTile(), "PaintPicture " + h + " 567 567 4536 4536");
+        QVERIFY(firstTile(whole) < 2);
+        QVERIFY2(tileCall.endsWith(" 567 567 4536 4536"), qPrintable(tileCall));
 
-        // The centred square of the 300 x 200 picture.
+        // The centred square of the 300 x 200 picture, no other part.
         enquadrar->setCurrentIndex(1);
         emit enquadrar->activated(1);
-        QCOMPARE(firstTile(), "PaintPicture " + h + " 567 567 4536 4536 de 50 0 200 200");
+        QVERIFY(firstTile(QRectF(50, 0, 200, 200)) < 2);
+        QVERIFY(firstTile(QRectF(0, 0, 200, 200)) > 20);
         QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Recorte centrado"));
 
         // Dragged an eighth of a tile to the right in "Folha": the picture
@@ -1311,10 +1338,9 @@ private slots:
         Window::drag(big, from, from + QPoint(int(tile.width() / 8), 0));
         QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
         QCOMPARE(big->sheet().printedTiles(), 6); // a drag is no click: every tile still prints
-        const QStringList source = firstTile().section(" de ", 1).split(' ');
-        QVERIFY2(qAbs(source.value(0).toDouble() - 25) < 2 && source.value(1) == "0" &&
-                     source.value(2) == "200",
-                 qPrintable(source.join(' ')));
+        QVERIFY(qAbs(win.w->frame().x() - 25) < 2);
+        QVERIFY(firstTile(win.w->frame()) < 2);
+        QVERIFY(firstTile(QRectF(50, 0, 200, 200)) > 5);
 
         // A face: framed on it once the detector, off the window's thread, answers.
         Face face;
@@ -1327,10 +1353,11 @@ private slots:
         QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
         // Eyes 30 above the chin: a head of 61.5, a frame 82 tall, its top
         // 31.57 above the eyes, centred on them.
-        const QStringList framed = firstTile().section(" de ", 1).split(' ');
-        QCOMPARE(framed.value(0).toDouble(), 109.0);
-        QVERIFY(qAbs(framed.value(1).toDouble() - 48.43) < 0.01);
-        QCOMPARE(framed.value(2).toDouble(), 82.0);
+        const QRectF framed = win.w->frame();
+        QCOMPARE(framed.x(), 109.0);
+        QVERIFY(qAbs(framed.y() - 48.43) < 0.01);
+        QCOMPARE(framed.width(), 82.0);
+        QVERIFY(firstTile(framed) < 2);
         QCOMPARE(win.platform.facesSearched, 1);
 
         Window next; // the next run keeps the mirror off
@@ -1481,7 +1508,8 @@ private slots:
         QCOMPARE(resultado->text(),
                  QStringLiteral("1 quadro de 9,5 x 14 cm em 10 x 15 cm (4 x 6 in)"));
         quadro->setText(QStringLiteral("3,5x4,5")); // millimetres, not centimetres
-        QCOMPARE(resultado->text(), QStringLiteral("O quadro deve ter de 10 a 500 mm de cada lado."));
+        QCOMPARE(resultado->text(),
+                 QStringLiteral("O quadro deve ter de 10 a 500 mm de cada lado."));
         quadro->setText(QStringLiteral("grande"));
         QVERIFY(resultado->text().contains(QStringLiteral("milímetros")));
         quadro->setText(QStringLiteral("35x45"));

@@ -37,7 +37,7 @@ private slots:
         PrintState state;
         // Not the tile's proportions: the picture must be stretched, not cropped.
         const Picture picture = Picture::fromImage(quadrants(QSize(300, 200)));
-        imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, t),
+        imprime(platform, state, QStringLiteral("1"), test::sheetOn(platform, t),
                 [&] { return picture; });
 
         // Where the table puts the tiles, worked out by hand.
@@ -62,7 +62,7 @@ private slots:
         ImagePlatform platform(&page, Dpi);
         PrintState state;
         const Picture picture = Picture::fromImage(quadrants());
-        imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, *tamanhoPorCodigo(1)),
+        imprime(platform, state, QStringLiteral("1"), test::sheetOn(platform, *tamanhoPorCodigo(1)),
                 [&] { return picture; });
         QVERIFY(near(page.pixelColor(55, 100), Qt::white, 10));
         QVERIFY(near(page.pixelColor(58, 100), TopRight, 10));

@@ -20,7 +20,7 @@ class TestPrintJob : public QObject {
     // The print button's job for layout `tipo` on the platform's current output.
     void job(Platform& platform, PrintState& state, const QString& copies, quint8 tipo = 1,
              const SheetOptions& options = {}, const QLocale& locale = QLocale::c()) const {
-        imprime(platform, state, copies, folhaDaSaida(platform, *tamanhoPorCodigo(tipo), options),
+        imprime(platform, state, copies, test::sheetOn(platform, *tamanhoPorCodigo(tipo), options),
                 current(), locale);
     }
 
@@ -72,7 +72,7 @@ private slots:
         platform.geometries[QStringLiteral("p")] =
             test::geometryWithMargins(QStringLiteral("p"), 8, 9, 10, 11, printerHasBorderless);
         PrintState state;
-        const Sheet sheet = folhaDaSaida(platform, *tamanhoPorCodigo(tipo));
+        const Sheet sheet = test::sheetOn(platform, *tamanhoPorCodigo(tipo));
         imprime(platform, state, QStringLiteral("1"), sheet, current(), QLocale::c());
         QCOMPARE(platform.papers.size(), 1);
         QCOMPARE(platform.papers.first().borderless, borderless);
@@ -93,7 +93,7 @@ private slots:
         FakePlatform platform;
         PrintState state; // 3x3
         SheetOptions options;
-        options.printed = leQuadros(QStringLiteral("1,35"), *tamanhoPorCodigo(1));
+        options.tilesOff = outrosQuadros({1, 35}, 35);
         options.cutMarks = true;
         job(platform, state, QStringLiteral("1"), 1, options);
         const QString h = QString::number(picture.handle());
@@ -110,7 +110,7 @@ private slots:
                 platform.calls.indexOf(platform.callsOf("PaintPicture").last()));
 
         FakePlatform none;
-        options.printed = QVector<bool>(35, false);
+        options.tilesOff = outrosQuadros({}, 35);
         try {
             job(none, state, QStringLiteral("1"), 1, options);
             QFAIL("a sheet with no tile was printed");
@@ -274,7 +274,7 @@ private slots:
         PrintState state;
         try {
             imprime(platform, state, QStringLiteral("1"),
-                    folhaDaSaida(platform, *tamanhoPorCodigo(1)), [] { return Picture(); });
+                    test::sheetOn(platform, *tamanhoPorCodigo(1)), [] { return Picture(); });
             QFAIL("printed without a picture");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::NoPicture);

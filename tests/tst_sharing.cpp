@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Several pictures on one layout: which picture each tile shows, on how
 // many sheets. No window, no printer.
-#include "currentsheet.h"
 #include "layouts.h"
 #include "sharing.h"
 #include "sheet.h"
+#include "sheetdocument.h"
+#include "sheetplan.h"
 
 #include <QTest>
 
@@ -67,17 +68,8 @@ private slots:
         QFETCH(QStringList, sheets);
         const Tamanho& tamanho = *tamanhoPorNome(layout);
         SheetOptions options;
-        if (!off.isEmpty()) {
-            options.printed = leQuadros(QStringLiteral("1-%1").arg(tamanho.tiles()), tamanho);
-            for (const QString& n : off.split(QLatin1Char(',')))
-                options.printed = [&] {
-                    QVector<bool> printed = options.printed;
-                    const QVector<bool> one = leQuadros(n, tamanho);
-                    for (int i = 0; i < printed.size(); ++i)
-                        printed[i] = printed.at(i) && !one.at(i);
-                    return printed;
-                }();
-        }
+        if (!off.isEmpty())
+            options.tilesOff = *leQuadros(off, tamanho.tiles());
         const Sheet grid = montaFolha(tamanho, wholePageA4(), options);
         const Reparticao r = reparte(grid, counts);
         QStringList got;
@@ -86,39 +78,91 @@ private slots:
         QCOMPARE(got, sheets);
     }
 
-    // The current sheet gives every sheet of the job, each picture with its
+    // The document's sheets: every sheet of the job, each picture with its
     // own frame; one picture alone is the sheet as it always was.
-    void currentSheetPictures() {
-        CurrentSheet current;
-        current.choose(*tamanhoPorNome(u"8x8"));
-        current.addPicture(QSize(300, 200), QStringLiteral("a.jpg"));
-        QCOMPARE(current.sheets().size(), 1);
-        QVERIFY(current.sheet().pictureOf.isEmpty());
-        current.setFrameMode(Enquadramento::Preencher); // a's centred square
-        current.addPicture(QSize(200, 400), QStringLiteral("b.jpg"));
-        QCOMPARE(current.frameMode(), Enquadramento::Preencher); // framed as the last
-        current.setFrameMode(Enquadramento::Esticar);            // b whole
-        current.setCount(0, 4);
-        current.setCount(1, 4);
-        const QVector<Sheet> sheets = current.sheets();
+    void documentPictures() {
+        SheetDocument document;
+        document.chooseLayout(*tamanhoPorNome(u"8x8"));
+        document.addPicture({QStringLiteral("a.jpg"), QSize(300, 200), Enquadramento::Preencher});
+        auto lay = [&] { return laySheets(document, wholePageA4(), framesOf(document, {})); };
+        QCOMPARE(lay().size(), 1);
+        QVERIFY(lay().first().pictureOf.isEmpty());
+        document.addPicture({QStringLiteral("b.jpg"), QSize(200, 400), Enquadramento::Esticar});
+        document.setCount(0, 4);
+        document.setCount(1, 4);
+        const QVector<Sheet> sheets = lay();
         QCOMPARE(sheets.size(), 2);
         QCOMPARE(sheets.at(1).folha, 2);
         QCOMPARE(sheets.at(1).folhas, 2);
         QCOMPARE(inReadingOrder(sheets.at(0), sheets.at(0).pictureOf), QStringLiteral("000011"));
         QCOMPARE(inReadingOrder(sheets.at(1), sheets.at(1).pictureOf), QStringLiteral("11----"));
-        QCOMPARE(sheets.at(1).printedTiles(), 2); // the empty ones print nothing
-        QCOMPARE(sheets.at(0).frameOf(0), QRectF(50, 0, 200, 200));
-        QCOMPARE(sheets.at(0).frameOf(1), QRectF());
+        QCOMPARE(sheets.at(1).printedTiles(), 2);                   // the empty ones print nothing
+        QCOMPARE(sheets.at(0).frameOf(0), QRectF(50, 0, 200, 200)); // a's centred square
+        QCOMPARE(sheets.at(0).frameOf(1), QRectF());                // b whole
         // Moved first, b takes the first tiles; removed, a is alone again.
-        current.movePicture(1, 0);
-        QCOMPARE(current.picturePath(0), QStringLiteral("b.jpg"));
-        QCOMPARE(inReadingOrder(current.sheet(), current.sheet().pictureOf),
-                 QStringLiteral("000011"));
-        QCOMPARE(current.count(0), 4);
-        current.removePicture(0);
-        QCOMPARE(current.pictureCount(), 1);
-        QCOMPARE(current.picturePath(0), QStringLiteral("a.jpg"));
-        QCOMPARE(current.sheets().size(), 1);
+        document.movePicture(1, 0);
+        QCOMPARE(document.picture(0).path, QStringLiteral("b.jpg"));
+        QCOMPARE(inReadingOrder(lay().first(), lay().first().pictureOf), QStringLiteral("000011"));
+        QCOMPARE(document.picture(0).count, 4);
+        document.removePicture(0);
+        QCOMPARE(document.pictureCount(), 1);
+        QCOMPARE(document.picture(0).path, QStringLiteral("a.jpg"));
+        QCOMPARE(lay().size(), 1);
+    }
+
+    // How many sheets a job takes is known from the counts alone, before a
+    // picture is read, and agrees with the sheets laid out; beyond the
+    // limit none is laid out but the first, which says how many.
+    void sheetsNeeded_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QVector<int>>("counts");
+        QTest::addColumn<QString>("off");    // tiles switched off
+        QTest::addColumn<QString>("byHand"); // tile:picture
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("shared equally") << "8x8" << QVector<int>{0, 0, 0} << ""
+                                        << "" << 1;
+        QTest::newRow("counted, one sheet each") << "8x8" << QVector<int>{6, 6} << ""
+                                                 << "" << 2;
+        QTest::newRow("counted, the sharers take what is left") << "8x8" << QVector<int>{4, 0} << ""
+                                                                << "" << 1;
+        QTest::newRow("counted fill the sheet: the sharers get one of their own")
+            << "8x8" << QVector<int>{6, 0} << ""
+            << "" << 2;
+        QTest::newRow("tiles off count") << "8x8" << QVector<int>{5, 5} << "1,2"
+                                         << "" << 3;
+        QTest::newRow("a tile by hand on the first sheet only") << "8x8" << QVector<int>{6, 1} << ""
+                                                                << "1:1" << 2;
+        QTest::newRow("a thousand of a thousand on 3x3") << "3x3" << QVector<int>(1000, 1000) << ""
+                                                         << "" << 28572;
+        QTest::newRow("ten thousand of ten on 8x8") << "8x8" << QVector<int>(10, 1000) << ""
+                                                    << "" << 1667;
+    }
+    void sheetsNeeded() {
+        QFETCH(QString, layout);
+        QFETCH(QVector<int>, counts);
+        QFETCH(QString, off);
+        QFETCH(QString, byHand);
+        QFETCH(int, sheets);
+        SheetDocument document;
+        document.chooseLayout(*tamanhoPorNome(layout));
+        for (int count : counts)
+            document.addPicture({QString(), QSize(100, 100), Enquadramento::Esticar, {}, count});
+        if (!off.isEmpty())
+            document.setTilesOff(*leQuadros(off, document.tamanho().tiles()));
+        if (!byHand.isEmpty())
+            document.giveTile(byHand.section(':', 0, 0).toInt(), byHand.section(':', 1).toInt());
+        const Sheet grid = layGrid(document, wholePageA4());
+        QCOMPARE(quillon::sheetsNeeded(document, grid), sheets);
+        const QVector<Sheet> laid = laySheets(document, wholePageA4(), {});
+        if (sheets <= MaxSheets) {
+            QCOMPARE(laid.size(), sheets);
+            QVERIFY(tooManySheets(laid).isEmpty());
+        } else {
+            QCOMPARE(laid.size(), 1);
+            QCOMPARE(laid.first().folhas, sheets);
+            QCOMPARE(tooManySheets(laid),
+                     QStringLiteral("São %1 folhas: mais de 1000 num trabalho.").arg(sheets));
+        }
     }
 
     // Tiles of the first sheet given a picture by hand in "Folha": outside
@@ -154,28 +198,24 @@ private slots:
         QFETCH(QString, given);
         QFETCH(QString, then);
         QFETCH(QStringList, sheets);
-        CurrentSheet current;
-        current.choose(*tamanhoPorNome(u"8x8"));
-        for (int i = 0; i < counts.size(); ++i) {
-            current.addPicture(QSize(100, 100));
-            current.setCount(i, counts.at(i));
-        }
-        const Sheet grid = current.sheet();
-        auto tile = [&](int reading) { return int(grid.numbers.indexOf(reading)); };
-        const int tileGiven = tile(given.section(':', 0, 0).toInt());
+        SheetDocument document;
+        document.chooseLayout(*tamanhoPorNome(u"8x8"));
+        for (int count : counts)
+            document.addPicture({QString(), QSize(100, 100), Enquadramento::Esticar, {}, count});
+        const int tileGiven = given.section(':', 0, 0).toInt();
         const int picture = given.section(':', 1).toInt();
-        current.giveTile(tileGiven, picture);
+        document.giveTile(tileGiven, picture);
         const QStringList op = then.split(' ');
         if (op.first() == "move")
-            current.movePicture(op.at(1).toInt(), op.at(2).toInt());
+            document.movePicture(op.at(1).toInt(), op.at(2).toInt());
         else if (op.first() == "remove")
-            current.removePicture(op.at(1).toInt());
+            document.removePicture(op.at(1).toInt());
         else if (op.first() == "off")
-            current.toggleTile(tile(op.at(1).toInt()));
+            document.switchTile(op.at(1).toInt());
         else if (op.first() == "again")
-            current.giveTile(tileGiven, picture);
+            document.giveTile(tileGiven, picture);
         QStringList got;
-        for (const Sheet& sheet : current.sheets())
+        for (const Sheet& sheet : laySheets(document, wholePageA4(), {}))
             got << printedInReadingOrder(sheet);
         QCOMPARE(got, sheets);
     }

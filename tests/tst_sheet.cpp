@@ -137,7 +137,7 @@ private slots:
     // tiles at its right and bottom; with the last one switched off, 10.
     void switchedOffTilesAreNotCut() {
         SheetOptions options;
-        options.printed = leQuadros(QStringLiteral("1-34"), *tamanhoPorNome(u"3x3"));
+        options.tilesOff = {35};
         const Sheet sheet = montaFolha(*tamanhoPorNome(u"3x3"), generic(), options);
         QVERIFY(sheet.clipped(34));
         QCOMPARE(sheet.clippedTiles(), 10);
@@ -178,11 +178,13 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QList<int>, numbers);
         const Tamanho& t = *tamanhoPorNome(layout);
-        SheetOptions options;
-        options.printed = leQuadros(list, t);
-        QCOMPARE(options.printed.isEmpty(), numbers.isEmpty());
+        const auto listed = leQuadros(list, t.tiles());
+        QCOMPARE(!listed, numbers.isEmpty());
         if (numbers.isEmpty())
             return;
+        QCOMPARE(*listed, numbers);
+        SheetOptions options;
+        options.tilesOff = outrosQuadros(*listed, t.tiles());
         const Sheet sheet = montaFolha(t, inkTank(), options);
         QList<int> printed;
         for (int i = 0; i < sheet.tiles.size(); ++i)
@@ -246,7 +248,7 @@ private slots:
         SheetOptions options;
         options.cutMarks = true;
         if (!tiles.isEmpty())
-            options.printed = leQuadros(tiles, t);
+            options.tilesOff = outrosQuadros(*leQuadros(tiles, t.tiles()), t.tiles());
         const Sheet sheet = montaFolha(t, printer, options);
         if (marks > 0)
             QCOMPARE(sheet.marks.size(), marks);

@@ -46,7 +46,7 @@ private slots:
         QTRY_VERIFY(cboEscolhe->findText(QStringLiteral("quillon-b")) >= 0);
         cboEscolhe->lineEdit()->setText(QStringLiteral("quillon-b"));
         QTRY_VERIFY(w.spoolerIdle());
-        QCOMPARE(w.currentSheet().printer(), QStringLiteral("quillon-b"));
+        QCOMPARE(w.printers().printer(), QStringLiteral("quillon-b"));
         w.openFile(picture);
         auto* cboTam = w.findChild<QComboBox*>("cboTam");
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("Cart\u00e3o")));

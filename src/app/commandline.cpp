@@ -1,25 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "commandline.h"
 
-#include "currentsheet.h"
 #include "frame.h"
-#include "imagejob.h"
 #include "jobfollower.h"
-
+#include "jobrunner.h"
 #include "layouts.h"
 #include "printjob.h"
 #include "qtplatform.h"
 #include "sheet.h"
-#include "sheetdrawing.h"
 #include "sheetfile.h"
+#include "sheetplan.h"
 #include "sheettext.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QPainter>
-#include <QSaveFile>
-#include <QThread>
 
 #include <cmath>
 #include <optional>
@@ -217,10 +212,6 @@ const QString NewLayoutEntry = QStringLiteral("Novo tamanho...");
 // A number of tiles for one picture: a shop's order of a thousand ID photos
 // at most, and so a job of at most a thousand sheets.
 constexpr int MaxCount = 1000;
-// The finest resolution a page is printed at: the printers' own are kept to
-// 300-600 dpi, a PDF file's pictures are embedded at 600.
-constexpr int FinestDpi = 600;
-
 constexpr int MinPreviewWidth = 100;
 constexpr int MaxPreviewWidth = 10000;
 
@@ -411,18 +402,12 @@ void writeUsageError(QTextStream& err, const UsageError& error) {
     err.flush();
 }
 
-std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& arguments) {
-    auto read = readOptions(arguments);
-    if (auto* error = std::get_if<UsageError>(&read))
-        return *error;
-    const Given& g = std::get<Given>(read);
-    CommandLine c;
-    // Asking for help or the version is never wrong, whatever else is given.
-    if (g.has("help") || g.has("version")) {
-        c.mode = g.has("help") ? Mode::Help : Mode::Version;
-        return c;
-    }
+namespace {
 
+using Usage = std::optional<UsageError>;
+
+// The mode the options choose: at most one; --save-sheet alone only keeps the sheet.
+Usage readMode(const Given& g, CommandLine& c) {
     int chosen = 0;
     for (auto it = g.values.keyBegin(); it != g.values.keyEnd(); ++it)
         if ((*it)->chooses != Mode::Window) {
@@ -432,10 +417,13 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     if (chosen > 1)
         return UsageError{QStringLiteral("escolha só uma de %1.")
                               .arg(spoken(modeOptions(AllModes), QStringLiteral("e")))};
-    // --save-sheet alone only keeps the sheet.
     if (chosen == 0 && g.has("save-sheet"))
         c.mode = Mode::SaveSheet;
-    // Each option goes with the modes of its row, in the table's order.
+    return std::nullopt;
+}
+
+// Each option goes with the modes of its row, and with what its row needs, in the table's order.
+Usage checkCompanions(const Given& g, const CommandLine& c) {
     for (const auto& o : optionTable) {
         if (!g.values.contains(&o))
             continue;
@@ -457,66 +445,72 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     for (const char* option : {"paper", "upright"})
         if (g.has(option) && !g.has("tile") && !g.has("id"))
             return UsageError{QStringLiteral("%1 vai com --tile ou --id.").arg(dashed(option))};
+    return std::nullopt;
+}
 
-    c.printer = g.value("printer");
-    c.wait = g.has("wait");
-    switch (c.mode) {
-    case Mode::Window:
-        if (g.positional.size() > 1)
-            return UsageError{QStringLiteral("dê no máximo uma imagem para abrir.")};
-        c.picture = g.positional.value(0);
-        return c;
-    case Mode::SaveLayout:
-    case Mode::DeleteLayout: {
-        if (const auto error = noneLeft(g))
-            return *error;
-        const bool saving = c.mode == Mode::SaveLayout;
-        c.layout = g.value(saving ? "save-layout" : "delete-layout").trimmed();
-        if (c.layout.isEmpty() || c.layout.contains(QLatin1Char('\t')))
-            return UsageError{QStringLiteral("dê um nome ao tamanho.")};
-        if (tamanhoPorNome(c.layout))
-            return UsageError{
-                saving ? QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre; escolha "
-                                        "outro nome.")
-                             .arg(c.layout)
-                       : QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre, que não "
-                                        "podem ser apagados; só os tamanhos próprios podem.")
-                             .arg(c.layout)};
-        if (!saving)
-            return c;
-        if (c.layout.compare(NewLayoutEntry, Qt::CaseInsensitive) == 0)
-            return UsageError{QStringLiteral("\u201c%1\u201d é a entrada da janela que cria "
-                                             "tamanhos; escolha outro nome.")
-                                  .arg(c.layout)};
-        if (!g.has("tile"))
-            return UsageError{QStringLiteral("--save-layout pede --tile LxA.")};
-        auto own = readOwnLayout(g, c.layout);
-        if (auto* error = std::get_if<UsageError>(&own))
-            return *error;
-        c.proprio = std::get<TamanhoProprio>(own);
-        return c;
-    }
-    case Mode::SetOffset: {
-        if (const auto error = noneLeft(g))
-            return *error;
-        c.printer = g.offset.at(0);
-        const auto dx = leMilimetros(g.offset.at(1));
-        const auto dy = leMilimetros(g.offset.at(2));
-        if (!dx || !dy)
-            return UsageError{
-                QStringLiteral("--set-offset: DX e DY devem ser números em mm (ex.: 1,5 -0,5).")};
-        c.offsetX = *dx;
-        c.offsetY = *dy;
-        return c;
-    }
-    case Mode::Calibration:
-    case Mode::ListLayouts:
-    case Mode::ListPrinters:
-    case Mode::ListIds:
-        if (const auto error = noneLeft(g))
-            return *error;
-        return c;
-    case Mode::Print:
+// --save-layout and --delete-layout: a name that is one's own, and for saving its sizes.
+Usage readLayoutName(const Given& g, CommandLine& c) {
+    if (const auto error = noneLeft(g))
+        return error;
+    const bool saving = c.mode == Mode::SaveLayout;
+    c.layout = g.value(saving ? "save-layout" : "delete-layout").trimmed();
+    if (c.layout.isEmpty() || c.layout.contains(QLatin1Char('\t')))
+        return UsageError{QStringLiteral("dê um nome ao tamanho.")};
+    if (tamanhoPorNome(c.layout))
+        return UsageError{
+            saving ? QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre; escolha "
+                                    "outro nome.")
+                         .arg(c.layout)
+                   : QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre, que não "
+                                    "podem ser apagados; só os tamanhos próprios podem.")
+                         .arg(c.layout)};
+    if (!saving)
+        return std::nullopt;
+    if (c.layout.compare(NewLayoutEntry, Qt::CaseInsensitive) == 0)
+        return UsageError{QStringLiteral("\u201c%1\u201d é a entrada da janela que cria "
+                                         "tamanhos; escolha outro nome.")
+                              .arg(c.layout)};
+    if (!g.has("tile"))
+        return UsageError{QStringLiteral("--save-layout pede --tile LxA.")};
+    auto own = readOwnLayout(g, c.layout);
+    if (auto* error = std::get_if<UsageError>(&own))
+        return *error;
+    c.proprio = std::get<TamanhoProprio>(own);
+    return std::nullopt;
+}
+
+Usage readOffset(const Given& g, CommandLine& c) {
+    if (const auto error = noneLeft(g))
+        return error;
+    c.printer = g.offset.at(0);
+    const auto dx = leMilimetros(g.offset.at(1));
+    const auto dy = leMilimetros(g.offset.at(2));
+    if (!dx || !dy)
+        return UsageError{
+            QStringLiteral("--set-offset: DX e DY devem ser números em mm (ex.: 1,5 -0,5).")};
+    c.offsetX = *dx;
+    c.offsetY = *dy;
+    return std::nullopt;
+}
+
+// A number option within bounds, said as "--dpi deve ser um número de 100 a 1200.".
+Usage readNumber(const Given& g, const char* option, int lo, int hi, int& value) {
+    if (!g.has(option))
+        return std::nullopt;
+    bool ok = false;
+    value = g.value(option).toInt(&ok);
+    if (!ok || value < lo || value > hi)
+        return UsageError{QStringLiteral("%1 deve ser um número de %2 a %3.")
+                              .arg(dashed(option))
+                              .arg(lo)
+                              .arg(hi)};
+    return std::nullopt;
+}
+
+// What a sheet mode prints, writes or draws: its pictures (or a saved
+// sheet), its output file, and the copies read before anything is asked.
+Usage readOutput(const Given& g, CommandLine& c) {
+    if (c.mode == Mode::Print) {
         c.picture = g.value("print");
         // More pictures may follow the first: they share the sheet.
         c.pictures = QStringList{c.picture} + g.positional;
@@ -526,72 +520,51 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
             return UsageError{
                 QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(c.picture)};
         if (g.has("copies")) {
-            // Read now, before the spooler is asked or the picture loaded.
             try {
                 c.copies = converteCopias(g.value("copies"), copiesLocale());
             } catch (const RuntimeError& error) {
                 return UsageError{QStringLiteral("--copies: %1").arg(error.detail())};
             }
         }
-        break;
-    case Mode::Pdf:
-    case Mode::Preview:
-    case Mode::Image:
-    case Mode::SaveSheet:
-    case Mode::Check: {
-        const char* option = c.mode == Mode::Pdf       ? "pdf"
-                             : c.mode == Mode::Preview ? "preview"
-                             : c.mode == Mode::Image   ? "image"
-                             : c.mode == Mode::Check   ? "check"
-                                                       : "save-sheet";
-        const QString name = dashed(option);
-        if (g.positional.isEmpty() && !g.has("sheet"))
-            return UsageError{QStringLiteral("%1 pede uma imagem.").arg(name)};
-        c.picture = g.positional.value(0);
-        c.pictures = g.positional;
-        c.output = g.value(option);
-        if (c.mode == Mode::Image && !imageFileFormat(c.output))
-            return UsageError{QStringLiteral("--image: \u201c%1\u201d deve terminar em .jpg, "
-                                             ".jpeg, .png, .tif ou .tiff.")
-                                  .arg(c.output)};
-        if (g.has("dpi")) {
-            bool ok = false;
-            c.dpi = g.value("dpi").toInt(&ok);
-            if (!ok || c.dpi < MinImageDpi || c.dpi > MaxImageDpi)
-                return UsageError{QStringLiteral("--dpi deve ser um número de %1 a %2.")
-                                      .arg(MinImageDpi)
-                                      .arg(MaxImageDpi)};
-        }
-        if (g.has("width")) {
-            bool ok = false;
-            c.width = g.value("width").toInt(&ok);
-            if (!ok || c.width < MinPreviewWidth || c.width > MaxPreviewWidth)
-                return UsageError{QStringLiteral("--width deve ser um número de %1 a %2.")
-                                      .arg(MinPreviewWidth)
-                                      .arg(MaxPreviewWidth)};
-        }
-        break;
+        return std::nullopt;
     }
-    case Mode::Help:
-    case Mode::Version:
-        return c;
-    }
-    c.saveSheet = g.value("save-sheet");
-    if (g.has("sheet")) {
-        // The saved sheet says all that makes the sheet; nothing on the line may say it twice.
-        c.sheetFile = g.value("sheet");
-        if (!g.positional.isEmpty())
-            return UsageError{
-                QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(g.positional.first())};
-        for (const char* option : {"layout", "tile", "id", "tiles", "count", "cut-marks", "frame",
-                                   "no-mirror", "no-level", "background"})
-            if (g.has(option))
-                return UsageError{QStringLiteral("%1 não vai com --sheet: a folha salva já o diz.")
-                                      .arg(dashed(option))};
-        c.pictures.clear();
-        c.picture.clear();
-        return c;
-    }
+    const char* option = c.mode == Mode::Pdf       ? "pdf"
+                         : c.mode == Mode::Preview ? "preview"
+                         : c.mode == Mode::Image   ? "image"
+                         : c.mode == Mode::Check   ? "check"
+                                                   : "save-sheet";
+    if (g.positional.isEmpty() && !g.has("sheet"))
+        return UsageError{QStringLiteral("%1 pede uma imagem.").arg(dashed(option))};
+    c.picture = g.positional.value(0);
+    c.pictures = g.positional;
+    c.output = g.value(option);
+    if (c.mode == Mode::Image && !imageFileFormat(c.output))
+        return UsageError{QStringLiteral("--image: \u201c%1\u201d deve terminar em .jpg, "
+                                         ".jpeg, .png, .tif ou .tiff.")
+                              .arg(c.output)};
+    if (const auto error = readNumber(g, "dpi", MinImageDpi, MaxImageDpi, c.dpi))
+        return error;
+    return readNumber(g, "width", MinPreviewWidth, MaxPreviewWidth, c.width);
+}
+
+// The saved sheet says all that makes the sheet; nothing on the line may say it twice.
+Usage readSheetFileOption(const Given& g, CommandLine& c) {
+    c.sheetFile = g.value("sheet");
+    if (!g.positional.isEmpty())
+        return UsageError{
+            QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(g.positional.first())};
+    for (const char* option : {"layout", "tile", "id", "tiles", "count", "cut-marks", "frame",
+                               "no-mirror", "no-level", "background"})
+        if (g.has(option))
+            return UsageError{QStringLiteral("%1 não vai com --sheet: a folha salva já o diz.")
+                                  .arg(dashed(option))};
+    c.pictures.clear();
+    c.picture.clear();
+    return std::nullopt;
+}
+
+// The layout: a table's or a saved one's name, sizes of one's own, or an ID document's.
+Usage readLayout(const Given& g, CommandLine& c) {
     if (g.has("tile")) {
         auto own = readOwnLayout(g, QStringLiteral("--tile"));
         if (auto* error = std::get_if<UsageError>(&own))
@@ -616,7 +589,11 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         return UsageError{QStringLiteral("falta --layout (ou --tile, ou --id).")};
     }
     c.layout = g.value("layout");
-    const Tamanho* tamanho = c.proprio ? nullptr : tamanhoPorNome(c.layout);
+    return std::nullopt;
+}
+
+// How the pictures go into the tiles: the frame, the background, the counts, the tiles.
+Usage readFraming(const Given& g, CommandLine& c) {
     c.cutMarks = g.has("cut-marks");
     c.mirror = !g.has("no-mirror");
     if (g.has("frame")) {
@@ -661,7 +638,9 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     if (g.has("tiles")) {
         c.tiles = g.value("tiles");
         // One's own layout has as many tiles as fit: its list is read with the sheet.
-        if (tamanho && leQuadros(c.tiles, *tamanho).isEmpty())
+        const Tamanho* tamanho =
+            c.proprio || !c.documento.isEmpty() ? nullptr : tamanhoPorNome(c.layout);
+        if (tamanho && !leQuadros(c.tiles, tamanho->tiles()))
             return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
                                              "de 1 a %2 (ex.: 1-7,15).")
                                   .arg(c.tiles)
@@ -669,6 +648,69 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
         if (!tamanho && c.tiles.trimmed().isEmpty())
             return UsageError{QStringLiteral("--tiles: a lista está vazia.")};
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& arguments) {
+    auto read = readOptions(arguments);
+    if (auto* error = std::get_if<UsageError>(&read))
+        return *error;
+    const Given& g = std::get<Given>(read);
+    CommandLine c;
+    // Asking for help or the version is never wrong, whatever else is given.
+    if (g.has("help") || g.has("version")) {
+        c.mode = g.has("help") ? Mode::Help : Mode::Version;
+        return c;
+    }
+    if (const auto error = readMode(g, c))
+        return *error;
+    if (const auto error = checkCompanions(g, c))
+        return *error;
+    c.printer = g.value("printer");
+    c.wait = g.has("wait");
+    std::optional<UsageError> error;
+    switch (c.mode) {
+    case Mode::Window:
+        if (g.positional.size() > 1)
+            return UsageError{QStringLiteral("dê no máximo uma imagem para abrir.")};
+        c.picture = g.positional.value(0);
+        return c;
+    case Mode::SaveLayout:
+    case Mode::DeleteLayout:
+        error = readLayoutName(g, c);
+        break;
+    case Mode::SetOffset:
+        error = readOffset(g, c);
+        break;
+    case Mode::Calibration:
+    case Mode::ListLayouts:
+    case Mode::ListPrinters:
+    case Mode::ListIds:
+        error = noneLeft(g);
+        break;
+    case Mode::Print:
+    case Mode::Pdf:
+    case Mode::Preview:
+    case Mode::Image:
+    case Mode::SaveSheet:
+    case Mode::Check:
+        c.saveSheet = g.value("save-sheet");
+        error = readOutput(g, c);
+        if (!error && g.has("sheet"))
+            error = readSheetFileOption(g, c);
+        else if (!error)
+            error = readLayout(g, c);
+        if (!error && !g.has("sheet"))
+            error = readFraming(g, c);
+        break;
+    case Mode::Help:
+    case Mode::Version:
+        break;
+    }
+    if (error)
+        return *error;
     return c;
 }
 
@@ -700,31 +742,25 @@ QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err) {
     return usable;
 }
 
-// Printed (or drawn) all the same: the positions are the layout's, and the user decides.
-void warn(QTextStream& err, const Sheet& sheet) {
-    for (const QString& aviso : avisos(sheet))
-        err << aviso << ".\n";
-    err.flush();
+void say(QTextStream& stream, const QStringList& lines) {
+    for (const QString& line : lines)
+        stream << line << '\n';
+    stream.flush();
 }
 
-// The papers the sheet is laid on: a file's whole page for --pdf, the
-// chosen (or current) printer's otherwise. --preview with no printer named
-// draws on the whole paper, as for a file, when there is no printer or no
-// spooler to ask: its paper needs none.
+// The papers the sheet is laid on: a file's whole page for --pdf, --image,
+// --save-sheet and --check (a lab's printer, or a printer chosen later, is
+// not ours to ask); the chosen (or current) printer's otherwise. --preview
+// with no printer named draws on the whole paper, as for a file, when
+// there is no printer or no spooler to ask: its paper needs none.
 PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStream& err) {
-    if (c.mode == CommandLine::Mode::Pdf) {
-        platform.setPdfOutput(c.output);
-        return platform.outputGeometry();
-    }
-    // A picture for a lab is a file's page, as a PDF is: no printer is
-    // asked; nor for a sheet only saved, to be printed on any printer later.
-    if (c.mode == CommandLine::Mode::Image || c.mode == CommandLine::Mode::SaveSheet ||
-        c.mode == CommandLine::Mode::Check)
+    if (c.mode == Mode::Pdf || c.mode == Mode::Image || c.mode == Mode::SaveSheet ||
+        c.mode == Mode::Check)
         return wholePageA4();
     if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
-    if (c.mode == CommandLine::Mode::Print)
-        return platform.outputGeometry();
+    if (c.mode == Mode::Print)
+        return geometriaAtual(platform);
     QString printer;
     try {
         printer = platform.currentPrinterName();
@@ -732,379 +768,210 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
         QString why = error.detail();
         if (why.endsWith(QLatin1Char('.')))
             why.chop(1);
-        err << QStringLiteral("Aviso: nenhuma impressora consultada (%1): a folha é desenhada no "
-                              "papel inteiro, como num arquivo.")
-                   .arg(why)
-            << '\n';
-        err.flush();
+        say(err, {QStringLiteral("Aviso: nenhuma impressora consultada (%1): a folha é desenhada "
+                                 "no papel inteiro, como num arquivo.")
+                      .arg(why)});
         return wholePageA4();
     }
     if (printer.isEmpty()) {
-        err << QStringLiteral("Aviso: nenhuma impressora instalada: a folha é desenhada no papel "
-                              "inteiro, como num arquivo.")
-            << '\n';
-        err.flush();
+        say(err, {QStringLiteral("Aviso: nenhuma impressora instalada: a folha é desenhada no "
+                                 "papel inteiro, como num arquivo.")});
         return wholePageA4();
     }
     return platform.printerGeometry(printer);
 }
 
-// The sheet drawn as it will print, on an A4 paper `width` pixels wide,
-// written beside the file and renamed over it once whole.
-void writePreview(const QString& path, const Sheet& sheet, const QVector<Picture>& pictures,
-                  int width) {
-    // The sheet's own paper, `width` pixels wide: A4, or 10 x 15, ...
-    const QSize size(width, int(std::lround(width * sheet.papel.height() / sheet.papel.width())));
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull())
-        throw RuntimeError(ErrorCode::PathFileAccess,
-                           QStringLiteral("%1: não há memória para o desenho.").arg(path));
-    const QRectF paper(QPointF(0, 0), QSizeF(size));
-    QPainter painter(&image);
-    const QSize tile = tilePixels(sheet, paper);
-    // Each picture's frame, already cut out at the tile's pixels.
-    QVector<QImage> tiles;
-    for (int i = 0; i < pictures.size(); ++i) {
-        const QImage part = pictures.at(i).part(sheet.frameOf(i), tile);
-        tiles << tileImage(part, part.size(), QRectF(), sheet.mirror, tile);
-    }
-    drawSheet(painter, paper, sheet, tiles);
-    painter.end();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        throw RuntimeError(ErrorCode::PathFileAccess,
-                           QStringLiteral("%1: %2").arg(path, file.errorString()));
-}
-
-QString mm(double points) {
-    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    return pt.toString(points / PointsPerMm, 'f', 1);
-}
-
-// One line a document: its code, its name, and what its rule measures.
-void listDocuments(QTextStream& out) {
-    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    const auto n = [](double mm) { return pt.toString(mm, 'f', std::fmod(mm, 1) == 0 ? 0 : 1); };
-    for (const Documento& d : documentos()) {
-        out << d.codigo << " \u2014 " << d.nome << ": "
-            << QStringLiteral("%1 x %2 mm; cabeça de %3 a %4 mm, do queixo ao alto %5")
-                   .arg(n(d.larguraMm), n(d.alturaMm), n(d.cabecaMinMm), n(d.cabecaMaxMm),
-                        d.comCabelo ? QStringLiteral("do cabelo")
-                                    : QStringLiteral("do crânio (sem o cabelo)"));
-        if (d.temOlhos())
-            out << QStringLiteral("; olhos de %1 a %2 mm acima da borda de baixo")
-                       .arg(n(d.olhosMinMm), n(d.olhosMaxMm));
-        out << QStringLiteral("; fundo %1").arg(d.fundo) << '\n';
-    }
-}
-
-// One line a printer: its A4 margins and whether it prints borderless A4;
-// below it, indented, what stops it printing, in the window's words.
-void listPrinters(QtPlatform& platform, QTextStream& out) {
-    const QStringList names = platform.printerNames();
-    const QString current = platform.currentPrinterName();
-    for (const QString& name : names) {
-        out << (name == current ? "* " : "  ") << name << " \u2014 ";
-        QString problema;
-        try {
-            const PrinterGeometry g = platform.printerGeometry(name);
-            const QSizeF& size = g.a4.size;
-            const QRectF& p = g.a4.printable;
-            if (g.a4Missing) {
-                // A photo printer: the named papers it has, matched as a sheet's paper is.
-                QStringList papeis;
-                for (const NamedPaper& named : namedPapers) {
-                    const QSizeF size(named.width, named.height);
-                    if (papelNominal(g.papers, size, false) || papelNominal(g.papers, size, true))
-                        papeis << QString::fromUtf8(named.usual);
-                }
-                out << QStringLiteral("sem papel A4; papéis: %1")
-                           .arg(papeis.isEmpty() ? QStringLiteral("nenhum dos conhecidos")
-                                                 : papeis.join(QStringLiteral(", ")));
-            } else
-                out << QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
-                                      "direita, %4 mm embaixo; %5")
-                           .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
-                                mm(size.height() - p.bottom()),
-                                g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
-                                               : QStringLiteral("sem A4 sem bordas"));
-            if (g.defaultBorderless)
-                out << QStringLiteral(" (o padrão da impressora)");
-            if (!g.offsetMm.isNull())
-                out << QStringLiteral("; ajuste X %1 mm, Y %2 mm")
-                           .arg(milimetrosComSinal(g.offsetMm.x()),
-                                milimetrosComSinal(g.offsetMm.y()));
-            problema = problemaDaImpressora(g.status);
-        } catch (const RuntimeError& error) {
-            out << error.detail();
-        }
-        out << '\n';
-        if (!problema.isEmpty())
-            out << "    " << problema << ".\n";
-    }
-}
-
-// The face the selected picture's tiles are framed on, and the picture
-// made ready for an ID photo as the sheet asks: the picture that prints.
-// A face not found, or a detector that cannot run, leaves the centred crop,
-// and says so.
-Picture searchFace(CurrentSheet& current, QtPlatform& platform, const Picture& picture,
-                   QTextStream& err) {
-    Picture printed = picture;
-    try {
-        const auto face = platform.findFace(picture);
-        if (face) {
-            const Retrato retrato = platform.retrata(picture, *face, current.retoque());
-            current.setRetrato(current.selectedPicture(), retrato);
-            printed = retrato.picture;
-        } else {
-            current.setFace(face);
-            err << "Aviso: nenhum rosto encontrado: recorte centrado.\n";
-        }
-    } catch (const RuntimeError& error) {
-        current.setFace(std::nullopt, error.detail());
-        err << "Aviso: rosto não procurado (" << error.detail() << "): recorte centrado.\n";
-    }
-    err.flush();
-    return printed;
-}
-
-// What a desk would refuse in each picture of a document's sheet.
-QStringList avisosDasFotos(const CurrentSheet& current) {
-    QStringList lines;
-    for (int i = 0; i < current.pictureCount(); ++i)
-        for (const QString& aviso : current.avisos(i))
-            lines << (current.pictureCount() > 1
-                          ? QStringLiteral("%1: %2").arg(
-                                QFileInfo(current.picturePath(i)).fileName(), aviso)
-                          : aviso);
-    return lines;
-}
-
-// Follows the job just sent through the window's own follower, once a
-// second (first after 200 ms: a small job on an idle printer has often
-// ended by then), saying each new line, until the follower decides: the
-// exit code of its outcome. A job that failed is an error with its line.
-int followJob(QtPlatform& platform, const FollowedJob& job, QTextStream& out) {
-    JobFollower follower(1);
-    follower.follow(job);
-    QString said;
-    for (int wait = 200;; wait = 1000) {
-        QThread::msleep(wait);
-        for (const FollowedJob& due : follower.toAsk())
-            follower.take(due.id, askJob(platform, due));
-        const JobFollower::Job& followed = follower.jobs().constFirst();
-        if (followed.outcome == JobOutcome::Failed)
-            throw RuntimeError(ErrorCode::PrinterError, followed.line);
-        if (followed.line != said) {
-            out << followed.line << '\n';
-            out.flush();
-            said = followed.line;
-        }
-        if (followed.outcome != JobOutcome::Following)
-            return exitCode(followed.outcome);
-    }
-}
-
-// Prints, writes or draws the sheet. A frame by numbers that leaves the
-// picture is a usage error, known only once the picture is read.
-std::optional<UsageError> runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out,
-                                   QTextStream& err, int& exitCode) {
-    using Mode = CommandLine::Mode;
-    // A saved sheet: refused whole when damaged, and when a picture is gone
-    // or has changed, before anything is asked, read or written.
-    std::optional<FolhaSalva> saved;
-    if (!c.sheetFile.isEmpty()) {
-        try {
-            saved = leFolha(c.sheetFile);
-        } catch (const RuntimeError& error) {
-            return UsageError{QStringLiteral("--sheet: %1").arg(error.detail())};
-        }
-        for (const FolhaImagem& imagem : saved->pictures)
-            if (const QString why = problemaDaImagem(imagem); !why.isEmpty())
-                throw RuntimeError(ErrorCode::InvalidPicture, why);
-    }
-    // A table's layout, one given by its sizes, or one the user saved.
-    const bool documento = !c.documento.isEmpty();
-    const Tamanho* tamanho = c.proprio || saved || documento ? nullptr : tamanhoPorNome(c.layout);
-    std::optional<TamanhoProprio> proprio = c.proprio;
-    if (!tamanho && !proprio && !saved && !documento) {
+// The document the options ask for: its layout (a table's, a saved one's, one
+// given by its sizes, or an ID document's), its pictures framed alike, in the
+// order given, and the mirror, cut marks and background.
+std::variant<SheetDocument, UsageError> documentOf(const CommandLine& c, QtPlatform& platform,
+                                                   QTextStream& err) {
+    SheetDocument document;
+    if (c.proprio) {
+        document.chooseOwnLayout(*c.proprio);
+    } else if (!c.documento.isEmpty()) {
+        document.chooseIdDocument(documento(c.documento), c.paper, c.upright);
+        document.setLevel(c.nivelar);
+    } else if (const Tamanho* tamanho = tamanhoPorNome(c.layout)) {
+        document.chooseLayout(*tamanho);
+    } else {
+        std::optional<TamanhoProprio> saved;
         for (const TamanhoProprio& t : usableLayouts(platform, err))
             if (t.nome == c.layout)
-                proprio = t;
-        if (!proprio)
+                saved = t;
+        if (!saved)
             return UsageError{
                 QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
                     .arg(c.layout)};
+        document.chooseOwnLayout(*saved);
     }
-    // The same current sheet the window prints, chosen as the user would there.
-    CurrentSheet current;
-    if (proprio)
-        current.chooseOwn(*proprio);
-    else if (tamanho)
-        current.choose(*tamanho);
-    current.setCutMarks(c.cutMarks);
-    current.setMirror(c.mirror);
-    current.setFundo(c.fundo);
-    const PrinterGeometry geometry = outputFor(c, platform, err);
-    current.setGeometry(geometry.printer, geometry);
-    if (documento) {
-        current.chooseDocument(quillon::documento(c.documento), c.paper, c.upright);
-        current.setNivelar(c.nivelar);
-    }
-    // The saved sheet laid on this printer's paper, its tiles switched off among them.
-    if (saved)
-        aplicaFolha(*saved, current);
-    if (!c.tiles.isEmpty()) {
-        const Sheet grid = current.sheet();
-        const QVector<bool> printed = leQuadros(c.tiles, grid);
-        if (printed.isEmpty() && grid.tiles.size() > 0)
-            return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
-                                             "de 1 a %2 (ex.: 1-7,15).")
-                                  .arg(c.tiles)
-                                  .arg(grid.tiles.size())};
-        for (int i = 0; i < printed.size(); ++i)
-            if (!printed.at(i))
-                current.toggleTile(i);
-    }
+    document.setCutMarks(c.cutMarks);
+    document.setMirror(c.mirror);
+    document.setBackground(c.fundo);
     const FrameChoice choice = *leEnquadramento(c.frame);
-    // The detector's models load while the pictures do.
-    if (choice.mode == Enquadramento::Rosto ||
-        (saved &&
-         std::any_of(saved->pictures.begin(), saved->pictures.end(), [](const FolhaImagem& imagem) {
-             return imagem.mode == Enquadramento::Rosto;
-         })))
-        platform.prepareFaceSearch();
-    QVector<Picture> pictures;
-    if (saved) {
-        // Each picture framed as saved; a face is looked for again.
-        for (int i = 0; i < saved->pictures.size(); ++i) {
-            const FolhaImagem& imagem = saved->pictures.at(i);
-            const Picture picture = platform.loadPicture(imagem.path);
-            if (const QString why = problemaDaImagem(imagem, picture.size()); !why.isEmpty())
-                throw RuntimeError(ErrorCode::InvalidPicture, why);
-            current.selectPicture(i);
-            if (imagem.mode == Enquadramento::Rosto && !current.sheet().tiles.isEmpty())
-                pictures << searchFace(current, platform, picture, err);
-            else
-                pictures << picture;
-        }
-        current.selectPicture(0);
-    }
-    // Every picture framed alike, in the order given; the first one is
-    // the sheet's picture when it has only one.
-    const bool reduce = c.pictures.size() > 1 && c.mode != Mode::Image;
     for (int i = 0; i < c.pictures.size(); ++i) {
-        Picture picture = platform.loadPicture(c.pictures.at(i));
-        if (choice.mode == Enquadramento::Manual &&
-            !QRectF(QPointF(), QSizeF(picture.size())).contains(choice.rect))
+        SheetPicture picture;
+        picture.path = c.pictures.at(i);
+        picture.count = c.counts.value(i);
+        const int index = document.addPicture(picture);
+        // As asked, an ID document's photos too: the desk judges what was asked.
+        if (choice.mode == Enquadramento::Manual)
+            document.setHandFrame(index, choice.rect);
+        else
+            document.setFrame(index, choice.mode);
+    }
+    return document;
+}
+
+// --tiles: only those, counted on the sheet as it lies on this printer's paper.
+Usage applyTiles(const CommandLine& c, SheetDocument& document, const PrinterGeometry& printer) {
+    if (c.tiles.isEmpty())
+        return std::nullopt;
+    const int count = int(layGrid(document, printer).tiles.size());
+    const auto listed = leQuadros(c.tiles, count);
+    if (!listed && count > 0)
+        return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
+                                         "de 1 a %2 (ex.: 1-7,15).")
+                              .arg(c.tiles)
+                              .arg(count)};
+    document.setTilesOff(outrosQuadros(listed.value_or(QVector<int>()), count));
+    return std::nullopt;
+}
+
+// The sheet file, refused whole when damaged, and when a picture is gone or
+// has changed, before anything is asked, read or written.
+std::variant<SheetDocument, UsageError> savedDocument(const CommandLine& c) {
+    SheetDocument document;
+    try {
+        document = readSheetFile(c.sheetFile);
+    } catch (const RuntimeError& error) {
+        return UsageError{QStringLiteral("--sheet: %1").arg(error.detail())};
+    }
+    for (const SheetPicture& picture : document.pictures())
+        checkPicture(picture);
+    return document;
+}
+
+// Reads each picture of the job in turn and lets it go once its tiles have
+// what they print: read (whole when its face is looked for), checked against
+// the saved sheet, prepared as the document asks. What the desk would refuse
+// of each is collected in `desk`. A frame by numbers that leaves the picture
+// is a usage error, known only once the picture is read.
+Usage readPictures(const CommandLine& c, QtPlatform& platform, JobBuilder& job, bool saved,
+                   QTextStream& err, QStringList& desk) {
+    const int count = job.document().pictureCount();
+    // A sheet only kept looks for no face: the file keeps how each is framed.
+    const auto face = [&](int i) {
+        return c.mode != Mode::SaveSheet && needsFace(job.document(), i);
+    };
+    // The detector's models load while the first picture does.
+    for (int i = 0; i < count; ++i)
+        if (face(i)) {
+            platform.prepareFaces();
+            break;
+        }
+    for (int i = 0; i < count; ++i) {
+        const SheetPicture p = job.document().picture(i);
+        const Picture picture = platform.loadPicture(p.path, face(i) ? Kept::Whole : Kept::Reduced);
+        if (saved)
+            checkPicture(p, picture.size());
+        else if (p.frame == Enquadramento::Manual &&
+                 !QRectF(QPointF(), QSizeF(picture.size())).contains(p.hand))
             return UsageError{
                 QStringLiteral("--frame: %1 sai da imagem%2, que tem %3 x %4 pixels.")
-                    .arg(c.frame, c.pictures.size() > 1
-                                      ? QStringLiteral(" ") + c.pictures.at(i)
-                                      : QString())
+                    .arg(c.frame, count > 1 ? QStringLiteral(" ") + p.path : QString())
                     .arg(picture.size().width())
                     .arg(picture.size().height())};
-        current.addPicture(picture.size(), c.pictures.at(i));
-        current.setCount(i, c.counts.value(i));
-        if (choice.mode == Enquadramento::Manual)
-            current.setHandFrame(choice.rect);
-        else
-            current.setFrameMode(choice.mode);
-        // No face is looked for on a sheet that cannot print; a document's
-        // photo framed by hand is still judged by its face.
-        if ((choice.mode == Enquadramento::Rosto || documento) &&
-            !current.sheet().tiles.isEmpty())
-            picture = searchFace(current, platform, picture, err);
-        // Of several photos, each is kept only as its tiles print it (the
-        // frame's part at the finest resolution a page is printed at), the
-        // file read and let go, so that a sheet of many large photos never
-        // holds them all. A picture file gets them whole: it lays the sheet
-        // out again on its own page.
-        const QSize quadro = current.sheet().quadro;
-        if (reduce && !quadro.isEmpty())
-            pictures << Picture::fromImage(picture.part(
-                current.frame(),
-                QSize(int(std::ceil(quadro.width() * FinestDpi / double(TwipsPerInch))),
-                      int(std::ceil(quadro.height() * FinestDpi / double(TwipsPerInch))))));
-        else
-            pictures << picture;
+        Preparation prepared;
+        if (face(i))
+            prepared = prepare(platform, picture, preparationRequest(job.document(), i));
+        if (prepared.state == Preparation::State::Failed && !prepared.face)
+            say(err, {QStringLiteral("Aviso: rosto não procurado (%1): recorte centrado.")
+                          .arg(prepared.reason)});
+        else if (prepared.searched && !prepared.face)
+            say(err, {QStringLiteral("Aviso: nenhum rosto encontrado: recorte centrado.")});
+        job.take(i, picture, prepared);
+        if (c.mode == Mode::SaveSheet)
+            continue;
+        for (const QString& warning : photoWarnings(job.document(), i, prepared))
+            desk << (count > 1 ? QStringLiteral("%1: %2").arg(QFileInfo(p.path).fileName(), warning)
+                               : warning);
     }
-    QVector<Sheet> folhas = current.sheets();
-    if (reduce)
-        for (Sheet& folha : folhas) { // each picture is its frame already
-            folha.frame = QRectF();
-            folha.frames.fill(QRectF());
-        }
-    if (folhas.size() > MaxCount)
-        throw RuntimeError(ErrorCode::InvalidPropertyValue,
-                           QStringLiteral("São %1 folhas: mais de %2 num trabalho.")
-                               .arg(folhas.size())
-                               .arg(MaxCount));
-    const Sheet sheet = folhas.first();
-    const QStringList avisosDoDocumento = avisosDasFotos(current);
+    return std::nullopt;
+}
+
+// Prints, writes, draws, checks or keeps the sheet.
+Usage runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTextStream& err,
+               int& exitCode) {
+    const bool saved = !c.sheetFile.isEmpty();
+    auto made = saved ? savedDocument(c) : documentOf(c, platform, err);
+    if (auto* error = std::get_if<UsageError>(&made))
+        return *error;
+    SheetDocument document = std::get<SheetDocument>(made);
+    const PrinterGeometry printer = outputFor(c, platform, err);
+    if (const auto error = applyTiles(c, document, printer))
+        return error;
+    const int dpi = c.mode == Mode::Image     ? c.dpi
+                    : c.mode == Mode::Preview ? previewDpi(layGrid(document, printer), c.width)
+                                              : 0;
+    JobBuilder builder(document, printer, dpi);
+    QStringList desk;
+    if (const auto error = readPictures(c, platform, builder, saved, err, desk))
+        return error;
     if (c.mode == Mode::Check) {
-        for (const QString& aviso : avisosDoDocumento)
-            out << aviso << '\n';
-        if (avisosDoDocumento.isEmpty())
-            out << QStringLiteral("Nada a corrigir: a foto atende às medidas de %1.")
-                       .arg(c.documento)
-                << '\n';
+        say(out, desk.isEmpty() ? QStringList{QStringLiteral("Nada a corrigir: a foto atende às "
+                                                             "medidas de %1.")
+                                                  .arg(c.documento)}
+                                : desk);
         return std::nullopt;
     }
-    for (const QString& aviso : avisosDoDocumento)
-        err << "Aviso: " << aviso << '\n';
-    if (!c.saveSheet.isEmpty()) {
-        gravaFolha(folhaDe(current), c.saveSheet);
-        if (c.mode == Mode::SaveSheet) {
-            out << QStringLiteral("Folha salva em %1.").arg(c.saveSheet) << '\n';
-            warn(err, sheet);
-            return std::nullopt;
-        }
-    }
-    if (c.mode == Mode::Preview) {
-        // Drawn as it would print; a sheet that cannot print is an error here too.
-        for (const QString& why : {sheet.semPapel, sheet.naoCabe})
-            if (!why.isEmpty())
-                throw RuntimeError(sheet.semPapel.isEmpty() ? ErrorCode::InvalidPropertyValue
-                                                            : ErrorCode::PrinterError,
-                                   why);
-        writePreview(c.output, sheet, pictures, c.width);
-        warn(err, sheet);
-        return std::nullopt;
-    }
-    if (c.mode == Mode::Image) {
-        const QStringList files = salvaComoImagem(
-            platform, current, [&](int i) { return pictures.value(i); }, c.output, c.dpi);
+    for (const QString& warning : std::as_const(desk))
+        err << "Aviso: " << warning << '\n';
+    if (!c.saveSheet.isEmpty())
+        writeSheetFile(builder.document(), {}, c.saveSheet);
+    const Job job = builder.finish();
+    const Sheet& sheet = job.sheets.first();
+    QStringList warnings;
+    for (const QString& warning : avisos(sheet))
+        warnings << warning + QLatin1Char('.');
+    switch (c.mode) {
+    case Mode::SaveSheet:
+        say(out, {QStringLiteral("Folha salva em %1.").arg(c.saveSheet)});
+        break;
+    case Mode::Preview:
+        writePreview(job, c.output, c.width);
+        break;
+    case Mode::Image: {
+        const QStringList files = writeImages(platform, job, c.output, c.dpi);
         if (files.size() > 1)
-            out << files.join(QLatin1Char('\n')) << '\n';
-        warn(err, sheet);
-        return std::nullopt;
+            say(out, files);
+        break;
     }
-    PrintState state;
-    imprime(
-        platform, state, QString::number(c.copies), folhas,
-        [&](int i) { return pictures.value(i); }, copiesLocale());
-    warn(err, sheet);
-    if (folhas.size() > 1)
-        out << QStringLiteral("O trabalho tem %1 folhas.").arg(folhas.size()) << '\n';
-    if (c.mode == Mode::Print) {
-        out << trabalhoEnviado(platform.lastJob(), state.Copias) << '\n';
-        out.flush();
+    case Mode::Pdf:
+        writePdf(platform, job, c.output);
+        break;
+    default: {
+        PrintState state;
+        const FollowedJob sent =
+            printJob(platform, state, job, QString::number(c.copies), copiesLocale());
+        say(err, warnings);
+        warnings.clear();
+        if (job.sheets.size() > 1)
+            say(out, {QStringLiteral("O trabalho tem %1 folhas.").arg(job.sheets.size())});
+        say(out, {trabalhoEnviado(sent.name, sent.copies)});
         if (c.wait)
-            exitCode =
-                followJob(platform,
-                          {platform.lastJob(), platform.lastJobId(), state.Copias,
-                           sheet.printer.isEmpty() ? platform.currentPrinterName() : sheet.printer},
-                          out);
+            exitCode = quillon::exitCode(
+                followJob(platform, sent, [&](const QString& line) { say(out, {line}); }));
+        break;
     }
+    }
+    say(err, warnings);
     return std::nullopt;
 }
 
 } // namespace
 
 int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTextStream& err) {
-    using Mode = CommandLine::Mode;
     try {
         switch (c.mode) {
         case Mode::Help:
@@ -1143,10 +1010,10 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             out << QStringLiteral("Tamanho %1 apagado.").arg(c.layout) << '\n';
             break;
         case Mode::ListPrinters:
-            listPrinters(platform, out);
+            say(out, printerList(platform));
             break;
         case Mode::ListIds:
-            listDocuments(out);
+            say(out, idDocumentList());
             break;
         case Mode::SetOffset: {
             const QPointF offset(c.offsetX, c.offsetY);

@@ -3,10 +3,10 @@
 
 #include "cupsspooler.h"
 #include "faces.h"
-#include "portrait.h"
 #include "pdfdocument.h"
 #include "pictureformats.h"
 #include "pictureloader.h"
+#include "portrait.h"
 #include "sheetimage.h"
 
 #include <QDir>
@@ -44,6 +44,7 @@ struct QtPlatform::Document {
     PdfDocument pdf;
     std::optional<ImageDocument> image; // painted instead of the PDF for a picture file
     QString imagePath;
+    QString pdfPath;     // a PDF file's, empty for a printer job
     QString printer;     // a printer job's printer, as chosen when it began
     PaperGeometry paper; // a printer job's paper, for the spooler
     bool colour = true;  // the printer prints in colour: the job asks for it
@@ -53,11 +54,6 @@ QtPlatform::QtPlatform() = default;
 
 QtPlatform::~QtPlatform() {
     killDoc();
-}
-
-void QtPlatform::setPdfOutput(const QString& path) {
-    m_toPdf = true;
-    m_pdfPath = path;
 }
 
 QStringList QtPlatform::printerNames() {
@@ -99,15 +95,6 @@ PrinterGeometry QtPlatform::printerGeometry(const QString& printer) {
 
 void QtPlatform::setPrinterOffset(const QString& printer, QPointF offsetMm) {
     m_settings.setPrinterOffset(printer, offsetMm);
-}
-
-PrinterGeometry QtPlatform::outputGeometry() {
-    if (m_toPdf)
-        return wholePageA4();
-    const QString printer = current();
-    if (printer.isEmpty())
-        printerError(QStringLiteral("Nenhuma impressora está instalada."));
-    return printerGeometry(printer);
 }
 
 void QtPlatform::setPaper(const PaperGeometry& paper) {
@@ -152,25 +139,26 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
             QStringLiteral("Não foi possível começar o documento para %1.").arg(doc.printer));
 }
 
-void QtPlatform::beginPdfFileDocument(Document& doc) {
+void QtPlatform::beginPdfFileDocument(Document& doc, const QString& path) {
     // Written beside the target and renamed over it at the end, flushed to
     // disk first: a failed job leaves the old file as it was. A new file
     // gets the user's umask, an existing one keeps its mode, and a link
     // keeps pointing where it did, its target replaced.
-    auto file = std::make_unique<QSaveFile>(m_pdfPath);
+    doc.pdfPath = path;
+    auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly))
         throw RuntimeError(ErrorCode::PathFileAccess,
-                           QStringLiteral("%1: %2").arg(m_pdfPath, file->errorString()));
+                           QStringLiteral("%1: %2").arg(path, file->errorString()));
     doc.out = std::move(file);
     // The drawing area is the whole page.
     PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
     page.dpi = FilePictureDpi;
     if (!doc.pdf.begin(doc.out.get(), page))
         throw RuntimeError(ErrorCode::PathFileAccess,
-                           QStringLiteral("Não foi possível gravar %1.").arg(m_pdfPath));
+                           QStringLiteral("Não foi possível gravar %1.").arg(path));
 }
 
-void QtPlatform::beginImageDocument(Document& doc, const ImageOutput& output) {
+void QtPlatform::beginImageDocument(Document& doc, const FileOutput& output) {
     // The whole page, as for a PDF file: nothing is asked of the spooler.
     const PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
     doc.imagePath = output.path;
@@ -179,17 +167,22 @@ void QtPlatform::beginImageDocument(Document& doc, const ImageOutput& output) {
 }
 
 void QtPlatform::print() {
-    const std::optional<ImageOutput> image = m_imageOutput;
     killDoc();
     auto doc = std::make_unique<Document>();
     // A paper is chosen for one document; the next one chooses again.
     const auto forget = qScopeGuard([this] { m_paper.reset(); });
-    if (image)
-        beginImageDocument(*doc, *image);
-    else if (m_toPdf)
-        beginPdfFileDocument(*doc);
+    beginPrinterDocument(*doc);
+    m_doc = std::move(doc);
+}
+
+void QtPlatform::printToFile(const FileOutput& file) {
+    killDoc();
+    auto doc = std::make_unique<Document>();
+    const auto forget = qScopeGuard([this] { m_paper.reset(); });
+    if (file.kind == FileOutput::Kind::Picture)
+        beginImageDocument(*doc, file);
     else
-        beginPrinterDocument(*doc);
+        beginPdfFileDocument(*doc, file.path);
     m_doc = std::move(doc);
 }
 
@@ -232,10 +225,10 @@ void QtPlatform::finish(Document& doc) {
     if (!doc.pdf.end())
         throw RuntimeError(ErrorCode::PathFileAccess,
                            QStringLiteral("Não foi possível terminar o documento."));
-    if (m_toPdf) {
+    if (!doc.pdfPath.isEmpty()) {
         if (!static_cast<QSaveFile&>(*doc.out).commit())
             throw RuntimeError(ErrorCode::PathFileAccess,
-                               QStringLiteral("%1: %2").arg(m_pdfPath, doc.out->errorString()));
+                               QStringLiteral("%1: %2").arg(doc.pdfPath, doc.out->errorString()));
         return;
     }
     if (!doc.out->flush())
@@ -255,23 +248,13 @@ void QtPlatform::endDoc() {
     finish(*doc);
 }
 
-void QtPlatform::setImageOutput(const QString& path, int dpi, QSizeF paper) {
-    m_imageOutput = ImageOutput{path, dpi, paper};
-}
-
 void QtPlatform::killDoc() {
     m_doc.reset();
-    m_imageOutput.reset();
 }
 
 void QtPlatform::prepareFaces() {
     // Waited for by the thread pool when the program ends.
     QThreadPool::globalInstance()->start([] { faces::prepare(); });
-}
-
-void QtPlatform::prepareFaceSearch() {
-    prepareFaces();
-    m_keepWhole = true;
 }
 
 std::optional<Face> QtPlatform::findFace(const Picture& picture) {
@@ -305,8 +288,8 @@ JobState QtPlatform::jobState(int id) {
     return cups::jobState(id);
 }
 
-Picture QtPlatform::loadPicture(const QString& fileName) {
-    return loadPictureFile(fileName, m_keepWhole.exchange(false) ? Kept::Whole : Kept::Reduced);
+Picture QtPlatform::loadPicture(const QString& fileName, Kept kept) {
+    return loadPictureFile(fileName, kept);
 }
 
 bool QtPlatform::showOpen(QWidget* parent, QString& fileName) {

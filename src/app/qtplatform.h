@@ -6,7 +6,6 @@
 
 #include <QHash>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -25,13 +24,6 @@ public:
     QtPlatform();
     ~QtPlatform() override;
 
-    /**
-     * Documents go to a one-page A4 PDF file instead of a printer; the
-     * drawing area is the whole page. The file appears only when a document
-     * ends well; until then an earlier file of that name is left alone.
-     */
-    void setPdfOutput(const QString& path);
-
     /** The spooler's id of the last job handed over; 0 before any. */
     int lastJobId() override { return m_lastJob; }
     JobState jobState(int id) override;
@@ -44,39 +36,29 @@ public:
 
     PrinterStatus printerStatus(const QString& printer) override;
     PrinterGeometry printerGeometry(const QString& printer) override;
-    PrinterGeometry outputGeometry() override;
     void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
 
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
     void setPaper(const PaperGeometry& paper) override;
     void print() override;
+    void printToFile(const FileOutput& file) override;
     void newPage() override;
     void paintPicture(const Picture& picture, float x1, float y1, qint32 width1, qint32 height1,
                       const QRectF& source, bool turned) override;
     void paintLine(const QLineF& line, double width) override;
     void paintText(const QPointF& at, const QString& text, double points) override;
-    void setImageOutput(const QString& path, int dpi, QSizeF paper) override;
     void endDoc() override;
     void killDoc() override;
 
     std::optional<Face> findFace(const Picture& picture) override;
     Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
     void prepareFaces() override;
-    /**
-     * Starts loading the face detector's models in the background, for a
-     * search to come, and has the next picture loaded keep its whole
-     * decode: framed on a face, its tile is cut from a small part of it
-     * and needs the photo's own pixels, which it would otherwise decode a
-     * second time to print. Only the next one: a sheet of several pictures
-     * reduces each in turn or keeps them all, and whole they could be too
-     * many for the memory.
-     */
-    void prepareFaceSearch();
     QVariant preference(const QString& key, const QVariant& fallback) override;
     void setPreference(const QString& key, const QVariant& value) override;
 
-    Picture loadPicture(const QString& fileName) override;
+    using Platform::loadPicture;
+    Picture loadPicture(const QString& fileName, Kept kept) override;
     bool showOpen(QWidget* parent, QString& fileName) override;
     QStringList showOpenMany(QWidget* parent, const QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
@@ -85,23 +67,15 @@ public:
 private:
     struct Document;
 
+    void begin(std::unique_ptr<Document> doc);
     void beginPrinterDocument(Document& doc);
-    void beginPdfFileDocument(Document& doc);
-    struct ImageOutput {
-        QString path;
-        int dpi;
-        QSizeF paper;
-    };
-    void beginImageDocument(Document& doc, const ImageOutput& output);
+    void beginPdfFileDocument(Document& doc, const QString& path);
+    void beginImageDocument(Document& doc, const FileOutput& output);
     void finish(Document& doc);
     /** The begun document's painter; throws when none is begun. */
     class PagePainter& page();
     /** The current printer, the spooler's default until one is chosen. */
     QString current();
-
-    bool m_toPdf = false;
-    QString m_pdfPath;
-    std::optional<ImageOutput> m_imageOutput; // the next document's, once asked for
 
     std::optional<QString> m_current; // asked of the spooler when first needed
     qint16 m_copies = 1;
@@ -111,7 +85,6 @@ private:
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen
     QHash<QString, bool> m_colour;        // whether each printer asked so far prints colour
     std::unique_ptr<Document> m_doc;
-    std::atomic<bool> m_keepWhole = false; // the next picture loaded, after prepareFaceSearch()
 };
 
 } // namespace quillon

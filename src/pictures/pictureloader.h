@@ -24,12 +24,6 @@ inline constexpr int KeptLongSide = 8192;
  */
 inline constexpr qint64 MaxWholeKeptPixels = 50'000'000;
 
-/** What a loaded picture keeps decoded. */
-enum class Kept {
-    Reduced, ///< at least KeptShortSide, at most KeptLongSide
-    Whole,   ///< all of it, when it has at most MaxWholeKeptPixels; otherwise reduced
-};
-
 /**
  * Reads a picture file of one of the accepted formats (JPEG, PNG, BMP, GIF,
  * TIFF, WebP, HEIC, AVIF), told apart by the file's content, whatever its

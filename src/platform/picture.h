@@ -10,6 +10,17 @@
 
 namespace quillon {
 
+/** What a picture read from a file keeps decoded. */
+enum class Kept {
+    Reduced, ///< enough for the screen and the common tile sizes
+    /**
+     * All of it, within a budget: a picture framed on a face has its tile
+     * cut from the small part around the face, which needs the photo's own
+     * pixels; reduced, it would be decoded a second time in full to print.
+     */
+    Whole,
+};
+
 /**
  * A loaded picture, cheap to copy and safe to share between threads. A
  * picture read from a file keeps the file's encoded bytes, a reduced decoded

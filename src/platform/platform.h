@@ -47,10 +47,34 @@ struct JobState {
     }
 };
 
+/** A document that goes to a file instead of a printer. */
+struct FileOutput {
+    enum class Kind {
+        Pdf,     ///< a PDF of the page setPaper() gives, printable to its edges
+        Picture, ///< a picture of `paper`, white, the page laid at its corner
+    };
+    Kind kind = Kind::Pdf;
+    QString path;  ///< a picture's format is told by the name's ending
+    int dpi = 300; ///< a picture's pixels to the inch
+    QSizeF paper;  ///< a picture's paper, in points
+};
+
 /**
  * What the program prints, loads and asks through: the installed printers and
- * the current one, the picture loader and the Open dialog. Every operation
- * runs on the user-interface thread; a failing one throws RuntimeError.
+ * the current one, the picture loader, the face detector and the dialogs. A
+ * failing operation throws RuntimeError.
+ *
+ * Threads. The window calls the spooler's operations (the printers, their
+ * papers and states, the current printer, a document from setCopies() to
+ * endDoc(), jobState(), setPrinterOffset()) from one thread of its own, one
+ * call at a time, never from its user-interface thread, so that a spooler
+ * that does not answer never freezes it. findFace() and retrata() run on a
+ * worker thread, at the same time as those. The dialogs, preferences and
+ * prepareFaces() are called from the user-interface thread only; a command
+ * line calls everything from its one thread. An implementation keeps its
+ * printing state (the current printer, the open document) for the one
+ * thread that prints, and makes loading pictures and finding faces safe
+ * beside it.
  *
  * Printer coordinates are twips (1440 to the inch) from the top-left corner
  * of the current printer's drawing area, y downwards.
@@ -88,11 +112,6 @@ public:
      */
     virtual PrinterGeometry printerGeometry(const QString& printer) = 0;
     /**
-     * Where the next document goes: the current printer's papers, or the
-     * whole page of a file.
-     */
-    virtual PrinterGeometry outputGeometry() = 0;
-    /**
      * Stores the user's calibration of an installed printer, in millimetres
      * (0, 0 removes it); printerGeometry() reports it from then on.
      */
@@ -103,13 +122,19 @@ public:
     /** The paper of the next document; only PaperSizeA4 is known. */
     virtual void setPaperSize(qint16 paperSize) = 0;
     /**
-     * The paper of the next document, one that outputGeometry() offered:
-     * its page size, its printable area (the origin of the twips) and what
-     * the spooler is asked for.
+     * The paper of the next document, one that printerGeometry() offered
+     * (or a file's page): its page size, its printable area (the origin of
+     * the twips) and what the spooler is asked for.
      */
     virtual void setPaper(const PaperGeometry& paper) = 0;
-    /** Begins the document and its one page; nothing visible is printed. */
+    /** Begins the document and its one page for the current printer; nothing visible is printed. */
     virtual void print() = 0;
+    /**
+     * Begins the document and its one page in `file` instead of a printer,
+     * on the paper setPaper() gave. The file appears, whole, when the
+     * document ends; until then an earlier file of that name stays.
+     */
+    virtual void printToFile(const FileOutput& file) = 0;
     /**
      * Ends the page painted so far and begins the next one of the same
      * paper, for a job of several sheets.
@@ -131,14 +156,6 @@ public:
     virtual void paintLine(const QLineF& line, double width) = 0;
     /** Writes black text of `points` size with its baseline's left end at `at`. */
     virtual void paintText(const QPointF& at, const QString& text, double points) = 0;
-    /**
-     * The next document, and only that one, goes to the picture file `path`
-     * instead of the printer (its format told by the name's ending): white
-     * paper of `paper` points at `dpi` pixels to the inch, the page
-     * setPaper() gives laid at its corner. The file appears, whole, when
-     * the document ends; until then an earlier file of that name stays.
-     */
-    virtual void setImageOutput(const QString& path, int dpi, QSizeF paper) = 0;
     /** Ends the document and hands it to the printer. */
     virtual void endDoc() = 0;
     /**
@@ -164,9 +181,8 @@ public:
     /**
      * The face in the picture the detector is surest of, among those whose
      * eyes, nose and chin make a plausible face; nullopt when there is none.
-     * Takes up to a second: safe to call from a thread other than the
-     * window's. Throws RuntimeError when the detector cannot run (its model
-     * is not installed).
+     * Takes up to a second, on a worker thread. Throws RuntimeError when the
+     * detector cannot run (its model is not installed).
      */
     virtual std::optional<Face> findFace(const Picture& picture) = 0;
     /**
@@ -192,8 +208,13 @@ public:
     virtual QVariant preference(const QString& key, const QVariant& fallback) = 0;
     virtual void setPreference(const QString& key, const QVariant& value) = 0;
 
-    /** Reads a picture file; an empty name gives the empty picture. */
-    virtual Picture loadPicture(const QString& fileName) = 0;
+    /**
+     * Reads a picture file, keeping as much of it decoded as `kept` says; an
+     * empty name gives the empty picture. Safe beside the spooler's thread.
+     */
+    virtual Picture loadPicture(const QString& fileName, Kept kept) = 0;
+    /** Reads a picture file, reduced for the screen and the common tile sizes. */
+    Picture loadPicture(const QString& fileName) { return loadPicture(fileName, Kept::Reduced); }
     /**
      * Shows the modal Open dialog. Returns true with the chosen path in
      * fileName, or false when the user cancelled (fileName untouched).

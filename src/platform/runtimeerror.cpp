@@ -21,6 +21,7 @@ constexpr ErrorText errorTexts[] = {
     {ErrorCode::InvalidPicture,       "Imagem inválida"},
     {ErrorCode::PrinterError,         "Erro de impressora"},
     {ErrorCode::NoPicture,            "Nenhuma imagem carregada"},
+    {ErrorCode::PictureChanged,       "Imagem alterada"},
 };
 // clang-format on
 

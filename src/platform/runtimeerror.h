@@ -19,6 +19,7 @@ enum class ErrorCode : int {
     InvalidPicture = 481,
     PrinterError = 482,
     NoPicture = 1001,
+    PictureChanged = 1002,
 };
 
 /** The Portuguese description that goes with an error number. */

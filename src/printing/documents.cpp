@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documents.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 #include "ownlayout.h"
 
 namespace quillon {
@@ -148,6 +152,24 @@ FaixasDoRosto faixasDe(const Documento& d) {
     if (d.temOlhos())
         f.olhos = 1 - (d.olhosMinMm + d.olhosMaxMm) / 2 / d.alturaMm;
     return f;
+}
+
+QStringList idDocumentList() {
+    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    const auto n = [](double mm) { return pt.toString(mm, 'f', std::fmod(mm, 1) == 0 ? 0 : 1); };
+    QStringList lines;
+    for (const Documento& d : documentos()) {
+        QString line = d.codigo + QStringLiteral(" \u2014 ") + d.nome + QStringLiteral(": ") +
+                       QStringLiteral("%1 x %2 mm; cabeça de %3 a %4 mm, do queixo ao alto %5")
+                           .arg(n(d.larguraMm), n(d.alturaMm), n(d.cabecaMinMm), n(d.cabecaMaxMm),
+                                d.comCabelo ? QStringLiteral("do cabelo")
+                                            : QStringLiteral("do crânio (sem o cabelo)"));
+        if (d.temOlhos())
+            line += QStringLiteral("; olhos de %1 a %2 mm acima da borda de baixo")
+                        .arg(n(d.olhosMinMm), n(d.olhosMaxMm));
+        lines << line + QStringLiteral("; fundo %1").arg(d.fundo);
+    }
+    return lines;
 }
 
 } // namespace quillon

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -76,5 +77,11 @@ QString papelParaDocumento(const PrinterGeometry& printer);
 
 /** Whether the document's rule takes `fundo` (the photo's own background is judged apart). */
 bool aceitaFundo(const Documento& documento, Fundo fundo);
+
+/**
+ * One line a document, as `--list-ids` says them: its code, its name, and
+ * what its rule measures.
+ */
+QStringList idDocumentList();
 
 } // namespace quillon

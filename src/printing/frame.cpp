@@ -49,10 +49,9 @@ QRectF dentroDaFoto(QRectF frame, QSizeF picture, const Nivel& nivel) {
     const double down = frame.width() * s + frame.height() * c;
     const double shrink = std::min({1.0, picture.width() / across, picture.height() / down});
     const QPointF centre = toPhoto.map(frame.center());
-    const QPointF kept(std::clamp(centre.x(), across * shrink / 2,
-                                  picture.width() - across * shrink / 2),
-                       std::clamp(centre.y(), down * shrink / 2,
-                                  picture.height() - down * shrink / 2));
+    const QPointF kept(
+        std::clamp(centre.x(), across * shrink / 2, picture.width() - across * shrink / 2),
+        std::clamp(centre.y(), down * shrink / 2, picture.height() - down * shrink / 2));
     frame.setSize(frame.size() * shrink);
     frame.moveCenter(toPhoto.inverted().map(kept));
     return frame;
@@ -126,6 +125,20 @@ QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect, cons
 FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect) {
     const QSizeF largest = recorteCentrado(picture, aspect).size();
     return {frame.center(), std::clamp(frame.height() / largest.height(), 0.02, 1.0)};
+}
+
+QRectF moveHandFrame(const QRectF& frame, QPointF delta, QSizeF picture, double aspect,
+                     const Nivel& nivel) {
+    FrameByHand hand = aMaoDe(frame, picture, aspect);
+    hand.centre = frame.translated(delta).center();
+    return enquadraAMao(picture, hand, aspect, nivel);
+}
+
+QRectF zoomHandFrame(const QRectF& frame, double factor, QSizeF picture, double aspect,
+                     const Nivel& nivel) {
+    FrameByHand hand = aMaoDe(frame, picture, aspect);
+    hand.zoom = std::clamp(hand.zoom * factor, 0.02, 1.0);
+    return enquadraAMao(picture, hand, aspect, nivel);
 }
 
 QString nomeDoEnquadramento(Enquadramento e) {

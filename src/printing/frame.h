@@ -82,7 +82,8 @@ QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optio
 QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
                          std::optional<double> topo, const FaixasDoRosto& faixas,
                          const Nivel& nivel = {}, bool* ajustado = nullptr);
-/** The top of the skull as the landmarks put it: above the eyes by 1.05 times their height above the chin. */
+/** The top of the skull as the landmarks put it: above the eyes by 1.05 times their height above
+ * the chin. */
 double topoEstimado(const Face& face);
 /**
  * The top of the head as a document measures it: the hair's found at
@@ -104,6 +105,16 @@ QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect,
                     const Nivel& nivel = {});
 /** The hand-set frame that shows `frame`. */
 FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect);
+/**
+ * A frame by hand moved by `delta` picture pixels, in the tile's shape and
+ * kept where it can go in the picture (levelled by `nivel`): dragging back
+ * starts at once.
+ */
+QRectF moveHandFrame(const QRectF& frame, QPointF delta, QSizeF picture, double aspect,
+                     const Nivel& nivel = {});
+/** A frame by hand zoomed by `factor` (below 1 shows less), kept in the picture. */
+QRectF zoomHandFrame(const QRectF& frame, double factor, QSizeF picture, double aspect,
+                     const Nivel& nivel = {});
 
 /** "Esticar", "Preencher", "Rosto", "À mão": as the frame choice reads. */
 QString nomeDoEnquadramento(Enquadramento e);

@@ -4,6 +4,7 @@
 #include "sheettext.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 namespace quillon {
 
@@ -220,6 +221,27 @@ QStringList JobFollower::lines() const {
     for (const Job& j : m_jobs)
         result << j.line;
     return result;
+}
+
+JobOutcome followJob(Platform& platform, const FollowedJob& job,
+                     const std::function<void(const QString&)>& say) {
+    JobFollower follower(1);
+    follower.follow(job);
+    QString said;
+    for (int wait = 200;; wait = 1000) {
+        QThread::msleep(wait);
+        for (const FollowedJob& due : follower.toAsk())
+            follower.take(due.id, askJob(platform, due));
+        const JobFollower::Job& followed = follower.jobs().constFirst();
+        if (followed.outcome == JobOutcome::Failed)
+            throw RuntimeError(ErrorCode::PrinterError, followed.line);
+        if (followed.line != said) {
+            say(followed.line);
+            said = followed.line;
+        }
+        if (followed.outcome != JobOutcome::Following)
+            return followed.outcome;
+    }
 }
 
 void JobFollower::forgetEnded() {

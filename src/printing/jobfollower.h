@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace quillon {
@@ -90,5 +91,15 @@ private:
     int m_most;
     QVector<Job> m_jobs;
 };
+
+/**
+ * Follows `job` until the spooler is done with it, as `--wait` does: asks
+ * once a second (first after 200 ms: a small job on an idle printer has
+ * often ended by then), handing each new line to `say`, until the follower
+ * decides; returns that outcome. A job that failed throws PrinterError with
+ * its line.
+ */
+JobOutcome followJob(Platform& platform, const FollowedJob& job,
+                     const std::function<void(const QString&)>& say);
 
 } // namespace quillon

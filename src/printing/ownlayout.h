@@ -28,6 +28,7 @@ struct TamanhoProprio {
     bool sempreEmPe = false;
 
     QSizeF quadroMm() const { return QSizeF(larguraMm, alturaMm); }
+    bool operator==(const TamanhoProprio&) const = default;
 };
 
 /**

@@ -4,6 +4,8 @@
 #include "layouts.h"
 #include "opendocument.h"
 #include "platform.h"
+#include "sheetplan.h"
+#include "tileplacement.h"
 
 #include <QLocale>
 
@@ -36,14 +38,17 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
 
 void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
              const std::function<Picture()>& picture, const QLocale& locale) {
-    imprime(platform, state, copiasTexto, QVector<Sheet>{sheet},
-            [&](int) { return picture(); }, locale);
+    imprime(
+        platform, state, copiasTexto, QVector<Sheet>{sheet}, [&](int) { return picture(); },
+        locale);
 }
 
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
-             const QLocale& locale) {
-    state.Copias = converteCopias(copiasTexto, locale);
+namespace {
+
+// Nothing begins unless every sheet can print as shown: a picture for every
+// tile, the sheet's paper, some tile, and the printer it was laid out for.
+void confirmaFolhas(Platform& platform, const QVector<Sheet>& folhas,
+                    const std::function<Picture(int)>& picture) {
     if (folhas.isEmpty())
         throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
     const Sheet& sheet = folhas.first();
@@ -63,6 +68,8 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
         throw RuntimeError(ErrorCode::InvalidPropertyValue, sheet.naoCabe);
     if (sheet.tiles.isEmpty())
         throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
+    if (const QString why = tooManySheets(folhas); !why.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPropertyValue, why);
     // The sheet shown is the sheet printed: one laid out on another
     // printer's paper would land elsewhere than the user saw.
     if (!sheet.printer.isEmpty() && sheet.printer != platform.currentPrinterName())
@@ -72,13 +79,11 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
     if (sheet.printedTiles() == 0)
         throw RuntimeError(ErrorCode::InvalidPropertyValue,
                            QStringLiteral("Nenhum quadro está escolhido para imprimir."));
-    platform.setCopies(state.Copias);
-    // The table's layouts are A4 sheets; one's own names its paper itself.
-    if (sheet.tamanho)
-        platform.setPaperSize(PaperSizeA4);
-    platform.setPaper(sheet.paper);
-    platform.print();
-    // One document, a page a sheet; copies repeat the whole set.
+}
+
+// Paints every sheet of a begun document, a page each, and hands it over.
+void pintaFolhas(Platform& platform, PrintState& state, const QVector<Sheet>& folhas,
+                 const std::function<Picture(int)>& picture) {
     OpenDocument document(platform);
     for (int f = 0; f < folhas.size(); ++f) {
         if (f > 0)
@@ -88,8 +93,43 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
     document.end();
 }
 
+} // namespace
+
+void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
+             const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
+             const QLocale& locale) {
+    state.Copias = converteCopias(copiasTexto, locale);
+    confirmaFolhas(platform, folhas, picture);
+    const Sheet& sheet = folhas.first();
+    platform.setCopies(state.Copias);
+    // The table's layouts are A4 sheets; one's own names its paper itself.
+    if (sheet.tamanho)
+        platform.setPaperSize(PaperSizeA4);
+    platform.setPaper(sheet.paper);
+    platform.print();
+    // One document, a page a sheet; copies repeat the whole set.
+    pintaFolhas(platform, state, folhas, picture);
+}
+
+void imprimeNoArquivo(Platform& platform, const QVector<Sheet>& folhas,
+                      const std::function<Picture(int)>& picture, const FileOutput& file) {
+    confirmaFolhas(platform, folhas, picture);
+    PrintState state;
+    platform.setPaper(folhas.first().paper);
+    platform.printToFile(file);
+    pintaFolhas(platform, state, folhas, picture);
+}
+
+PrinterGeometry geometriaAtual(Platform& platform) {
+    const QString printer = platform.currentPrinterName();
+    if (printer.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError,
+                           QStringLiteral("Nenhuma impressora está instalada."));
+    return platform.printerGeometry(printer);
+}
+
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {
-    return montaFolha(tamanho, platform.outputGeometry(), options);
+    return montaFolha(tamanho, geometriaAtual(platform), options);
 }
 
 namespace {
@@ -190,7 +230,7 @@ QString assinado(int n) {
 } // namespace
 
 void imprimeCalibracao(Platform& platform) {
-    const PrinterGeometry geometry = platform.outputGeometry();
+    const PrinterGeometry geometry = geometriaAtual(platform);
     // The calibration sheet measures the printer itself: no offset, plain A4.
     const PaperGeometry paper = geometry.a4;
     const QString name = geometry.printer;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ownlayout.h"
+#include "platform.h"
 #include "sheet.h"
 #include "tileplacement.h"
 
@@ -13,7 +14,6 @@
 
 namespace quillon {
 
-class Platform;
 class Picture;
 
 /** What the window keeps for its print jobs. */
@@ -52,7 +52,21 @@ void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
              const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
              const QLocale& locale = QLocale());
 
-/** The layout on the current output's paper (the current printer's, or a file's page). */
+/**
+ * The same sheets into `file` instead of a printer, laid on a file's page:
+ * a PDF, a page a sheet, or a picture of one sheet. Refused as a print is,
+ * before anything is written.
+ */
+void imprimeNoArquivo(Platform& platform, const QVector<Sheet>& folhas,
+                      const std::function<Picture(int)>& picture, const FileOutput& file);
+
+/**
+ * The current printer's papers. Throws PrinterError when no printer is
+ * installed, or the spooler cannot tell.
+ */
+PrinterGeometry geometriaAtual(Platform& platform);
+
+/** The layout on the current printer's paper. */
 Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
 
 /**

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <cmath>
+#include <set>
 
 namespace quillon {
 
@@ -108,8 +108,10 @@ private:
     template <typename F> void forCells(const QRectF& area, F f) {
         const int c0 = std::max(0, int(std::floor((area.left() - m_bounds.left()) / Cell)));
         const int r0 = std::max(0, int(std::floor((area.top() - m_bounds.top()) / Cell)));
-        const int c1 = std::min(m_columns - 1, int(std::floor((area.right() - m_bounds.left()) / Cell)));
-        const int r1 = std::min(m_rows - 1, int(std::floor((area.bottom() - m_bounds.top()) / Cell)));
+        const int c1 =
+            std::min(m_columns - 1, int(std::floor((area.right() - m_bounds.left()) / Cell)));
+        const int r1 =
+            std::min(m_rows - 1, int(std::floor((area.bottom() - m_bounds.top()) / Cell)));
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
                 f(m_cells[qsizetype(r) * m_columns + c]);
@@ -135,24 +137,26 @@ QVector<QLineF> marcasDeCorte(const Sheet& sheet) {
         const double across = horizontal ? start.y() : start.x();
         const double sign = horizontal ? direction.x() : direction.y();
         double length = MarkLength;
-        nearby.near(QRectF(start, start + direction * MarkLength).normalized().adjusted(-1, -1, 1, 1),
-                     [&](const QRect& t) {
-            if (length < 0)
-                return;
-            const double lo = (horizontal ? t.x() : t.y()) - MarkGap;
-            const double hi = (horizontal ? t.x() + t.width() : t.y() + t.height()) + MarkGap;
-            const double acrossLo = (horizontal ? t.y() : t.x()) - MarkGap;
-            const double acrossHi = (horizontal ? t.y() + t.height() : t.x() + t.width()) + MarkGap;
-            if (!(across > acrossLo && across < acrossHi))
-                return;
-            if (from > lo && from < hi) {
-                length = -1; // starts too close to another tile
-                return;
-            }
-            const double ahead = sign > 0 ? lo - from : from - hi;
-            if (ahead >= 0)
-                length = std::min(length, ahead);
-        });
+        nearby.near(
+            QRectF(start, start + direction * MarkLength).normalized().adjusted(-1, -1, 1, 1),
+            [&](const QRect& t) {
+                if (length < 0)
+                    return;
+                const double lo = (horizontal ? t.x() : t.y()) - MarkGap;
+                const double hi = (horizontal ? t.x() + t.width() : t.y() + t.height()) + MarkGap;
+                const double acrossLo = (horizontal ? t.y() : t.x()) - MarkGap;
+                const double acrossHi =
+                    (horizontal ? t.y() + t.height() : t.x() + t.width()) + MarkGap;
+                if (!(across > acrossLo && across < acrossHi))
+                    return;
+                if (from > lo && from < hi) {
+                    length = -1; // starts too close to another tile
+                    return;
+                }
+                const double ahead = sign > 0 ? lo - from : from - hi;
+                if (ahead >= 0)
+                    length = std::min(length, ahead);
+            });
         if (length < MarkShortest)
             return;
         const QLineF line(start, start + direction * length);
@@ -199,9 +203,10 @@ Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& 
         sheet.tiles[i].translate(offset);
         sheet.numbers.append(numeroDeLeitura(sheet.colunas, sheet.linhas, i));
     }
-    sheet.printed = options.printed.size() == sheet.tiles.size()
-                        ? options.printed
-                        : QVector<bool>(sheet.tiles.size(), true);
+    sheet.printed = QVector<bool>(sheet.tiles.size(), true);
+    for (int i = 0; i < sheet.tiles.size(); ++i)
+        sheet.printed[i] = !std::binary_search(options.tilesOff.begin(), options.tilesOff.end(),
+                                               sheet.numbers.at(i));
     // A tile no picture was given (the last of several sheets) prints nothing.
     if (options.pictureOf.size() == sheet.tiles.size()) {
         sheet.pictureOf = options.pictureOf;
@@ -239,11 +244,11 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
     sheet.linhas = tamanho.Linhas;
     sheet.papel = papelA4();
     sheet.papelNome = QStringLiteral("A4");
+    sheet.paperAsked = sheet.papelNome;
     if (printer.a4Missing) {
         // Shown on A4, with no tile, and said; nothing can be printed.
         sheet.paper = wholePageA4().a4;
-        sheet.semPapel =
-            QStringLiteral("%1: a impressora não tem papel A4.").arg(printer.printer);
+        sheet.semPapel = QStringLiteral("%1: a impressora não tem papel A4.").arg(printer.printer);
         return completa(sheet, printer, options);
     }
     sheet.paper = escolhePapel(tamanho, printer);
@@ -261,6 +266,7 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
     const QSizeF mm = lePapel(tamanho.papel).value_or(QSizeF(210, 297));
     sheet.papel = mm * PointsPerMm;
     sheet.papelNome = nomeUsual(tamanho.papel);
+    sheet.paperAsked = tamanho.papel;
     if (printer.printer.isEmpty()) {
         sheet.paper = paginaInteira(mm); // a file gets exactly the size asked
     } else {
@@ -295,36 +301,34 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
     return completa(sheet, printer, options);
 }
 
-QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho) {
-    const int count = tamanho.tiles();
+std::optional<QVector<int>> leQuadros(const QString& text, int count) {
     QVector<bool> byNumber(count + 1, false);
     const QStringList parts = text.split(QLatin1Char(','));
     for (const QString& part : parts) {
         const QStringList ends = part.trimmed().split(QLatin1Char('-'));
         if (ends.size() > 2)
-            return {};
+            return std::nullopt;
         bool okFirst = false, okLast = false;
         const int first = ends.first().trimmed().toInt(&okFirst);
         const int last = ends.size() == 2 ? ends.last().trimmed().toInt(&okLast) : first;
         if (!okFirst || (ends.size() == 2 && !okLast) || first < 1 || last > count || first > last)
-            return {};
+            return std::nullopt;
         for (int n = first; n <= last; ++n)
             byNumber[n] = true;
     }
-    QVector<bool> printed(count, false);
-    for (int i = 0; i < count; ++i)
-        printed[i] = byNumber[numeroDeLeitura(tamanho.Colunas, tamanho.Linhas, i)];
-    return printed;
+    QVector<int> numbers;
+    for (int n = 1; n <= count; ++n)
+        if (byNumber.at(n))
+            numbers << n;
+    return numbers;
 }
 
-QVector<bool> leQuadros(const QString& text, const Sheet& sheet) {
-    if (sheet.tamanho)
-        return leQuadros(text, *sheet.tamanho);
-    // The same reading of a list, for a grid of the sheet's own.
-    Tamanho grid{0, u"", 0, 0, sheet.colunas, sheet.linhas, 0, 0, 0, 0, 0, 0, false};
-    if (sheet.tiles.isEmpty())
-        return {};
-    return leQuadros(text, grid);
+QVector<int> outrosQuadros(const QVector<int>& listed, int count) {
+    QVector<int> others;
+    for (int n = 1; n <= count; ++n)
+        if (!listed.contains(n))
+            others << n;
+    return others;
 }
 
 QSizeF papelA4() {

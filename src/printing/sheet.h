@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace quillon {
 
 /**
@@ -23,8 +25,8 @@ PaperGeometry escolhePapel(const Tamanho& tamanho, const PrinterGeometry& printe
 
 /** What the user chose for a sheet besides its layout and printer. */
 struct SheetOptions {
-    /** Which tiles print, in painting order; empty means all of them. */
-    QVector<bool> printed;
+    /** The tiles switched off, by their numbers in reading order (from 1); none: all print. */
+    QVector<int> tilesOff;
     bool cutMarks = false;
     /** The part of the picture every tile shows, in upright picture pixels; empty: all of it. */
     QRectF frame;
@@ -53,9 +55,10 @@ struct Sheet {
      * and framed, even when the tiles are turned on it.
      */
     QSize quadro;
-    int colunas = 0, linhas = 0;      ///< the grid, for the tiles' numbers in reading order
-    QSizeF papel;                     ///< the sheet of paper, in points (A4 for the table's)
-    QString papelNome;                ///< "A4", or the printer's name for the paper
+    int colunas = 0, linhas = 0; ///< the grid, for the tiles' numbers in reading order
+    QSizeF papel;                ///< the sheet of paper, in points (A4 for the table's)
+    QString papelNome;           ///< "A4", or the printer's name for the paper
+    QString paperAsked;          ///< the paper as the layout names it: "A4", "10x15", "100x150"
     QString semPapel; ///< why this printer cannot take the sheet's paper; empty when it can
     QString naoCabe;  ///< why not one tile fits the paper; empty when some do
     QString printer;  ///< empty for a file
@@ -125,14 +128,13 @@ Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& pr
                         const SheetOptions& options = {});
 
 /**
- * Reads a list of tiles in reading order ("1-7,15") for a layout of
- * `tiles` tiles: the printed flags in painting order. Returns an empty
- * vector for text that is no such list (a number the layout lacks, a
- * reversed range, anything else).
+ * Reads a list of tiles in reading order ("1-7,15") for a sheet of `count`
+ * tiles: the numbers it names, ascending. nullopt for text that is no such
+ * list (a number the sheet lacks, a reversed range, anything else).
  */
-QVector<bool> leQuadros(const QString& text, const Tamanho& tamanho);
-/** The same for the tiles of `sheet`. */
-QVector<bool> leQuadros(const QString& text, const Sheet& sheet);
+std::optional<QVector<int>> leQuadros(const QString& text, int count);
+/** The tiles of a sheet of `count` tiles that are not among `listed`: those switched off. */
+QVector<int> outrosQuadros(const QVector<int>& listed, int count);
 
 /** The A4 sheet of paper, in points. */
 QSizeF papelA4();

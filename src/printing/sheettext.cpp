@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sheettext.h"
 
+#include "ownlayout.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -176,6 +178,61 @@ QString trabalhoEnviado(const QString& job, int copies) {
         .arg(job)
         .arg(copies)
         .arg(copies == 1 ? QStringLiteral("cópia") : QStringLiteral("cópias"));
+}
+
+namespace {
+QString mm(double points) {
+    static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+    return pt.toString(points / PointsPerMm, 'f', 1);
+}
+} // namespace
+
+QStringList printerList(Platform& platform) {
+    const QStringList names = platform.printerNames();
+    const QString current = platform.currentPrinterName();
+    QStringList lines;
+    for (const QString& name : names) {
+        QString line = (name == current ? QStringLiteral("* ") : QStringLiteral("  ")) + name +
+                       QStringLiteral(" \u2014 ");
+        QString problema;
+        try {
+            const PrinterGeometry g = platform.printerGeometry(name);
+            const QSizeF& size = g.a4.size;
+            const QRectF& p = g.a4.printable;
+            if (g.a4Missing) {
+                // A photo printer: the named papers it has, matched as a sheet's paper is.
+                QStringList papeis;
+                for (const NamedPaper& named : namedPapers) {
+                    const QSizeF paper(named.width, named.height);
+                    if (papelNominal(g.papers, paper, false) || papelNominal(g.papers, paper, true))
+                        papeis << QString::fromUtf8(named.usual);
+                }
+                line += QStringLiteral("sem papel A4; papéis: %1")
+                            .arg(papeis.isEmpty() ? QStringLiteral("nenhum dos conhecidos")
+                                                  : papeis.join(QStringLiteral(", ")));
+            } else {
+                line += QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
+                                       "direita, %4 mm embaixo; %5")
+                            .arg(mm(p.left()), mm(p.top()), mm(size.width() - p.right()),
+                                 mm(size.height() - p.bottom()),
+                                 g.a4Borderless ? QStringLiteral("imprime A4 sem bordas")
+                                                : QStringLiteral("sem A4 sem bordas"));
+            }
+            if (g.defaultBorderless)
+                line += QStringLiteral(" (o padrão da impressora)");
+            if (!g.offsetMm.isNull())
+                line += QStringLiteral("; ajuste X %1 mm, Y %2 mm")
+                            .arg(milimetrosComSinal(g.offsetMm.x()),
+                                 milimetrosComSinal(g.offsetMm.y()));
+            problema = problemaDaImpressora(g.status);
+        } catch (const RuntimeError& error) {
+            line += error.detail();
+        }
+        lines << line;
+        if (!problema.isEmpty())
+            lines << QStringLiteral("    ") + problema + QLatin1Char('.');
+    }
+    return lines;
 }
 
 } // namespace quillon

@@ -51,4 +51,12 @@ QString motivoDaImpressora(const QString& keyword);
  */
 QString problemaDaImpressora(const PrinterStatus& status);
 
+/**
+ * One line a printer, as `--list-printers` says them (the current one
+ * marked with a *): its A4 margins and whether it prints borderless A4, or
+ * for a photo printer its papers; below it, indented, what stops it
+ * printing, in the window's words.
+ */
+QStringList printerList(Platform& platform);
+
 } // namespace quillon

@@ -1,68 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "face.h"
-#include "picture.h"
+#include "frame.h"
 
-#include <QFutureWatcher>
-#include <QHash>
 #include <QObject>
 #include <QPointF>
-#include <QVector>
-
-#include <memory>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
 
 namespace quillon {
 
-class CurrentSheet;
+class PictureList;
 class Platform;
+class Preparer;
+class SheetDocument;
 
 /**
  * What goes into the tiles: the frame ("Esticar", "Preencher", "Rosto", by
- * hand) and "Espelhar". Looks for the face off the window's thread, and
- * moves a frame by hand as the picture is dragged in "Folha". Both choices
- * are kept for the next run.
+ * hand) of the selected picture, "Espelhar", and for ID photos the
+ * document, the background and the levelling of the eyes. Moves a frame by
+ * hand as the picture is dragged in "Folha". The choices are kept for the
+ * next run, and the next picture is framed as the last.
  */
 class FrameChooser : public QObject {
     Q_OBJECT
 public:
-    /** `pictures`: the sheet's pictures, in the sheet's order, as the window keeps them. */
-    FrameChooser(Platform& platform, CurrentSheet& sheet, const QVector<Picture>& pictures,
-                 QComboBox* frame, QCheckBox* mirror);
+    FrameChooser(Platform& platform, SheetDocument& document, const PictureList& pictures,
+                 const Preparer& preparer, QComboBox* frame, QCheckBox* mirror);
     /** The ID-photo choices: the document, the background, the levelling of the eyes. */
-    void setIdControls(QComboBox* documento, QComboBox* fundo, QCheckBox* nivelar);
-    /** A face search still running uses the platform: it ends first. */
-    ~FrameChooser() override;
+    void setIdControls(QComboBox* idDocument, QComboBox* background, QCheckBox* level);
 
     /** The choices of the last run. */
     void load();
-    /**
-     * The selected picture replaced by a new one, or a picture added to the
-     * sheet (and selected): framed as the last one was (by hand:
-     * "Preencher", to start from). The window's list holds it already.
-     */
-    void setPicture(const Picture& picture, const QString& path = {});
-    void addPicture(const Picture& picture, const QString& path = {});
-    /** Another picture chosen in the list: its own frame shows. */
-    void selectPicture(int index);
+    /** How a new picture is framed: as the selected one (by hand: "Preencher"), or as the last. */
+    Enquadramento modeForNew() const;
+    /** Shows the selected picture's frame and the document's choices. */
+    void show();
 
     void cboEnquadrar_Click();
     void cboDocumento_Click();
     void cboFundo_Click();
     void chkNivelar_Click();
-    /** The layout was chosen: the document and the frame show what the sheet now has. */
-    void layoutChosen();
-    /**
-     * Picture `index` as it prints: made ready for an ID photo (levelled,
-     * its background replaced) once its face is found, otherwise as loaded.
-     */
-    Picture printed(int index) const;
-    /** Every picture as it prints, in the sheet's order. */
-    QVector<Picture> printed() const;
     void chkEspelhar_Click();
     /** The picture dragged in a tile of "Folha" by `delta`, a share of the tile. */
     void folha_Drag(QPointF delta);
@@ -70,35 +49,24 @@ public:
     void folha_Zoom(double factor);
 
 signals:
-    /** The frame or the mirror changed: the sheet is to be shown again. */
+    /** The frame, the mirror or an ID-photo choice changed: the sheet is shown again. */
     void changed();
-    /** A document was chosen: the sheet has its own layout now. */
+    /** An ID document was chosen or left: the sheet has another layout. */
     void documentChosen();
 
 private:
-    struct Busca {
-        std::optional<Face> face;
-        std::optional<Retrato> retrato; // the picture made ready, when a face was found
-        QString erro; // why the detector could not run
-    };
-    void procuraRosto();
-    Picture selecionada() const;
-    void rostoEncontrado();
-    void mostraModo();
+    QRectF shownFrame() const;
 
     Platform& m_platform;
-    CurrentSheet& m_sheet;
+    SheetDocument& m_document;
+    const PictureList& m_pictures;
+    const Preparer& m_preparer;
     QComboBox* m_frame;
     QCheckBox* m_mirror;
-    QComboBox* m_documento = nullptr;
-    QComboBox* m_fundo = nullptr;
-    QCheckBox* m_nivelar = nullptr;
-    const QVector<Picture>& m_pictures;
-    QHash<qint32, Picture> m_prontas; // each loaded picture's handle: the picture made ready
-    Retoque m_pedido;                 // what the search under way makes of its picture
-    void mostraEscolhas();
-    qint32 m_procurada = 0;                         // the picture whose face is being looked for
-    std::unique_ptr<QFutureWatcher<Busca>> m_busca; // the face search under way
+    QComboBox* m_idDocument = nullptr;
+    QComboBox* m_background = nullptr;
+    QCheckBox* m_level = nullptr;
+    Enquadramento m_mode = Enquadramento::Esticar; // the last picture's, for the next one
 };
 
 } // namespace quillon

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layoutchooser.h"
 
-#include "currentsheet.h"
 #include "layouts.h"
 #include "ownlayoutdialog.h"
 #include "platform.h"
+#include "printerchooser.h"
 #include "printjob.h"
+#include "sheetdocument.h"
+#include "sheetplan.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace quillon {
@@ -24,10 +27,18 @@ constexpr std::uint8_t PreviaSemForma = 3;
 
 } // namespace
 
-LayoutChooser::LayoutChooser(Platform& platform, CurrentSheet& sheet, QComboBox* box,
-                             QWidget* dialogParent)
-    : QObject(box), m_platform(platform), m_sheet(sheet), m_box(box),
-      m_dialogParent(dialogParent) {}
+LayoutChooser::LayoutChooser(Platform& platform, SheetDocument& document,
+                             const PrinterChooser& printers, QComboBox* box, QWidget* dialogParent)
+    : QObject(box), m_platform(platform), m_document(document), m_printers(printers), m_box(box),
+      m_dialogParent(dialogParent) {
+}
+
+// The name of the layout chosen, laid on the printer's papers (an ID
+// document's sheet is named by what it holds); none before a choice.
+QString LayoutChooser::chosenName() const {
+    return m_document.chosen() ? m_document.name(layGrid(m_document, m_printers.geometry()))
+                               : QString();
+}
 
 void LayoutChooser::load() {
     carregaTamanhos();
@@ -65,7 +76,7 @@ const TamanhoProprio* LayoutChooser::proprioPorNome(const QString& nome) const {
 void LayoutChooser::cboTam_Click() {
     const QString texto = m_box->currentText();
     if (texto == NovoTamanho) {
-        m_box->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());
+        m_box->setEditText(chosenName());
         abreNovoTamanho();
         return;
     }
@@ -76,11 +87,11 @@ void LayoutChooser::cboTam_Click() {
 bool LayoutChooser::escolhe(const QString& texto) {
     std::optional<double> aspect;
     if (const Tamanho* tamanho = tamanhoPorNome(texto)) {
-        m_sheet.choose(*tamanho);
+        m_document.chooseLayout(*tamanho);
         if (tamanho->codigo != PreviaSemForma)
             aspect = double(tamanho->Largura) / tamanho->Altura;
     } else if (const TamanhoProprio* proprio = proprioPorNome(texto)) {
-        m_sheet.chooseOwn(*proprio);
+        m_document.chooseOwnLayout(*proprio);
         aspect = proprio->larguraMm / proprio->alturaMm;
     } else {
         return false;
@@ -99,25 +110,29 @@ bool LayoutChooser::escolhe(const QString& texto) {
 // Enter in the layout box takes what was typed as a choice, as a click on
 // that name in the list would, and prints nothing: the user sees the new
 // sheet first. A text that names no layout gives way to the chosen name.
-void LayoutChooser::chooseFromFile(const QString& nome,
-                                   const std::optional<TamanhoProprio>& proprio) {
-    if (!proprio) {
-        escolhe(nome);
-        return;
-    }
-    m_sheet.chooseOwn(*proprio);
+void LayoutChooser::showChosen() {
+    const QString name = chosenName();
     {
         const QSignalBlocker blocker(m_box);
         m_box->setCurrentIndex(
-            m_box->findText(proprio->nome, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_box->setEditText(proprio->nome);
+            m_document.idDocument()
+                ? -1
+                : m_box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        m_box->setEditText(name);
+        m_box->lineEdit()->setCursorPosition(
+            0); // an ID document's sheet: its number of photos first
     }
-    emit chosen(proprio->larguraMm / proprio->alturaMm);
+    if (m_document.ownLayout())
+        emit chosen(m_document.tileAspect());
+    else if (m_document.tipo() != PreviaSemForma)
+        emit chosen(m_document.tileAspect());
+    else
+        emit chosen(std::nullopt);
 }
 
 void LayoutChooser::cboTam_Enter() {
     if (!escolhe(m_box->currentText()))
-        m_box->setEditText(m_sheet.chosen() ? m_sheet.nome() : QString());
+        m_box->setEditText(chosenName());
 }
 
 void LayoutChooser::abreNovoTamanho() {
@@ -125,7 +140,7 @@ void LayoutChooser::abreNovoTamanho() {
         m_novoTamanho->raise();
         return;
     }
-    auto* dialog = new OwnLayoutDialog(m_proprios, m_sheet.geometry(), m_dialogParent);
+    auto* dialog = new OwnLayoutDialog(m_proprios, m_printers.geometry(), m_dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &OwnLayoutDialog::save, this, [this, dialog](const TamanhoProprio& t) {
         novoTamanho_Save(t);
@@ -148,7 +163,8 @@ void LayoutChooser::novoTamanho_Save(const TamanhoProprio& tamanho) {
 
 void LayoutChooser::novoTamanho_Remove(const QString& nome) {
     apagaTamanho(m_platform, nome);
-    const bool chosen = m_sheet.proprio() && m_sheet.proprio()->nome == nome;
+    const bool chosen =
+        m_document.ownLayout() && !m_document.idDocument() && m_document.ownLayout()->nome == nome;
     carregaTamanhos();
     if (chosen) // the layout printed until then is gone: back to "3x3"
         escolhe(QStringLiteral("3x3"));

@@ -16,8 +16,9 @@ class QWidget;
 
 namespace quillon {
 
-class CurrentSheet;
 class Platform;
+class PrinterChooser;
+class SheetDocument;
 
 /**
  * "Tamanhos": the twelve layouts of the table, the user's own after a line,
@@ -28,7 +29,9 @@ class Platform;
 class LayoutChooser : public QObject {
     Q_OBJECT
 public:
-    LayoutChooser(Platform& platform, CurrentSheet& sheet, QComboBox* box, QWidget* dialogParent);
+    /** `printers` tells the papers a new layout of one's own is shown on. */
+    LayoutChooser(Platform& platform, SheetDocument& document, const PrinterChooser& printers,
+                  QComboBox* box, QWidget* dialogParent);
 
     /** Fills the list with the user's own layouts and chooses the layout of the last run. */
     void load();
@@ -40,10 +43,11 @@ public:
     /** Enter in the box: the typed name chosen, as a click on it would; nothing printed. */
     void cboTam_Enter();
     /**
-     * Chooses the layout of a sheet read from a file: an own layout by its
-     * numbers (used, not added to the saved ones), or a table's by its name.
+     * The document's layout shown in the box, as it is chosen already (a
+     * sheet read from a file: an own layout by its numbers, used, not added
+     * to the saved ones; an ID document's sheet by what it holds).
      */
-    void chooseFromFile(const QString& nome, const std::optional<TamanhoProprio>& proprio);
+    void showChosen();
 
 signals:
     /**
@@ -60,8 +64,10 @@ private:
     void novoTamanho_Save(const TamanhoProprio& tamanho);
     void novoTamanho_Remove(const QString& nome);
 
+    QString chosenName() const;
     Platform& m_platform;
-    CurrentSheet& m_sheet;
+    SheetDocument& m_document;
+    const PrinterChooser& m_printers;
     QComboBox* m_box;
     QWidget* m_dialogParent;
     QVector<TamanhoProprio> m_proprios; // as listed

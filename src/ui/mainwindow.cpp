@@ -4,12 +4,13 @@
 #include "artwork.h"
 #include "calibrationdialog.h"
 #include "imagefile.h"
-#include "imagejob.h"
+#include "jobrunner.h"
 #include "layouts.h"
 #include "ownlayoutdialog.h"
 #include "platform.h"
 #include "sheetdrawing.h"
 #include "sheetfile.h"
+#include "sheetplan.h"
 #include "sheettext.h"
 #include "sheetview.h"
 #include "ui_mainwindow.h"
@@ -18,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -25,7 +27,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,19 @@ public:
 MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_platform(platform),
       m_spooler(calls) {
+    setUpForm();
+    makeParts();
+    connectControls();
+    connectParts();
+    // The face models are read while the user picks a photo: "Rosto" and a
+    // document answer at once.
+    m_platform.prepareFaces();
+    on([&] { Form_Load(); });
+    ui->cmdCarregaIMG->setFocus();
+}
+
+// The form as designed: its size, title, artwork, fonts and keys.
+void MainWindow::setUpForm() {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -106,28 +120,26 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui->Image2, ui->imgLogo, ui->img1, ui->Label1, ui->Label2})
         w->setFocusPolicy(Qt::NoFocus);
-
     // Enter presses the print button from any control but the other button.
     for (QObject* o : std::initializer_list<QObject*>{
              ui->cmdPrint, ui->cmdCarregaIMG, ui->txtCopias, ui->cboEscolhe,
              ui->cboEscolhe->lineEdit(), ui->UpDown1, ui->cboTam, ui->cboTam->lineEdit()})
         o->installEventFilter(this);
+}
 
-    m_layouts = new LayoutChooser(m_platform, m_sheet, ui->cboTam, this);
-    m_printers = new PrinterChooser(m_platform, m_spooler, m_sheet, ui->cboEscolhe);
-    m_frame = new FrameChooser(m_platform, m_sheet, m_pictures, ui->cboEnquadrar, ui->chkEspelhar);
+void MainWindow::makeParts() {
+    m_printers = new PrinterChooser(m_platform, m_spooler, ui->cboEscolhe);
+    m_layouts = new LayoutChooser(m_platform, m_document, *m_printers, ui->cboTam, this);
+    m_list = new PictureList(m_document, ui->lstImagens, ui->spnQuadros, ui->cmdSubir,
+                             ui->cmdDescer, ui->fraImagens, ui->imgLogo);
+    m_preparer = new Preparer(m_platform, this);
+    m_frame = new FrameChooser(m_platform, m_document, *m_list, *m_preparer, ui->cboEnquadrar,
+                               ui->chkEspelhar);
     m_frame->setIdControls(ui->cboDocumento, ui->cboFundo, ui->chkNivelar);
-    // The face models are read while the user picks a photo: "Rosto" and a
-    // document answer at once.
-    m_platform.prepareFaces();
-    connect(m_layouts, &LayoutChooser::chosen, this,
-            [this](std::optional<double> aspect) { on([&] { layout_Chosen(aspect); }); });
-    connect(m_printers, &PrinterChooser::changed, this, [this] { on([&] { atualizaFolha(); }); });
-    connect(m_printers, &PrinterChooser::failed, this,
-            [this](const RuntimeError& error) { report(error); });
-    connect(m_frame, &FrameChooser::changed, this, [this] { on([&] { imagensMudaram(); }); });
-    connect(m_frame, &FrameChooser::documentChosen, this, [this] { on([&] { documento_Chosen(); }); });
+}
 
+// Each control's event to its handler, as the form names them.
+void MainWindow::connectControls() {
     connect(ui->cboTam, &QComboBox::activated, this,
             [this] { on([&] { m_layouts->cboTam_Click(); }); });
     connect(ui->cmdCarregaIMG, &QPushButton::clicked, this,
@@ -154,33 +166,53 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     connect(ui->cmdAdicionar, &QPushButton::clicked, this,
             [this] { on([&] { cmdAdicionar_Click(); }); });
     connect(ui->cmdRemover, &QPushButton::clicked, this,
-            [this] { on([&] { cmdRemover_Click(); }); });
-    connect(ui->cmdSubir, &QPushButton::clicked, this, [this] { on([&] { moveImagem(-1); }); });
-    connect(ui->cmdDescer, &QPushButton::clicked, this, [this] { on([&] { moveImagem(1); }); });
+            [this] { on([&] { m_list->cmdRemover_Click(); }); });
+    connect(ui->cmdSubir, &QPushButton::clicked, this, [this] { on([&] { m_list->move(-1); }); });
+    connect(ui->cmdDescer, &QPushButton::clicked, this, [this] { on([&] { m_list->move(1); }); });
     connect(ui->lstImagens, &QListWidget::currentRowChanged, this,
-            [this](int row) { on([&] { lstImagens_Change(row); }); });
+            [this](int row) { on([&] { m_list->lstImagens_Change(row); }); });
     connect(ui->spnQuadros, &QSpinBox::valueChanged, this,
-            [this](int count) { on([&] { spnQuadros_Change(count); }); });
+            [this](int count) { on([&] { m_list->spnQuadros_Change(count); }); });
     // Jobs are followed once a second until the spooler says they ended.
-    m_acompanhamento.setInterval(1000);
-    connect(&m_acompanhamento, &QTimer::timeout, this,
-            [this] { on([&] { acompanhamento_Timer(); }); });
+    m_following.setInterval(1000);
+    connect(&m_following, &QTimer::timeout, this, [this] { on([&] { following_Timer(); }); });
+}
 
-    on([&] { Form_Load(); });
-    ui->cmdCarregaIMG->setFocus();
+// What each part says reaches the others through the window.
+void MainWindow::connectParts() {
+    connect(m_layouts, &LayoutChooser::chosen, this,
+            [this](std::optional<double> aspect) { on([&] { layout_Chosen(aspect); }); });
+    connect(m_printers, &PrinterChooser::changed, this, [this] { on([&] { showSheet(); }); });
+    connect(m_printers, &PrinterChooser::failed, this,
+            [this](const RuntimeError& error) { report(error); });
+    connect(m_list, &PictureList::changed, this, [this] { on([&] { sheetChanged(); }); });
+    connect(m_list, &PictureList::selectionChanged, this, [this] {
+        on([&] {
+            m_frame->show();
+            sheetChanged();
+        });
+    });
+    connect(m_preparer, &Preparer::changed, this, [this] { on([&] { showSheet(); }); });
+    connect(m_frame, &FrameChooser::changed, this, [this] { on([&] { sheetChanged(); }); });
+    connect(m_frame, &FrameChooser::documentChosen, this,
+            [this] { on([&] { idDocument_Chosen(); }); });
 }
 
 // Calls still waiting on the spooler give up at once, and the thread that
-// runs them ends before the platform they use can go; so does a face search.
+// runs them ends before the platform they use can go; so does a preparation.
 MainWindow::~MainWindow() {
     m_spooler.close([&platform = m_platform] { platform.abandonWaits(); });
     // The parts go before the members they use.
     delete m_frame;
-    delete m_printers;
+    delete m_preparer;
+    delete m_list;
     delete m_layouts;
+    delete m_printers;
     m_frame = nullptr;
-    m_printers = nullptr;
+    m_preparer = nullptr;
+    m_list = nullptr;
     m_layouts = nullptr;
+    m_printers = nullptr;
     QThreadPool::globalInstance()->waitForDone();
 }
 
@@ -207,9 +239,30 @@ void MainWindow::Form_Load() {
     m_state.Copias = 1;
     m_frame->load();
     // The empty sheet shows from the start, also when the printers cannot be listed.
-    const auto sheetFirst = qScopeGuard([this] { atualizaFolha(); });
+    const auto sheetFirst = qScopeGuard([this] { showSheet(); });
     m_layouts->load();
     m_printers->CarregaImpressoras();
+}
+
+QVector<Sheet> MainWindow::sheets() const {
+    return laySheets(m_document, m_printers->geometry(),
+                     framesOf(m_document, m_preparer->preparations().all()));
+}
+
+QRectF MainWindow::frame() const {
+    const int selected = m_list->selected();
+    if (selected < 0)
+        return {};
+    return frameOf(m_document, selected, m_preparer->preparations().at(selected));
+}
+
+// Each picture as its tiles print it: made ready for ID photos where it is.
+QVector<Picture> MainWindow::printedPictures() const {
+    QVector<Picture> printed;
+    const QVector<Picture>& loaded = m_list->pictures();
+    for (int i = 0; i < loaded.size(); ++i)
+        printed << m_preparer->preparations().at(i).printed(loaded.at(i));
+    return printed;
 }
 
 // --- Layouts and the preview -------------------------------------------------
@@ -218,27 +271,21 @@ void MainWindow::Form_Load() {
 // one layout without a shape of its own only changes the sheet.
 void MainWindow::layout_Chosen(std::optional<double> tileAspect) {
     if (tileAspect) {
-        mostraClasse(*tileAspect);
-        m_imprimivel = true;
+        showTileShape(*tileAspect);
+        m_printable = true;
     }
-    m_frame->layoutChosen();
-    mudouFolha();
+    m_frame->show();
+    sheetChanged();
 }
 
 // A document's photos: the layout box names the sheet they make.
-void MainWindow::documento_Chosen() {
-    if (m_sheet.documento()) {
-        const QSignalBlocker blocker(ui->cboTam);
-        ui->cboTam->setCurrentIndex(-1);
-        ui->cboTam->setEditText(m_sheet.nome());
-        ui->cboTam->lineEdit()->setCursorPosition(0); // the number of photos first
-        mostraClasse(m_sheet.documento()->larguraMm / m_sheet.documento()->alturaMm);
-        m_imprimivel = true;
-    }
+void MainWindow::idDocument_Chosen() {
+    if (m_document.idDocument())
+        m_layouts->showChosen();
 }
 
 // Square, portrait or landscape.
-void MainWindow::mostraClasse(double tileAspect) {
+void MainWindow::showTileShape(double tileAspect) {
     if (std::abs(tileAspect - 1) < 0.01)
         AjustaQuadrado();
     else if (tileAspect < 1)
@@ -267,46 +314,16 @@ void MainWindow::AjustaPaisagem() {
 // Returns false when the user cancelled the dialog: then nothing is loaded.
 // The first file chosen takes the selected picture's place, as one always
 // did; more chosen at once are added after it.
-bool MainWindow::carregaImagem() {
+bool MainWindow::loadPictures() {
     const QStringList files = m_platform.showOpenMany(this, m_fileName);
     if (files.isEmpty())
         return false;
     m_fileName = files.first();
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(files.first()), files.first());
+    m_list->replace(m_platform.loadPicture(files.first()), files.first(), m_frame->modeForNew());
+    m_frame->show();
     addFiles(files.mid(1));
     return true;
-}
-
-// A new picture in place of the selected one, framed as the last one was:
-// a shop making ID photos one after another loads the next customer's photo
-// over the last, never beside it.
-void MainWindow::mostraImagem(const Picture& picture, const QString& path) {
-    if (m_pictures.isEmpty())
-        m_pictures << picture;
-    else
-        m_pictures[m_sheet.selectedPicture()] = picture;
-    m_frame->setPicture(picture, path);
-    imagensMudaram();
-}
-
-// A picture beside the others, framed as the selected one is, and selected.
-void MainWindow::adicionaImagem(const Picture& picture, const QString& path) {
-    if (m_pictures.isEmpty()) {
-        mostraImagem(picture, path);
-        return;
-    }
-    m_pictures << picture;
-    m_frame->addPicture(picture, path);
-    imagensMudaram();
-}
-
-// The pictures as they print: made ready for ID photos where they are.
-void MainWindow::imagensMudaram() {
-    const QVector<Picture> impressas = m_frame->printed();
-    for (SheetView* view : vistas())
-        view->setPictures(impressas);
-    mudouFolha();
 }
 
 void MainWindow::cmdAdicionar_Click() {
@@ -319,119 +336,53 @@ void MainWindow::cmdAdicionar_Click() {
 void MainWindow::addFiles(const QStringList& fileNames) {
     const BusyCursor busy;
     for (const QString& file : fileNames) {
-        adicionaImagem(m_platform.loadPicture(file), file);
+        const Picture picture = m_platform.loadPicture(file);
+        // The first picture takes the place of none; the others go beside it, framed alike.
+        if (m_list->pictures().isEmpty())
+            m_list->replace(picture, file, m_frame->modeForNew());
+        else
+            m_list->add(picture, file, m_frame->modeForNew());
+        m_frame->show();
         m_fileName = file;
-        m_imprimivel = true;
+        m_printable = true;
     }
-    atualizaImprimir();
-}
-
-void MainWindow::cmdRemover_Click() {
-    if (m_pictures.isEmpty())
-        return;
-    const int index = m_sheet.selectedPicture();
-    m_sheet.removePicture(index);
-    m_pictures.removeAt(index);
-    m_frame->selectPicture(m_sheet.selectedPicture());
-    imagensMudaram();
-}
-
-// Up or down the list: the order the pictures share the tiles in.
-void MainWindow::moveImagem(int step) {
-    const int from = m_sheet.selectedPicture();
-    const int to = from + step;
-    if (to < 0 || to >= m_pictures.size())
-        return;
-    m_sheet.movePicture(from, to);
-    m_pictures.move(from, to);
-    imagensMudaram();
-}
-
-void MainWindow::lstImagens_Change(int row) {
-    if (row < 0 || row == m_sheet.selectedPicture())
-        return;
-    m_frame->selectPicture(row);
-    mudouFolha();
-}
-
-void MainWindow::spnQuadros_Change(int count) {
-    if (count == m_sheet.count(m_sheet.selectedPicture()))
-        return;
-    m_sheet.setCount(m_sheet.selectedPicture(), count);
-    mudouFolha();
-}
-
-namespace {
-const char* const NomesDosEnquadramentos[] = {"Esticar", "Preencher", "Rosto", "À mão"};
-} // namespace
-
-// The list shows each picture with its frame and its tiles; it appears in
-// place of the logo once the sheet has a picture.
-void MainWindow::atualizaLista(const QVector<Sheet>& folhas) {
-    ui->fraImagens->setVisible(!m_pictures.isEmpty());
-    ui->imgLogo->setVisible(m_pictures.isEmpty());
-    const QSignalBlocker blockList(ui->lstImagens);
-    const QSignalBlocker blockCount(ui->spnQuadros);
-    const QVector<int> tiles = m_sheet.tilesOf(folhas);
-    while (ui->lstImagens->count() > m_pictures.size())
-        delete ui->lstImagens->takeItem(ui->lstImagens->count() - 1);
-    for (int i = 0; i < m_pictures.size(); ++i) {
-        if (i == ui->lstImagens->count())
-            ui->lstImagens->addItem(new QListWidgetItem);
-        QListWidgetItem* item = ui->lstImagens->item(i);
-        const Picture& picture = m_pictures.at(i);
-        const QString chave = QString::number(picture.handle());
-        if (item->data(Qt::UserRole).toString() != chave) {
-            item->setData(Qt::UserRole, chave);
-            item->setIcon(QPixmap::fromImage(picture.preview().scaled(
-                ui->lstImagens->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        }
-        const int n = tiles.value(i);
-        const QString nome = QFileInfo(m_sheet.picturePath(i)).fileName();
-        item->setText(
-            QStringLiteral("%1\n%2, %3 %4")
-                .arg(nome.isEmpty() ? QString::number(i + 1) : nome)
-                .arg(QString::fromUtf8(NomesDosEnquadramentos[int(m_sheet.frameModeOf(i))]))
-                .arg(n)
-                .arg(n == 1 ? QStringLiteral("quadro") : QStringLiteral("quadros")));
-    }
-    ui->lstImagens->setCurrentRow(m_sheet.selectedPicture());
-    ui->spnQuadros->setValue(m_sheet.count(m_sheet.selectedPicture()));
-    ui->cmdSubir->setEnabled(m_sheet.selectedPicture() > 0);
-    ui->cmdDescer->setEnabled(m_sheet.selectedPicture() + 1 < m_pictures.size());
+    enablePrint();
 }
 
 // The preview shows what one tile prints: the frame's part of the picture,
 // mirrored when the tiles are. Made again only when that changes.
-void MainWindow::mostraPrevia(const Sheet& sheet) {
+void MainWindow::showPreview(const Sheet& sheet) {
     const QSize size =
         (ui->img1->size() * 2).boundedTo(QSize(PreviewScreenSide, PreviewScreenSide));
-    const Picture picture = m_frame->printed(m_sheet.selectedPicture());
+    const int selected = m_list->selected();
+    const Picture shown =
+        selected < 0 ? Picture()
+                     : m_preparer->preparations().at(selected).printed(m_list->selectedPicture());
     Sheet own = sheet; // the selected picture's frame
-    own.frame = sheet.frames.value(m_sheet.selectedPicture(), sheet.frame);
-    const QString chave = tileKey(picture.handle(), size, own);
-    if (chave == m_previaChave)
+    own.frame = sheet.frameOf(selected);
+    const QString key = tileKey(shown.handle(), size, own);
+    if (key == m_previewKey)
         return;
-    m_previaChave = chave;
-    if (picture.isNull()) {
+    m_previewKey = key;
+    if (shown.isNull()) {
         ui->img1->setPixmap(QPixmap());
         return;
     }
-    ui->img1->setPixmap(QPixmap::fromImage(
-        tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size)));
+    ui->img1->setPixmap(
+        QPixmap::fromImage(tileImage(shown.preview(), shown.size(), own.frame, own.mirror, size)));
 }
 
 void MainWindow::cmdCarregaIMG_Click() {
-    if (carregaImagem()) {
-        m_imprimivel = true;
-        atualizaImprimir();
+    if (loadPictures()) {
+        m_printable = true;
+        enablePrint();
     }
 }
 
 void MainWindow::img1_Click() {
-    if (carregaImagem() && picture().handle() != 0) {
-        m_imprimivel = true;
-        atualizaImprimir();
+    if (loadPictures() && picture().handle() != 0) {
+        m_printable = true;
+        enablePrint();
     }
 }
 
@@ -441,10 +392,11 @@ void MainWindow::openFile(const QString& fileName) {
 
 void MainWindow::droppedFile_Load(const QString& fileName) {
     const BusyCursor busy;
-    mostraImagem(m_platform.loadPicture(fileName), fileName);
+    m_list->replace(m_platform.loadPicture(fileName), fileName, m_frame->modeForNew());
+    m_frame->show();
     m_fileName = fileName;
-    m_imprimivel = true;
-    atualizaImprimir();
+    m_printable = true;
+    enablePrint();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -473,33 +425,35 @@ namespace {
 // More copies than this are asked about before anything is sent: a shop
 // prints a customer's few sheets, and a key pressed once too often turns
 // 2 into 22 or 10 into 100.
-constexpr int CopiasSemPerguntar = 20;
+constexpr int CopiesWithoutAsking = 20;
 } // namespace
 
 // The sheet shown is the sheet printed: it goes to the spooler's thread as
-// it stands, with the picture and the copies of this click, and only once
-// the printer's own papers are known. The copies are read here, so that a
-// wrong text is said at once.
+// it stands, with the pictures and the copies of this click, and only once
+// the printer's own papers are known and every picture is prepared. The
+// copies are read here, so that a wrong text is said at once.
 void MainWindow::cmdPrint_Click() {
     // One job a click: a double click, or a click while the last job is
     // still on its way, sends nothing more.
-    if (m_enviando)
+    if (m_sending)
         return;
     m_state.Copias = converteCopias(ui->txtCopias->text());
-    if (!m_sheet.ready()) {
-        if (m_sheet.asking())
+    if (!m_printers->ready()) {
+        if (m_printers->asking())
             return; // Imprimir comes back when the printer has answered
         // Asked again: a spooler that did not answer may be back. Until it
         // answers, the problem is said and nothing is sent.
-        const QString problem = m_sheet.problem();
-        if (!problem.isEmpty() && m_sheet.printer() == ui->cboEscolhe->currentText())
+        const QString problem = m_printers->problem();
+        if (!problem.isEmpty() && m_printers->printer() == ui->cboEscolhe->currentText())
             m_printers->consultaImpressora();
-        if (!m_sheet.ready())
+        if (!m_printers->ready())
             throw RuntimeError(ErrorCode::PrinterError,
                                problem.isEmpty() ? QStringLiteral("Nenhuma impressora escolhida.")
                                                  : problem);
     }
-    if (m_state.Copias > CopiasSemPerguntar) {
+    if (m_preparer->preparations().waiting() > 0)
+        return; // Imprimir comes back when the pictures are ready
+    if (m_state.Copias > CopiesWithoutAsking) {
         auto* box =
             new QMessageBox(QMessageBox::Question, QStringLiteral("Quillon"),
                             QStringLiteral("Imprimir %1 cópias da folha?").arg(m_state.Copias),
@@ -509,121 +463,140 @@ void MainWindow::cmdPrint_Click() {
         box->addButton(QStringLiteral("Imprimir"), QMessageBox::AcceptRole);
         box->setDefaultButton(box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
         box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::accepted, this, [this] { on([&] { enviaTrabalho(); }); });
+        connect(box, &QMessageBox::accepted, this, [this] { on([&] { sendJob(); }); });
         box->open();
         return;
     }
-    enviaTrabalho();
+    sendJob();
 }
 
-void MainWindow::enviaTrabalho() {
-    const QVector<Sheet> folhas = m_sheet.sheets();
-    const QString printer = folhas.first().printer;
-    m_trabalho = QStringLiteral("Enviando o trabalho para %1...")
-                     .arg(printer.isEmpty() ? QStringLiteral("a impressora") : printer);
-    m_enviando = true;
-    atualizaFolha();
+// The job is made on the spooler's thread from the document as it stands,
+// laid on the papers shown: each picture cut to its frame there, one at a time.
+void MainWindow::sendJob() {
+    const QString printer = m_printers->printer();
+    m_news = QStringLiteral("Enviando o trabalho para %1...")
+                 .arg(printer.isEmpty() ? QStringLiteral("a impressora") : printer);
+    m_sending = true;
+    showSheet();
     m_spooler.run<FollowedJob>(
-        [&platform = m_platform, state = m_state, copias = ui->txtCopias->text(), folhas,
-         pictures = m_frame->printed()]() mutable {
-            quillon::imprime(platform, state, copias, folhas,
-                             [pictures](int i) { return pictures.value(i); });
-            return FollowedJob{platform.lastJob(), platform.lastJobId(), state.Copias,
-                               platform.currentPrinterName()};
+        [&platform = m_platform, state = m_state, copies = ui->txtCopias->text(),
+         document = m_document, geometry = m_printers->geometry(), pictures = m_list->pictures(),
+         prepared = m_preparer->preparations().all()]() mutable {
+            JobBuilder builder(document, geometry);
+            for (int i = 0; i < pictures.size(); ++i)
+                builder.take(i, pictures.at(i), prepared.value(i));
+            return printJob(platform, state, builder.finish(), copies);
         },
         [this](const SpoolerQueue::Answer<FollowedJob>& answer) {
-            on([&] { trabalho_Answer(answer); });
+            on([&] { job_Answer(answer); });
         });
 }
 
-void MainWindow::trabalho_Answer(const SpoolerQueue::Answer<FollowedJob>& answer) {
-    m_trabalho.clear();
-    m_enviando = false;
+void MainWindow::job_Answer(const SpoolerQueue::Answer<FollowedJob>& answer) {
+    m_news.clear();
+    m_sending = false;
     // Whatever the outcome, the printers are asked again: a failed job may
     // mean a printer gone from the spooler, or one that stopped.
     m_printers->atualiza();
     if (const auto* error = std::get_if<RuntimeError>(&answer)) {
-        atualizaFolha();
+        showSheet();
         throw *error;
     }
-    const FollowedJob& enviado = std::get<FollowedJob>(answer);
-    if (enviado.id != 0) {
-        m_trabalhos.follow(enviado);
-        m_acompanhamento.start();
+    const FollowedJob& sent = std::get<FollowedJob>(answer);
+    if (sent.id != 0) {
+        m_jobs.follow(sent);
+        m_following.start();
     }
-    atualizaFolha();
+    showSheet();
 }
 
 // Each job handed to the spooler is asked about, on the spooler's thread,
 // until the spooler is done with it; each has a line beside the sheet.
-void MainWindow::acompanhamento_Timer() {
-    if (!m_trabalhos.following())
-        m_acompanhamento.stop();
+void MainWindow::following_Timer() {
+    if (!m_jobs.following())
+        m_following.stop();
     // Asked only when nothing else waits on the spooler: a spooler that does
     // not answer would otherwise pile up questions ahead of the user's next job.
     if (!m_spooler.idle())
         return;
-    for (const FollowedJob& job : m_trabalhos.toAsk())
+    for (const FollowedJob& job : m_jobs.toAsk())
         m_spooler.run<JobAnswer>([&platform = m_platform, job] { return askJob(platform, job); },
                                  [this, id = job.id](const SpoolerQueue::Answer<JobAnswer>& a) {
-                                     m_trabalhos.take(id, std::get<JobAnswer>(a));
-                                     atualizaFolha();
+                                     m_jobs.take(id, std::get<JobAnswer>(a));
+                                     showSheet();
                                  });
 }
 
-// The sheet as it will print, for the layout, picture and printer of the
-// moment, with a few lines about it; never a dialog. The newest job comes
-// first, where it is always in sight.
-void MainWindow::atualizaFolha() {
-    const QVector<Sheet> folhas = m_sheet.sheets();
-    const Sheet& sheet = folhas.first();
-    for (SheetView* view : vistas())
-        view->setSheet(sheet);
-    // A document's sheet is named by what it holds, on this printer's paper.
-    if (m_sheet.documento() && !ui->cboTam->hasFocus() &&
-        ui->cboTam->currentText() != m_sheet.nome(sheet)) {
-        const QSignalBlocker blocker(ui->cboTam);
-        ui->cboTam->setEditText(m_sheet.nome(sheet));
-        ui->cboTam->lineEdit()->setCursorPosition(0);
-    }
-    QStringList linhas;
-    if (!m_trabalho.isEmpty())
-        linhas << m_trabalho;
-    const QStringList trabalhos = m_trabalhos.lines();
-    for (auto t = trabalhos.crbegin(); t != trabalhos.crend(); ++t)
-        linhas << *t;
-    // What a desk would refuse in the selected picture comes first: the
-    // lines beside the miniature hold only so many.
-    for (const QString& aviso : m_sheet.avisos(m_sheet.selectedPicture()))
-        linhas << QStringLiteral("Aviso: ") + aviso;
-    linhas << m_sheet.lines(sheet, picture().size());
-    linhas << m_sheet.picturesLines(folhas);
-    if (m_printers->consulting())
-        linhas << QStringLiteral("Consultando as impressoras...");
-    linhas << m_layouts->ignored();
-    ui->lblFolha->setText(linhas.join(QLatin1Char('\n')));
-    // All of it, however long, where the pointer rests.
-    ui->lblFolha->setToolTip(linhas.join(QLatin1Char('\n')));
-    mostraPrevia(sheet);
-    atualizaLista(folhas);
-    atualizaImprimir();
+// The lines beside the sheet: the newest job first, where it is always in
+// sight; what a desk would refuse in the selected picture next (the lines
+// hold only so many); then the sheet, its pictures and its printer.
+QStringList MainWindow::lines(const QVector<Sheet>& sheets) const {
+    QStringList lines;
+    if (!m_news.isEmpty())
+        lines << m_news;
+    const QStringList jobs = m_jobs.lines();
+    for (auto t = jobs.crbegin(); t != jobs.crend(); ++t)
+        lines << *t;
+    const int selected = m_list->selected();
+    const Preparation& prepared = m_preparer->preparations().at(selected);
+    for (const QString& warning : photoWarnings(m_document, selected, prepared))
+        lines << QStringLiteral("Aviso: ") + warning;
+    const QSize shown = selected < 0 ? QSize()
+                        : m_document.picture(selected).frame == Enquadramento::Esticar
+                            ? m_document.picture(selected).size
+                            : sheets.first().frameOf(selected).size().toSize();
+    lines << sheetLines(m_document, sheets, selected, prepared, shown);
+    if (const int waiting = m_preparer->preparations().waiting(); waiting > 1)
+        lines << QStringLiteral("Preparando %1 fotos...").arg(waiting);
+    lines << m_printers->lines();
+    lines << m_layouts->ignored();
+    return lines;
 }
 
-// Imprimir waits for the printer's own papers: a sheet on a stand-in page is
-// shown, never printed.
-void MainWindow::atualizaImprimir() {
-    ui->cmdPrint->setEnabled(m_imprimivel && !m_sheet.asking() && !m_enviando);
+// The sheet as it will print, for the layout, pictures and printer of the
+// moment, with a few lines about it; never a dialog.
+void MainWindow::showSheet() {
+    m_preparer->update(m_document, m_list->pictures());
+    const QVector<Sheet> sheets = this->sheets();
+    const Sheet& sheet = sheets.first();
+    const QVector<Picture> printed = printedPictures();
+    for (SheetView* view : views()) {
+        view->setPictures(printed);
+        view->setSheet(sheet);
+    }
+    // A document's sheet is named by what it holds, on this printer's paper.
+    if (m_document.idDocument() && !ui->cboTam->hasFocus() &&
+        ui->cboTam->currentText() != m_document.name(sheet)) {
+        const QSignalBlocker blocker(ui->cboTam);
+        ui->cboTam->setEditText(m_document.name(sheet));
+        ui->cboTam->lineEdit()->setCursorPosition(0);
+    }
+    const QStringList text = lines(sheets);
+    ui->lblFolha->setText(text.join(QLatin1Char('\n')));
+    // All of it, however long, where the pointer rests.
+    ui->lblFolha->setToolTip(text.join(QLatin1Char('\n')));
+    showPreview(sheet);
+    m_list->show(sheets);
+    enablePrint();
+}
+
+// Imprimir waits for the printer's own papers and for the pictures'
+// preparation: a sheet on a stand-in page, or with a picture not yet made
+// ready, is shown, never printed.
+void MainWindow::enablePrint() {
+    ui->cmdPrint->setEnabled(m_printable && !m_printers->asking() && !m_sending &&
+                             m_preparer->preparations().waiting() == 0);
 }
 
 // Something the sheet depends on changed: what the last prints did is no
 // longer news, but for the jobs still being printed.
-void MainWindow::mudouFolha() {
-    m_trabalho.clear();
-    m_trabalhos.forgetEnded();
-    atualizaFolha();
+void MainWindow::sheetChanged() {
+    m_news.clear();
+    m_jobs.forgetEnded();
+    showSheet();
 }
 
-QList<SheetView*> MainWindow::vistas() const {
+QList<SheetView*> MainWindow::views() const {
     QList<SheetView*> views{ui->sheetView};
     if (m_folha)
         views << m_folha->view();
@@ -633,12 +606,12 @@ QList<SheetView*> MainWindow::vistas() const {
 void MainWindow::sheetView_Click() {
     if (!m_folha) {
         m_folha = new SheetWindow(this);
-        m_folha->view()->setPictures(m_frame->printed());
+        m_folha->view()->setPictures(printedPictures());
         m_folha->view()->setSheet(ui->sheetView->sheet());
-        m_folha->showCutMarks(m_sheet.options().cutMarks);
+        m_folha->showCutMarks(m_document.cutMarks());
         connect(m_folha->view(), &SheetView::tileClicked, this,
                 [this](int index, Qt::KeyboardModifiers modifiers) {
-                    on([&] { folhaQuadro_Click(index, modifiers); });
+                    on([&] { sheetTile_Click(index, modifiers); });
                 });
         connect(m_folha, &SheetWindow::allTiles, this, [this] { on([&] { cmdTodos_Click(); }); });
         connect(m_folha, &SheetWindow::cutMarksToggled, this,
@@ -652,7 +625,7 @@ void MainWindow::sheetView_Click() {
         connect(m_folha, &SheetWindow::openSheet, this,
                 [this] { on([&] { cmdAbrirFolha_Click(); }); });
         connect(m_folha->view(), &SheetView::pictureDragged, this,
-                [this](QPointF delta, int tile) { on([&] { folha_Drag(delta, tile); }); });
+                [this](QPointF delta, int tile) { on([&] { sheet_Drag(delta, tile); }); });
         connect(m_folha, &SheetWindow::frameZoomed, this,
                 [this](double factor) { on([&] { m_frame->folha_Zoom(factor); }); });
     }
@@ -663,141 +636,155 @@ void MainWindow::sheetView_Click() {
 
 // A click on a tile switches it off or on, for this layout only. With
 // several pictures a click gives the tile the picture chosen in the list,
-// and Ctrl+click switches it off or on.
-void MainWindow::folhaQuadro_Click(int index, Qt::KeyboardModifiers modifiers) {
-    if (m_pictures.size() > 1 && !(modifiers & Qt::ControlModifier))
-        m_sheet.giveTile(index, m_sheet.selectedPicture());
+// and Ctrl+click switches it off or on. Tiles are known by their numbers.
+void MainWindow::sheetTile_Click(int index, Qt::KeyboardModifiers modifiers) {
+    const Sheet sheet = ui->sheetView->sheet();
+    if (index < 0 || index >= sheet.numbers.size())
+        return;
+    const int number = sheet.numbers.at(index);
+    if (m_list->pictures().size() > 1 && !(modifiers & Qt::ControlModifier))
+        m_document.giveTile(number, m_list->selected());
     else
-        m_sheet.toggleTile(index);
-    mudouFolha();
+        m_document.switchTile(number);
+    sheetChanged();
 }
 
 // A frame by hand belongs to the picture of the tile it is dragged in.
-void MainWindow::folha_Drag(QPointF delta, int tile) {
-    const int picture = m_sheet.sheet().pictureAt(tile);
-    if (m_pictures.size() > 1 && picture >= 0 && picture != m_sheet.selectedPicture())
-        m_frame->selectPicture(picture);
+void MainWindow::sheet_Drag(QPointF delta, int tile) {
+    const Sheet sheet = ui->sheetView->sheet();
+    const int picture = tile >= 0 && tile < sheet.tiles.size() ? sheet.pictureAt(tile) : -1;
+    if (m_list->pictures().size() > 1 && picture >= 0 && picture != m_list->selected())
+        m_list->select(picture);
     m_frame->folha_Drag(delta);
 }
 
 void MainWindow::cmdTodos_Click() {
-    m_sheet.allTiles();
-    mudouFolha();
+    m_document.allTilesOn();
+    sheetChanged();
 }
 
 void MainWindow::chkMarcas_Click(bool on) {
-    m_sheet.setCutMarks(on);
-    mudouFolha();
+    m_document.setCutMarks(on);
+    sheetChanged();
 }
 
 void MainWindow::cmdCalibrar_Click() {
-    const QString printer = m_sheet.printer();
+    const QString printer = m_printers->printer();
     if (printer.isEmpty())
         throw RuntimeError(ErrorCode::PrinterError,
                            QStringLiteral("Nenhuma impressora está instalada."));
     // As the printer's papers were last asked: no waiting on the spooler.
-    const QPointF current = m_sheet.sheet().offsetMm;
+    const QPointF current = m_printers->geometry().offsetMm;
     QWidget* owner = m_folha && m_folha->isVisible() ? static_cast<QWidget*>(m_folha) : this;
     auto* dialog = new CalibrationDialog(printer, current, owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CalibrationDialog::printSheet, this,
-            [this] { on([&] { calibracao_Print(); }); });
+            [this] { on([&] { calibration_Print(); }); });
     connect(dialog, &QDialog::accepted, this,
-            [this, dialog] { on([&] { calibracao_Accept(dialog->offset()); }); });
+            [this, dialog] { on([&] { calibration_Accept(dialog->offset()); }); });
     dialog->open();
 }
 
-// The sheet as a picture for a photo lab, written as --image writes it. It
-// waits its turn behind a job being painted: both go through the platform.
+// The sheet as a picture for a photo lab, written as --image writes it: on
+// the whole paper, which a lab prints edge to edge, so that it may hold
+// other tiles than this printer's sheet; that is said before anything is
+// written. It waits its turn behind a job being painted.
 void MainWindow::cmdSalvarImagem_Click() {
-    if (m_pictures.isEmpty())
+    if (m_list->pictures().isEmpty())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de salvar a folha."));
-    if (!m_platform.showSave(m_folha, m_imageName))
+    if (const int waiting = m_preparer->preparations().waiting(); waiting > 0)
+        throw RuntimeError(ErrorCode::InvalidCall,
+                           QStringLiteral("As fotos ainda estão sendo preparadas: salve quando "
+                                          "estiverem prontas."));
+    QString name = m_imageName;
+    if (!m_platform.showSave(m_folha, name))
         return;
-    m_trabalho = QStringLiteral("Salvando %1...").arg(QFileInfo(m_imageName).fileName());
-    atualizaFolha();
+    m_imageName = name;
+    const Sheet shown = layGrid(m_document, m_printers->geometry());
+    const Sheet written = layGrid(m_document, wholePageA4());
+    if (written.tiles.size() == shown.tiles.size() && written.girado == shown.girado) {
+        saveImage(name);
+        return;
+    }
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Quillon"),
+        QStringLiteral("A imagem terá %1%2 no papel inteiro, sem as margens da impressora.")
+            .arg(quadros(written.printedTiles()), girados(written)),
+        QMessageBox::NoButton, m_folha ? static_cast<QWidget*>(m_folha) : this);
+    box->setObjectName(QStringLiteral("confirmaImagem"));
+    box->setInformativeText(
+        QStringLiteral("A folha desta impressora tem %1%2: um laboratório imprime a imagem de "
+                       "borda a borda.")
+            .arg(quadros(shown.printedTiles()), girados(shown)));
+    box->addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
+    box->setDefaultButton(box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::accepted, this, [this, name] { on([&] { saveImage(name); }); });
+    box->open();
+}
+
+void MainWindow::saveImage(const QString& name) {
+    m_news = QStringLiteral("Salvando %1...").arg(QFileInfo(name).fileName());
+    showSheet();
     m_spooler.run<QStringList>(
-        [&platform = m_platform, sheet = m_sheet, pictures = m_frame->printed(),
-         name = m_imageName] {
-            return salvaComoImagem(
-                platform, sheet, [pictures](int i) { return pictures.value(i); }, name,
-                DefaultImageDpi);
+        [&platform = m_platform, document = m_document, pictures = m_list->pictures(),
+         prepared = m_preparer->preparations().all(), name] {
+            JobBuilder builder(document, wholePageA4(), DefaultImageDpi);
+            for (int i = 0; i < pictures.size(); ++i)
+                builder.take(i, pictures.at(i), prepared.value(i));
+            return writeImages(platform, builder.finish(), name, DefaultImageDpi);
         },
         [this](const SpoolerQueue::Answer<QStringList>& answer) {
             on([&] {
-                m_trabalho.clear();
+                m_news.clear();
                 if (const auto* error = std::get_if<RuntimeError>(&answer)) {
-                    atualizaFolha();
+                    showSheet();
                     throw *error;
                 }
-                m_trabalho = QStringLiteral("Folha salva em %1")
-                                 .arg(std::get<QStringList>(answer).join(QStringLiteral(", ")));
-                atualizaFolha();
+                m_news = QStringLiteral("Folha salva em %1")
+                             .arg(std::get<QStringList>(answer).join(QStringLiteral(", ")));
+                showSheet();
             });
         });
 }
 
 // The sheet kept to print again, each picture by the file it was read from.
 void MainWindow::cmdSalvarFolha_Click() {
-    if (m_pictures.isEmpty())
+    if (m_list->pictures().isEmpty())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de salvar a folha."));
     if (!m_platform.showSheetFile(m_folha, m_sheetName, true))
         return;
-    FolhaSalva folha = folhaDe(m_sheet);
-    for (FolhaImagem& imagem : folha.pictures)
-        imagem = imagemDoArquivo(imagem, imagem.path);
-    gravaFolha(folha, m_sheetName);
-    m_trabalho = QStringLiteral("Folha salva em %1").arg(m_sheetName);
-    atualizaFolha();
+    const BusyCursor busy;
+    writeSheetFile(m_document, m_list->pictures(), m_sheetName);
+    m_news = QStringLiteral("Folha salva em %1").arg(m_sheetName);
+    showSheet();
 }
 
 // A sheet read back: its pictures that are as they were saved, with the
-// layout, mirror, frames, counts, marks and tiles switched off. The
-// pictures gone or changed are named; the rest of the sheet stays open.
+// layout, mirror, frames, counts, marks and tiles. The pictures gone or
+// changed are named; the rest of the sheet stays open.
 void MainWindow::cmdAbrirFolha_Click() {
     if (!m_platform.showSheetFile(m_folha, m_sheetName, false))
         return;
-    FolhaSalva folha = leFolha(m_sheetName);
     const BusyCursor busy;
-    QStringList problemas;
-    QVector<FolhaImagem> abertas;
-    QVector<Picture> lidas;
-    for (const FolhaImagem& imagem : std::as_const(folha.pictures)) {
-        QString why = problemaDaImagem(imagem);
-        if (why.isEmpty()) {
-            const Picture picture = m_platform.loadPicture(imagem.path);
-            why = problemaDaImagem(imagem, picture.size());
-            if (why.isEmpty()) {
-                abertas << imagem;
-                lidas << picture;
-            }
-        }
-        if (!why.isEmpty())
-            problemas << why;
-    }
-    if (abertas.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPicture, problemas.join(QLatin1Char('\n')));
-    m_layouts->chooseFromFile(folha.layout, folha.proprio);
-    folha.pictures = abertas;
-    aplicaFolha(folha, m_sheet);
-    documento_Chosen();
-    m_pictures = lidas;
-    m_imprimivel = true;
-    ui->chkEspelhar->setChecked(m_sheet.mirror());
-    imagensMudaram();
-    // Chosen as the user would: a face is looked for again.
-    m_frame->selectPicture(0);
-    m_frame->cboEnquadrar_Click();
+    const OpenedSheet opened = openSheet(m_platform, m_sheetName);
+    if (opened.pictures.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPicture, opened.problems.join(QLatin1Char('\n')));
+    m_document = opened.document;
+    m_list->setPictures(opened.pictures);
+    m_printable = true;
+    m_layouts->showChosen();
+    m_frame->show();
     if (m_folha)
-        m_folha->showCutMarks(m_sheet.options().cutMarks);
-    mudouFolha();
-    if (!problemas.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPicture, problemas.join(QLatin1Char('\n')));
+        m_folha->showCutMarks(m_document.cutMarks());
+    sheetChanged();
+    if (!opened.problems.isEmpty())
+        throw RuntimeError(ErrorCode::PictureChanged, opened.problems.join(QLatin1Char('\n')));
 }
 
-void MainWindow::calibracao_Print() {
+void MainWindow::calibration_Print() {
     m_spooler.run<FollowedJob>(
         [&platform = m_platform] {
             imprimeCalibracao(platform);
@@ -805,29 +792,29 @@ void MainWindow::calibracao_Print() {
                                platform.currentPrinterName()};
         },
         [this](const SpoolerQueue::Answer<FollowedJob>& answer) {
-            on([&] { trabalho_Answer(answer); });
+            on([&] { job_Answer(answer); });
         });
 }
 
-void MainWindow::calibracao_Accept(QPointF offset) {
-    m_spooler.run([&platform = m_platform, printer = m_sheet.printer(),
+void MainWindow::calibration_Accept(QPointF offset) {
+    m_spooler.run([&platform = m_platform, printer = m_printers->printer(),
                    offset] { calibraImpressora(platform, printer, offset); },
                   [this](const SpoolerQueue::Answer<bool>& answer) {
-                      on([&] { calibracao_Answer(answer); });
+                      on([&] { calibration_Answer(answer); });
                   });
 }
 
-void MainWindow::calibracao_Answer(const SpoolerQueue::Answer<bool>& answer) {
+void MainWindow::calibration_Answer(const SpoolerQueue::Answer<bool>& answer) {
     if (const auto* error = std::get_if<RuntimeError>(&answer))
         throw *error;
     m_printers->consultaImpressora();
-    mudouFolha();
+    sheetChanged();
 }
 
 void MainWindow::txtCopias_Change() {
-    if (m_trabalho.isEmpty() && m_trabalhos.jobs().isEmpty())
+    if (m_news.isEmpty() && m_jobs.jobs().isEmpty())
         return;
-    mudouFolha();
+    sheetChanged();
 }
 
 // Enter presses the print button, once per press: a key held down repeats
@@ -835,14 +822,14 @@ void MainWindow::txtCopias_Change() {
 // one; in the layout box it takes the typed name, and in the printer box it
 // looks for a queue of the typed name: neither prints, so that a sheet
 // never goes to a printer the user has not seen chosen.
-void MainWindow::pressionaEnter(QObject* where) {
+void MainWindow::pressEnter(QObject* where) {
     if (where == ui->cboTam || where == ui->cboTam->lineEdit()) {
         m_layouts->cboTam_Enter();
         return;
     }
     if (where == ui->cboEscolhe || where == ui->cboEscolhe->lineEdit()) {
-        if (ui->cboEscolhe->currentText() != m_sheet.printer() || !m_sheet.ready())
-            if (!m_sheet.asking())
+        if (ui->cboEscolhe->currentText() != m_printers->printer() || !m_printers->ready())
+            if (!m_printers->asking())
                 m_printers->cboEscolhe_Refresh();
         return;
     }
@@ -856,7 +843,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (!key->isAutoRepeat())
-                on([&] { pressionaEnter(watched); });
+                on([&] { pressEnter(watched); });
             return true;
         }
     }
@@ -866,36 +853,36 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 // A job still in the queue prints with the program closed, or waits there:
 // said before the window goes, and the user decides.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    QStringList pendentes;
-    bool retido = false;
-    for (const JobFollower::Job& t : m_trabalhos.jobs())
+    QStringList pending;
+    bool held = false;
+    for (const JobFollower::Job& t : m_jobs.jobs())
         if (!t.ended) {
-            pendentes << t.job.name;
-            retido |= t.outcome == JobOutcome::Held;
+            pending << t.job.name;
+            held |= t.outcome == JobOutcome::Held;
         }
-    if (m_fechar || (pendentes.isEmpty() && !m_enviando)) {
+    if (m_closing || (pending.isEmpty() && !m_sending)) {
         QWidget::closeEvent(event);
         return;
     }
     event->ignore();
     auto* box = new QMessageBox(
         QMessageBox::Question, QStringLiteral("Quillon"),
-        m_enviando ? QStringLiteral("Um trabalho ainda está sendo enviado à impressora.")
-                   : QStringLiteral("O trabalho %1 continua na fila da impressora.")
-                         .arg(pendentes.join(QStringLiteral(", "))),
+        m_sending ? QStringLiteral("Um trabalho ainda está sendo enviado à impressora.")
+                  : QStringLiteral("O trabalho %1 continua na fila da impressora.")
+                        .arg(pending.join(QStringLiteral(", "))),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("confirmaFechar"));
     box->setInformativeText(
-        m_enviando ? QStringLiteral("Fechar agora pode deixá-lo sem imprimir.")
-        : retido   ? QStringLiteral("Ele fica lá, retido, depois que o Quillon fechar: só será "
-                                    "impresso se alguém o liberar no gerenciador de impressão.")
-                   : QStringLiteral("Ele fica lá depois que o Quillon fechar: será impresso, ou "
-                                    "cancele-o no gerenciador de impressão."));
+        m_sending ? QStringLiteral("Fechar agora pode deixá-lo sem imprimir.")
+        : held    ? QStringLiteral("Ele fica lá, retido, depois que o Quillon fechar: só será "
+                                      "impresso se alguém o liberar no gerenciador de impressão.")
+                  : QStringLiteral("Ele fica lá depois que o Quillon fechar: será impresso, ou "
+                                      "cancele-o no gerenciador de impressão."));
     box->addButton(QStringLiteral("Fechar"), QMessageBox::AcceptRole);
     box->setDefaultButton(box->addButton(QStringLiteral("Voltar"), QMessageBox::RejectRole));
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::accepted, this, [this] {
-        m_fechar = true;
+        m_closing = true;
         close();
     });
     box->open();

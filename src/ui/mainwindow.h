@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "currentsheet.h"
 #include "jobfollower.h"
 #include "picture.h"
 #include "platform.h"
+#include "preparation.h"
 #include "printjob.h"
+#include "sheetdocument.h"
 #include "spoolerqueue.h"
 
 #include "framechooser.h"
 #include "layoutchooser.h"
+#include "picturelist.h"
+#include "preparer.h"
 #include "printerchooser.h"
 
 #include <QPointer>
@@ -31,9 +34,11 @@ class SheetView;
 class SheetWindow;
 
 /**
- * The one working window: the layout list, the preview, the picture loader,
- * the copies box, the printer list and the print button. Its handlers stay
- * thin; the work is the printing core's and the platform's.
+ * The one working window: the layout list, the preview, the picture list,
+ * the copies box, the printer list and the print button. It only wires its
+ * parts around the sheet's document: the printers, the layouts, the
+ * pictures, their frames and preparation, and the jobs followed; the work
+ * is the printing core's and the platform's.
  */
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -49,12 +54,23 @@ public:
     ~MainWindow() override;
 
     const PrintState& state() const { return m_state; }
-    /** What Imprimir prints now: the layout, tiles and printer the views show. */
-    const CurrentSheet& currentSheet() const { return m_sheet; }
+    /** What Imprimir prints: the sheet's document, which every view shows. */
+    const SheetDocument& document() const { return m_document; }
+    /** The sheet as it will print: laid on the chosen printer's papers (a stand-in until they
+     * come). */
+    QVector<Sheet> sheets() const;
+    /** The printer box: the printer chosen and what is known of its papers. */
+    const PrinterChooser& printers() const { return *m_printers; }
+    /** The selected picture's index in the document; -1 when there is none. */
+    int selectedPicture() const { return m_list->selected(); }
     /** The picture selected in the list: the one the preview shows and the frame choices change. */
-    Picture picture() const { return m_pictures.value(m_sheet.selectedPicture()); }
-    /** The sheet's pictures, in the list's order. */
-    const QVector<Picture>& pictures() const { return m_pictures; }
+    Picture picture() const { return m_list->selectedPicture(); }
+    /** The sheet's pictures, as loaded, in the document's order. */
+    const QVector<Picture>& pictures() const { return m_list->pictures(); }
+    /** Each picture's preparation for the document as it stands. */
+    const Preparations& preparations() const { return m_preparer->preparations(); }
+    /** The part of the selected picture its tiles show, in its upright pixels. */
+    QRectF frame() const;
     /** The large sheet window, if it was opened. */
     SheetWindow* sheetWindow() const { return m_folha; }
 
@@ -78,71 +94,72 @@ private:
     template <typename Handler> void on(Handler&& handler);
     void report(const RuntimeError& error);
 
+    void setUpForm();
+    void makeParts();
+    void connectControls();
+    void connectParts();
+
     void Form_Load();
-    void documento_Chosen();
+    void idDocument_Chosen();
     void layout_Chosen(std::optional<double> tileAspect);
-    void mostraClasse(double tileAspect);
+    void showTileShape(double tileAspect);
     void cmdCarregaIMG_Click();
     void img1_Click();
     void cmdPrint_Click();
-    void enviaTrabalho();
-    void pressionaEnter(QObject* where);
+    void sendJob();
+    void pressEnter(QObject* where);
     void droppedFile_Load(const QString& fileName);
 
-    void trabalho_Answer(const SpoolerQueue::Answer<FollowedJob>& answer);
-    void calibracao_Answer(const SpoolerQueue::Answer<bool>& answer);
-    void acompanhamento_Timer();
+    void job_Answer(const SpoolerQueue::Answer<FollowedJob>& answer);
+    void calibration_Answer(const SpoolerQueue::Answer<bool>& answer);
+    void following_Timer();
     void AjustaQuadrado();
     void AjustaRetrato();
     void AjustaPaisagem();
-    bool carregaImagem();
-    void atualizaFolha();
-    void mudouFolha();
-    void atualizaImprimir();
-    QList<SheetView*> vistas() const;
+    bool loadPictures();
+    void showSheet();
+    void sheetChanged();
+    void enablePrint();
+    QList<SheetView*> views() const;
+    QVector<Picture> printedPictures() const;
     void sheetView_Click();
     void txtCopias_Change();
-    void folhaQuadro_Click(int index, Qt::KeyboardModifiers modifiers);
-    void folha_Drag(QPointF delta, int tile);
+    void sheetTile_Click(int index, Qt::KeyboardModifiers modifiers);
+    void sheet_Drag(QPointF delta, int tile);
     void cmdTodos_Click();
     void chkMarcas_Click(bool on);
     void cmdCalibrar_Click();
-    void calibracao_Print();
-    void calibracao_Accept(QPointF offset);
+    void calibration_Print();
+    void calibration_Accept(QPointF offset);
     void cmdSalvarImagem_Click();
+    void saveImage(const QString& name);
     void cmdSalvarFolha_Click();
     void cmdAbrirFolha_Click();
-    void mostraImagem(const Picture& picture, const QString& path);
-    void adicionaImagem(const Picture& picture, const QString& path);
     void cmdAdicionar_Click();
-    void cmdRemover_Click();
-    void moveImagem(int step);
-    void lstImagens_Change(int row);
-    void spnQuadros_Change(int count);
-    void imagensMudaram();
-    void atualizaLista(const QVector<Sheet>& folhas);
-    void mostraPrevia(const Sheet& sheet);
+    void showPreview(const Sheet& sheet);
+    QStringList lines(const QVector<Sheet>& sheets) const;
 
-    static constexpr int MaisTrabalhos = 3; // jobs shown at once
+    static constexpr int JobsShown = 3; // jobs shown at once
 
     std::unique_ptr<Ui::MainWindow> ui;
     Platform& m_platform;
-    SpoolerQueue m_spooler; // every call to the printing service, in order
-    CurrentSheet m_sheet;   // what Imprimir prints, which every view shows
-    LayoutChooser* m_layouts = nullptr;
+    SpoolerQueue m_spooler;   // every call to the printing service, in order
+    SheetDocument m_document; // what Imprimir prints, which every view shows
     PrinterChooser* m_printers = nullptr;
+    LayoutChooser* m_layouts = nullptr;
+    PictureList* m_list = nullptr;
+    Preparer* m_preparer = nullptr;
     FrameChooser* m_frame = nullptr;
-    JobFollower m_trabalhos{MaisTrabalhos}; // the jobs followed, newest last
-    QTimer m_acompanhamento;                // asks about them once a second
+    JobFollower m_jobs{JobsShown}; // the jobs followed, newest last
+    QTimer m_following;            // asks about them once a second
     PrintState m_state;
-    QVector<Picture> m_pictures;    // the sheet's pictures, as CurrentSheet orders them
     QString m_fileName;             // the Open dialog's file name, kept from one use to the next
-    QString m_trabalho;             // what the last print did, shown until the next change
-    bool m_imprimivel = false;      // a layout or a picture was chosen: Imprimir may be pressed
-    bool m_enviando = false;        // a job is on its way to the spooler
-    bool m_fechar = false;          // the user agreed to close with jobs still in the queue
+    QString m_news;                 // what the last print did, shown until the next change
+    bool m_printable = false;       // a layout or a picture was chosen: Imprimir may be pressed
+    bool m_sending = false;         // a job is on its way to the spooler
+    bool m_closing = false;         // the user agreed to close with jobs still in the queue
     SheetWindow* m_folha = nullptr; // the large sheet window, once opened
-    QString m_previaChave;          // what the preview shows now
+    QString m_previewKey;           // what the preview shows now
     QString m_imageName;            // the Save dialog's file name, kept like the Open dialog's
     QString m_sheetName;            // the sheet file's name, kept likewise
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printerchooser.h"
 
-#include "currentsheet.h"
 #include "platform.h"
 #include "spoolerqueue.h"
 
@@ -19,9 +18,8 @@ const QString ImpressoraKey = QStringLiteral("impressora");
 constexpr int PausaDeDigitacaoMs = 700;
 } // namespace
 
-PrinterChooser::PrinterChooser(Platform& platform, SpoolerQueue& spooler, CurrentSheet& sheet,
-                               QComboBox* box)
-    : QObject(box), m_platform(platform), m_spooler(spooler), m_sheet(sheet), m_box(box) {
+PrinterChooser::PrinterChooser(Platform& platform, SpoolerQueue& spooler, QComboBox* box)
+    : QObject(box), m_platform(platform), m_spooler(spooler), m_box(box) {
     m_digitacao.setSingleShot(true);
     m_digitacao.setInterval(PausaDeDigitacaoMs);
     connect(&m_digitacao, &QTimer::timeout, this, &PrinterChooser::procura);
@@ -53,7 +51,7 @@ void PrinterChooser::CarregaImpressoras() {
                     const QSignalBlocker blocker(m_box);
                     m_box->setEditText(QString());
                 }
-                m_sheet.setProblem(QString(), error->detail());
+                setProblem(QString(), error->detail());
                 emit changed();
                 emit failed(*error);
                 return;
@@ -74,7 +72,7 @@ void PrinterChooser::impressoras_Answer(const Impressoras& found) {
     // A current printer the list lacks (none installed) is said beside the sheet.
     if (!m_printers.contains(printer)) {
         m_escolhida = printer;
-        m_sheet.setProblem(printer, QStringLiteral("Nenhuma impressora está instalada."));
+        setProblem(printer, QStringLiteral("Nenhuma impressora está instalada."));
         emit changed();
         return;
     }
@@ -106,10 +104,10 @@ void PrinterChooser::cboEscolhe_Change() {
         return;
     }
     m_escolhida = texto;
-    m_sheet.setProblem(texto, texto.isEmpty()
-                                  ? QStringLiteral("Nenhuma impressora escolhida.")
-                                  : QStringLiteral("\u201c%1\u201d não é uma impressora instalada.")
-                                        .arg(texto));
+    setProblem(texto,
+               texto.isEmpty()
+                   ? QStringLiteral("Nenhuma impressora escolhida.")
+                   : QStringLiteral("\u201c%1\u201d não é uma impressora instalada.").arg(texto));
     m_digitacao.start();
     emit changed();
 }
@@ -132,7 +130,7 @@ void PrinterChooser::procura() {
                                        return;
                                    preencheLista(std::get<QStringList>(answer));
                                    const QString texto = m_box->currentText();
-                                   if (texto != m_sheet.printer() || !m_sheet.ready())
+                                   if (texto != m_printer || !ready())
                                        if (m_printers.contains(texto))
                                            escolhe(texto, true);
                                });
@@ -143,7 +141,7 @@ void PrinterChooser::escolhe(const QString& printer, bool byUser) {
     if (byUser)
         m_platform.setPreference(ImpressoraKey, printer);
     m_spooler.run([&platform = m_platform, printer] { platform.setCurrentPrinter(printer); });
-    if (printer == m_escolhida && (m_sheet.ready() || m_sheet.asking()))
+    if (printer == m_escolhida && (ready() || asking()))
         return;
     consulta(printer);
 }
@@ -157,19 +155,50 @@ void PrinterChooser::consulta(const QString& printer) {
         emit changed();
         return;
     }
-    m_sheet.askPrinter(printer);
+    m_printer = printer;
+    m_geometry.reset();
+    m_problem.clear();
+    m_asking = true;
     emit changed();
     m_spooler.run<PrinterGeometry>(
         [&platform = m_platform, printer] { return platform.printerGeometry(printer); },
         [this, printer](const SpoolerQueue::Answer<PrinterGeometry>& answer) {
             if (printer != m_escolhida)
                 return;
-            if (const auto* error = std::get_if<RuntimeError>(&answer))
-                m_sheet.setProblem(printer, error->detail());
-            else
-                m_sheet.setGeometry(printer, std::get<PrinterGeometry>(answer));
+            if (const auto* error = std::get_if<RuntimeError>(&answer)) {
+                setProblem(printer, error->detail());
+            } else {
+                m_printer = printer;
+                m_geometry = std::get<PrinterGeometry>(answer);
+                m_problem.clear();
+                m_asking = false;
+            }
             emit changed();
         });
+}
+
+void PrinterChooser::setProblem(const QString& printer, const QString& problem) {
+    m_printer = printer;
+    m_geometry.reset();
+    m_problem = problem;
+    m_asking = false;
+}
+
+// Until the printer's papers are known, a page printable to its edges, as a
+// file's: shown, never printed, and no paper looked for on it.
+PrinterGeometry PrinterChooser::geometry() const {
+    return m_geometry ? *m_geometry : wholePageA4();
+}
+
+QStringList PrinterChooser::lines() const {
+    QStringList lines;
+    if (m_asking)
+        lines << QStringLiteral("Consultando a impressora %1...").arg(m_printer);
+    if (!m_problem.isEmpty())
+        lines << QStringLiteral("Impressora não consultada: %1").arg(m_problem);
+    if (m_consultando)
+        lines << QStringLiteral("Consultando as impressoras...");
+    return lines;
 }
 
 void PrinterChooser::atualiza() {

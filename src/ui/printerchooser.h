@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "papergeometry.h"
 #include "runtimeerror.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 class QComboBox;
 
 namespace quillon {
 
-class CurrentSheet;
 class Platform;
 class SpoolerQueue;
 
@@ -25,7 +27,7 @@ class SpoolerQueue;
 class PrinterChooser : public QObject {
     Q_OBJECT
 public:
-    PrinterChooser(Platform& platform, SpoolerQueue& spooler, CurrentSheet& sheet, QComboBox* box);
+    PrinterChooser(Platform& platform, SpoolerQueue& spooler, QComboBox* box);
 
     /** Asks the spooler for its printers; the last run's printer is chosen, or the default. */
     void CarregaImpressoras();
@@ -38,6 +40,23 @@ public:
     void atualiza();
     /** Asks the chosen printer's papers again (after a calibration). */
     void consultaImpressora() { consulta(m_escolhida); }
+
+    /** The printer whose papers the sheet is laid on; empty for none. */
+    const QString& printer() const { return m_printer; }
+    /**
+     * Whether the chosen printer's own papers are known: only then does the
+     * sheet lie on them. Until then (being asked, or asking failed) it lies
+     * on a stand-in, to be shown and never printed.
+     */
+    bool ready() const { return m_geometry.has_value(); }
+    /** Whether the printer's papers are being asked for. */
+    bool asking() const { return m_asking; }
+    /** Why the printer's papers could not be had; empty when they could. */
+    const QString& problem() const { return m_problem; }
+    /** The printer's papers as last asked; a page printable to its edges until then. */
+    PrinterGeometry geometry() const;
+    /** What is being asked, or why it could not be: lines beside the sheet. */
+    QStringList lines() const;
 
     /** The text of the box changed: typed, or chosen in the list. */
     void cboEscolhe_Change();
@@ -63,11 +82,15 @@ private:
     void escolhe(const QString& printer, bool byUser);
     void consulta(const QString& printer);
     void procura();
+    void setProblem(const QString& printer, const QString& problem);
 
     Platform& m_platform;
     SpoolerQueue& m_spooler;
-    CurrentSheet& m_sheet;
     QComboBox* m_box;
+    QString m_printer;                         // whose papers the sheet is laid on
+    std::optional<PrinterGeometry> m_geometry; // its papers, once they came
+    QString m_problem;                         // why they could not be had
+    bool m_asking = false;
     QStringList m_printers;     // the list as last asked, which typing is matched against
     QString m_escolhida;        // the printer the sheet is laid on
     bool m_consultando = false; // the list is being asked for

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "jobrunner.h"
+
+#include "idcheck.h"
+#include "imagefile.h"
+#include "platform.h"
+#include "sheetdrawing.h"
+#include "sheetplan.h"
+#include "sheettext.h"
+#include "twips.h"
+
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace quillon {
+
+JobBuilder::JobBuilder(SheetDocument document, const PrinterGeometry& printer, int dpi)
+    : m_document(std::move(document)), m_printer(printer), m_dpi(dpi) {
+    m_grid = layGrid(m_document, m_printer);
+    // Refused before any picture is read: a job that cannot print, or
+    // would take more sheets than a job may, is known from its counts.
+    if (!m_grid.semPapel.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError, m_grid.semPapel);
+    if (!m_grid.naoCabe.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPropertyValue, m_grid.naoCabe);
+    if (const int needed = sheetsNeeded(m_document, m_grid); needed > MaxSheets)
+        throw RuntimeError(
+            ErrorCode::InvalidPropertyValue,
+            QStringLiteral("São %1 folhas: mais de %2 num trabalho.").arg(needed).arg(MaxSheets));
+    if (m_dpi <= 0)
+        m_dpi = m_grid.paper.dpi;
+    m_pictures.resize(m_document.pictureCount());
+}
+
+void JobBuilder::take(int index, const Picture& loaded, const Preparation& prepared) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    if (m_document.picture(index).size.isEmpty())
+        m_document.setPictureSize(index, loaded.size());
+    if (m_grid.quadro.isEmpty()) {
+        m_pictures[index] = prepared.printed(loaded);
+        return;
+    }
+    // The tile's size as the photo is cut from the sheet, at the job's resolution.
+    const QSize wanted(int(std::ceil(m_grid.quadro.width() * m_dpi / double(TwipsPerInch))),
+                       int(std::ceil(m_grid.quadro.height() * m_dpi / double(TwipsPerInch))));
+    const QRectF frame = m_document.picture(index).frame == Enquadramento::Esticar
+                             ? QRectF()
+                             : frameOf(m_document, index, prepared);
+    QImage part = prepared.printed(loaded).part(frame, wanted);
+    // Cut to whole pixels, the part may be a pixel off the tile's size: the
+    // tile's own, unless the photo has fewer pixels than it (never enlarged).
+    if (part.width() >= wanted.width() - 1 && part.height() >= wanted.height() - 1 &&
+        part.size() != wanted)
+        part = part.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_pictures[index] = Picture::fromImage(part);
+}
+
+Job JobBuilder::finish() const {
+    Job job;
+    job.pictures = m_pictures;
+    // Each picture is its frame already: its tiles show all of it.
+    job.sheets = laySheets(m_document, m_printer, QVector<QRectF>(m_document.pictureCount()));
+    return job;
+}
+
+namespace {
+std::function<Picture(int)> picturesOf(const Job& job) {
+    return [&job](int i) { return job.pictures.value(i); };
+}
+} // namespace
+
+FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, const QString& copies,
+                     const QLocale& locale) {
+    imprime(platform, state, copies, job.sheets, picturesOf(job), locale);
+    const QString printer = job.sheets.isEmpty() || job.sheets.first().printer.isEmpty()
+                                ? platform.currentPrinterName()
+                                : job.sheets.first().printer;
+    return {platform.lastJob(), platform.lastJobId(), state.Copias, printer};
+}
+
+void writePdf(Platform& platform, const Job& job, const QString& path) {
+    imprimeNoArquivo(platform, job.sheets, picturesOf(job),
+                     FileOutput{FileOutput::Kind::Pdf, path});
+}
+
+QStringList writeImages(Platform& platform, const Job& job, const QString& path, int dpi) {
+    if (!imageFileFormat(path))
+        throw RuntimeError(
+            ErrorCode::InvalidPropertyValue,
+            QStringLiteral("%1: o nome deve terminar em .jpg, .png ou .tif.").arg(path));
+    if (dpi < MinImageDpi || dpi > MaxImageDpi)
+        throw RuntimeError(ErrorCode::InvalidPropertyValue,
+                           QStringLiteral("A resolução deve ser de %1 a %2 dpi (foi %3).")
+                               .arg(MinImageDpi)
+                               .arg(MaxImageDpi)
+                               .arg(dpi));
+    // One file a sheet: "folha-1.jpg", "folha-2.jpg", ... when there are several.
+    QStringList files;
+    const int count = int(job.sheets.size());
+    for (int f = 0; f < count; ++f) {
+        const Sheet& sheet = job.sheets.at(f);
+        const QString file = sheetImagePath(path, f + 1, count);
+        imprimeNoArquivo(platform, {sheet}, picturesOf(job),
+                         FileOutput{FileOutput::Kind::Picture, file, dpi, sheet.papel});
+        files << file;
+    }
+    return files;
+}
+
+int previewDpi(const Sheet& grid, int width) {
+    const double inches = grid.papel.width() / 72.0;
+    return std::max(1, int(std::ceil(width / inches)));
+}
+
+void writePreview(const Job& job, const QString& path, int width) {
+    if (job.sheets.isEmpty())
+        return;
+    const Sheet& sheet = job.sheets.first();
+    for (const QString& why : {sheet.semPapel, sheet.naoCabe, tooManySheets(job.sheets)})
+        if (!why.isEmpty())
+            throw RuntimeError(sheet.semPapel.isEmpty() ? ErrorCode::InvalidPropertyValue
+                                                        : ErrorCode::PrinterError,
+                               why);
+    // The sheet's own paper, `width` pixels wide: A4, or 10 x 15, ...
+    const QSize size(width, int(std::lround(width * sheet.papel.height() / sheet.papel.width())));
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw RuntimeError(ErrorCode::PathFileAccess,
+                           QStringLiteral("%1: não há memória para o desenho.").arg(path));
+    const QRectF paper(QPointF(0, 0), QSizeF(size));
+    QPainter painter(&image);
+    const QSize tile = tilePixels(sheet, paper);
+    QVector<QImage> tiles;
+    for (int i = 0; i < job.pictures.size(); ++i) {
+        const QImage part = job.pictures.at(i).part(sheet.frameOf(i), tile);
+        tiles << tileImage(part, part.size(), QRectF(), sheet.mirror, tile);
+    }
+    drawSheet(painter, paper, sheet, tiles);
+    painter.end();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        throw RuntimeError(ErrorCode::PathFileAccess,
+                           QStringLiteral("%1: %2").arg(path, file.errorString()));
+}
+
+QStringList photoWarnings(const SheetDocument& document, int index, const Preparation& prepared) {
+    if (index < 0 || index >= document.pictureCount())
+        return {};
+    const SheetPicture& picture = document.picture(index);
+    const Documento* idDocument = document.idDocument();
+    const bool faceFound = prepared.used() && prepared.face;
+    // Without a document, a picture framed on its face found is judged by
+    // its resolution: a small face enlarged to a tile prints soft.
+    if (picture.size.isEmpty() ||
+        (!idDocument && !(picture.frame == Enquadramento::Rosto && faceFound)))
+        return {};
+    if (idDocument &&
+        (picture.frame == Enquadramento::Esticar || picture.frame == Enquadramento::Preencher))
+        return {QStringLiteral("O documento pede a foto enquadrada no rosto: escolha "
+                               "\u201cRosto\u201d (ou ajuste à mão em \u201cFolha\u201d).")};
+    Exame e;
+    e.documento = idDocument;
+    e.alturaMm = document.ownLayout() ? document.ownLayout()->alturaMm
+                                      : document.tamanho().Altura * 25.4 / TwipsPerInch;
+    e.pictureSize = QSizeF(picture.size);
+    bool adjusted = false;
+    e.frame = frameOf(document, index, prepared, &adjusted);
+    e.ajustado = adjusted;
+    e.aMao = picture.frame == Enquadramento::Manual;
+    if (faceFound)
+        e.face = prepared.face;
+    e.procurado =
+        prepared.state == Preparation::State::Ready || prepared.state == Preparation::State::Failed;
+    if (prepared.used()) {
+        e.topo = prepared.top;
+        e.inclinacao = prepared.tilt;
+        e.fundoIrregular = prepared.backgroundSpread;
+        e.nitidez = prepared.sharpness;
+    }
+    // Levelled only where the picture was made ready around its face.
+    e.nivelado = document.level() && faceFound && !prepared.picture.isNull();
+    e.fundo = document.background();
+    return examina(e);
+}
+
+QStringList faceLines(const SheetDocument& document, int index, const Preparation& prepared) {
+    if (index < 0 || index >= document.pictureCount() ||
+        document.picture(index).frame != Enquadramento::Rosto)
+        return {};
+    using State = Preparation::State;
+    switch (prepared.state) {
+    case State::NotNeeded:
+        return {};
+    case State::Waiting:
+        return {QStringLiteral("Procurando o rosto...")};
+    case State::Failed:
+        if (prepared.face)
+            return {QStringLiteral("Rosto enquadrado; a foto não foi preparada (%1)")
+                        .arg(prepared.reason)};
+        return {QStringLiteral("Rosto não procurado (%1): recorte centrado").arg(prepared.reason)};
+    case State::Ready:
+        break;
+    }
+    if (!prepared.face) {
+        // A document's photo without a face is said among its warnings.
+        if (document.idDocument())
+            return {};
+        return {QStringLiteral("Nenhum rosto encontrado: recorte centrado")};
+    }
+    QStringList lines{QStringLiteral("Rosto enquadrado")};
+    if (document.background() != Fundo::Manter)
+        lines << QStringLiteral("Fundo trocado por %1").arg(nomeDoFundo(document.background()));
+    return lines;
+}
+
+QStringList sheetLines(const SheetDocument& document, const QVector<Sheet>& sheets, int selected,
+                       const Preparation& prepared, QSize shown) {
+    QStringList lines;
+    if (!document.chosen())
+        lines << QStringLiteral("Nenhum tamanho escolhido: Imprimir usa %1")
+                     .arg(document.tamanho().nome().toString());
+    if (sheets.isEmpty())
+        return lines;
+    const Sheet& sheet = sheets.first();
+    lines << linhasDaFolha(sheet, shown);
+    if (selected >= 0 && selected < document.pictureCount() &&
+        !document.picture(selected).size.isEmpty()) {
+        switch (document.picture(selected).frame) {
+        case Enquadramento::Esticar:
+            break;
+        case Enquadramento::Preencher:
+            lines << QStringLiteral("Recorte centrado");
+            break;
+        case Enquadramento::Rosto:
+            lines << faceLines(document, selected, prepared);
+            break;
+        case Enquadramento::Manual:
+            lines << QStringLiteral("Recorte à mão");
+            break;
+        }
+        if (!document.mirrored())
+            lines << QStringLiteral("Sem espelhar");
+    }
+    lines << tilesNotOnSheet(document, sheet);
+    if (const QString why = tooManySheets(sheets); !why.isEmpty()) {
+        lines << QStringLiteral("Erro: ") + why;
+        return lines;
+    }
+    if (document.pictureCount() < 2)
+        return lines;
+    if (sheets.size() > 1)
+        lines << QStringLiteral("%1 folhas").arg(sheets.size());
+    const QVector<int> tiles = tilesOf(sheets, document.pictureCount());
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles.at(i) == 0)
+            lines << QStringLiteral("Aviso: a imagem %1 ficou sem quadro").arg(i + 1);
+    return lines;
+}
+
+} // namespace quillon

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "jobfollower.h"
+#include "preparation.h"
+#include "printjob.h"
+#include "sheet.h"
+#include "sheetdocument.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace quillon {
+
+class Platform;
+
+/** What a job prints: its sheets, and each picture cut to its frame at the size it prints. */
+struct Job {
+    QVector<Sheet> sheets;
+    QVector<Picture> pictures; ///< by the document's index; each is its frame already
+};
+
+/**
+ * Makes the job of a document, one picture at a time, for the window and
+ * every command-line mode alike. Made, it has laid the document on the
+ * printer's papers and refused a job that cannot print (no paper, no tile
+ * that fits, more than MaxSheets sheets) before any picture is read. Each
+ * picture taken is kept only as its tiles print it (its frame's part at the
+ * job's resolution) and the picture itself let go, so that a sheet of many
+ * large photos never holds them all.
+ */
+class JobBuilder {
+public:
+    /**
+     * `dpi`: the resolution the pictures are cut at; 0 for the paper's own
+     * (a printer's, or 600 for a PDF file).
+     */
+    JobBuilder(SheetDocument document, const PrinterGeometry& printer, int dpi = 0);
+
+    /** The document as taken so far: each picture taken gives it its size. */
+    const SheetDocument& document() const { return m_document; }
+    /** The first sheet, its tiles not yet shared among the pictures. */
+    const Sheet& grid() const { return m_grid; }
+
+    /** Takes picture `index` as loaded, and what its preparation made of it. */
+    void take(int index, const Picture& loaded, const Preparation& prepared);
+    /** The job: every sheet laid out on the pictures taken. */
+    Job finish() const;
+
+private:
+    SheetDocument m_document;
+    PrinterGeometry m_printer;
+    Sheet m_grid;
+    int m_dpi;
+    QVector<Picture> m_pictures;
+};
+
+/** Prints `job` on the current printer, `copies` as the user wrote them; the job to follow. */
+FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, const QString& copies,
+                     const QLocale& locale = QLocale());
+/** Writes `job` as a PDF, a page a sheet, laid on a file's page. */
+void writePdf(Platform& platform, const Job& job, const QString& path);
+/**
+ * Writes `job` as picture files for a photo lab, one a sheet named by
+ * sheetImagePath(): white paper at `dpi`, the page laid at its corner.
+ * Returns the files written. A name with another ending than .jpg, .png or
+ * .tif, or a resolution outside MinImageDpi to MaxImageDpi, is refused
+ * (InvalidPropertyValue) and nothing is written.
+ */
+QStringList writeImages(Platform& platform, const Job& job, const QString& path, int dpi);
+/**
+ * Draws the job's first sheet as the printer will print it, `width` pixels
+ * wide, into a PNG written beside `path` and renamed over it once whole.
+ */
+void writePreview(const Job& job, const QString& path, int width);
+
+/** The resolution a preview `width` pixels wide shows the pictures of `grid` at. */
+int previewDpi(const Sheet& grid, int width);
+
+/**
+ * What a desk would refuse in picture `index` as it prints, each in words
+ * that say what to fix: with an ID document, all it judges; for a picture
+ * framed on its face alone, its resolution.
+ */
+QStringList photoWarnings(const SheetDocument& document, int index, const Preparation& prepared);
+
+/**
+ * What the preparation of picture `index`, framed on its face, says of it
+ * in lines beside the sheet: "Procurando o rosto...", "Nenhum rosto
+ * encontrado: recorte centrado", ...; none when there is nothing to say.
+ */
+QStringList faceLines(const SheetDocument& document, int index, const Preparation& prepared);
+
+/**
+ * The lines beside the sheet about the document as laid out (`sheets`,
+ * from laySheets()): the tiles, their size and the paper, the warnings,
+ * how picture `selected` is framed (`prepared` its preparation, `shown`
+ * the size of the part its tiles show), and with several pictures how
+ * many sheets they take and which is left without a tile.
+ */
+QStringList sheetLines(const SheetDocument& document, const QVector<Sheet>& sheets, int selected,
+                       const Preparation& prepared, QSize shown);
+
+} // namespace quillon

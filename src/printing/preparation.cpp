@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "preparation.h"
+
+#include "platform.h"
+#include "sheetdocument.h"
+
+#include <QHash>
+
+namespace quillon {
+
+PreparationRequest preparationRequest(const SheetDocument& document, int index) {
+    PreparationRequest request;
+    request.face = needsFace(document, index);
+    if (request.face)
+        request.retouch = document.retouch();
+    return request;
+}
+
+Preparation prepare(Platform& platform, const Picture& picture, const PreparationRequest& request) {
+    Preparation p;
+    p.madeFor = request;
+    if (!request.face || picture.isNull())
+        return p;
+    try {
+        p.face = platform.findFace(picture);
+        p.searched = true;
+        if (p.face) {
+            // The face stays found when the picture cannot be made ready:
+            // the tiles are framed on it, the picture as it was taken.
+            const Retrato r = platform.retrata(picture, *p.face, request.retouch);
+            p.face = r.face;
+            p.picture = r.picture;
+            p.top = r.topo;
+            p.levelling = {r.angle, r.pivot};
+            p.tilt = r.inclinacao;
+            p.backgroundSpread = r.fundoIrregular;
+            p.sharpness = r.nitidez;
+        }
+        p.state = Preparation::State::Ready;
+    } catch (const RuntimeError& error) {
+        p.state = Preparation::State::Failed;
+        p.reason = error.detail();
+    }
+    return p;
+}
+
+namespace {
+
+// The state a preparation is in for what the document wants of its picture now.
+Preparation::State stateFor(const Preparation& p, const PreparationRequest& wanted) {
+    using State = Preparation::State;
+    if (!wanted.face)
+        return State::NotNeeded;
+    const bool answered = p.searched || !p.reason.isEmpty();
+    if (!answered || !(p.madeFor == wanted))
+        return State::Waiting;
+    return p.reason.isEmpty() ? State::Ready : State::Failed;
+}
+
+} // namespace
+
+void Preparations::update(const SheetDocument& document, const QVector<Picture>& loaded) {
+    QHash<qint32, Entry> before;
+    for (const Entry& e : std::as_const(m_entries))
+        before.insert(e.handle, e);
+    m_entries.clear();
+    for (int i = 0; i < loaded.size(); ++i) {
+        Entry e = before.value(loaded.at(i).handle());
+        e.handle = loaded.at(i).handle();
+        e.picture = loaded.at(i);
+        e.wanted = preparationRequest(document, i);
+        e.preparation.state = stateFor(e.preparation, e.wanted);
+        m_entries << e;
+    }
+}
+
+const Preparation& Preparations::at(int index) const {
+    static const Preparation none;
+    return index >= 0 && index < m_entries.size() ? m_entries.at(index).preparation : none;
+}
+
+QVector<Preparation> Preparations::all() const {
+    QVector<Preparation> list;
+    for (const Entry& e : m_entries)
+        list << e.preparation;
+    return list;
+}
+
+std::optional<Preparations::Next> Preparations::next() const {
+    for (const Entry& e : m_entries)
+        if (e.preparation.state == Preparation::State::Waiting && !e.running)
+            return Next{e.picture, e.wanted};
+    return std::nullopt;
+}
+
+void Preparations::started(qint32 handle) {
+    for (Entry& e : m_entries)
+        if (e.handle == handle)
+            e.running = true;
+}
+
+void Preparations::take(qint32 handle, const Preparation& done) {
+    for (Entry& e : m_entries) {
+        if (e.handle != handle)
+            continue;
+        e.running = false;
+        // Made for what was asked then: shown until what is asked now comes.
+        e.preparation = done;
+        e.preparation.state = stateFor(done, e.wanted);
+    }
+}
+
+int Preparations::waiting() const {
+    int n = 0;
+    for (const Entry& e : m_entries)
+        n += e.preparation.state == Preparation::State::Waiting;
+    return n;
+}
+
+} // namespace quillon

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sheetdocument.h"
+
+#include "sheet.h"
+#include "twips.h"
+
+#include <algorithm>
+
+namespace quillon {
+
+const Tamanho& SheetDocument::tamanho() const {
+    return *tamanhoPorCodigo(m_tipo);
+}
+
+std::optional<TamanhoProprio> SheetDocument::ownLayoutOn(const PrinterGeometry& printer) const {
+    std::optional<TamanhoProprio> t = m_own;
+    if (t && automaticPaper())
+        t->papel = papelParaDocumento(printer);
+    return t;
+}
+
+double SheetDocument::tileAspect() const {
+    if (m_own)
+        return m_own->larguraMm / m_own->alturaMm;
+    return double(tamanho().Largura) / tamanho().Altura;
+}
+
+QString SheetDocument::name(const Sheet& laid) const {
+    if (m_idDocument && m_own)
+        return QStringLiteral("%1 fotos %2 em %3")
+            .arg(laid.printedTiles())
+            .arg(m_idDocument->codigo, laid.paperAsked);
+    return m_own ? m_own->nome : tamanho().nome().toString();
+}
+
+// The tiles switched off or given by hand belong to the layout they were
+// chosen on: another layout's tiles are others.
+void SheetDocument::forgetTiles() {
+    m_tilesOff.clear();
+    m_tilesByHand.clear();
+}
+
+// A frame by hand keeps its centre and height, and takes the new tile's shape.
+void SheetDocument::refitHandFrames() {
+    const double aspect = tileAspect();
+    for (SheetPicture& p : m_pictures)
+        if (p.frame == Enquadramento::Manual && !p.size.isEmpty())
+            p.hand = enquadraAMao(QSizeF(p.size), aMaoDe(p.hand, QSizeF(p.size), aspect), aspect);
+}
+
+void SheetDocument::chooseLayout(const Tamanho& tamanho) {
+    if (tamanho.codigo != m_tipo || m_own)
+        forgetTiles();
+    const double aspect = tileAspect();
+    m_idDocument = nullptr;
+    m_tipo = tamanho.codigo;
+    m_own.reset();
+    m_chosen = true;
+    if (tileAspect() != aspect)
+        refitHandFrames();
+}
+
+void SheetDocument::chooseOwnLayout(const TamanhoProprio& tamanho) {
+    if (!m_own || m_own->nome != tamanho.nome)
+        forgetTiles();
+    const double aspect = tileAspect();
+    m_idDocument = nullptr;
+    m_own = tamanho;
+    m_chosen = true;
+    if (tileAspect() != aspect)
+        refitHandFrames();
+}
+
+void SheetDocument::chooseIdDocument(const Documento* document, const QString& paper,
+                                     bool upright) {
+    if (!document) {
+        m_idDocument = nullptr;
+        return;
+    }
+    TamanhoProprio t;
+    t.nome = document->codigo;
+    // Kept as chosen; an automatic paper is chosen again for each printer.
+    t.papel = paper.isEmpty() ? QStringLiteral("10x15") : paper;
+    t.larguraMm = document->larguraMm;
+    t.alturaMm = document->alturaMm;
+    t.sempreEmPe = upright;
+    chooseOwnLayout(t);
+    m_idDocument = document;
+    m_automaticPaper = paper.isEmpty();
+    for (SheetPicture& p : m_pictures) {
+        p.frame = Enquadramento::Rosto;
+        p.hand = QRectF();
+    }
+}
+
+Retoque SheetDocument::retouch() const {
+    return {m_idDocument && m_level, corDoFundo(m_background), m_idDocument != nullptr};
+}
+
+void SheetDocument::switchTile(int number) {
+    if (number < 1)
+        return;
+    const auto at = std::lower_bound(m_tilesOff.begin(), m_tilesOff.end(), number);
+    if (at != m_tilesOff.end() && *at == number)
+        m_tilesOff.erase(at);
+    else
+        m_tilesOff.insert(at, number);
+}
+
+void SheetDocument::setTilesOff(QVector<int> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    numbers.removeIf([](int n) { return n < 1; });
+    m_tilesOff = numbers;
+}
+
+void SheetDocument::giveTile(int number, int picture) {
+    if (number < 1 || picture < 0 || picture >= m_pictures.size())
+        return;
+    if (m_tilesByHand.value(number, -1) == picture)
+        m_tilesByHand.remove(number);
+    else
+        m_tilesByHand.insert(number, picture);
+}
+
+void SheetDocument::setTilesByHand(QMap<int, int> tiles) {
+    m_tilesByHand.clear();
+    for (auto it = tiles.cbegin(); it != tiles.cend(); ++it)
+        giveTile(it.key(), it.value());
+}
+
+int SheetDocument::addPicture(SheetPicture picture) {
+    if (m_idDocument) {
+        picture.frame = Enquadramento::Rosto;
+        picture.hand = QRectF();
+    }
+    picture.count = std::max(0, picture.count);
+    m_pictures << picture;
+    return int(m_pictures.size()) - 1;
+}
+
+void SheetDocument::replacePicture(int index, const QString& path, QSize size) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    SheetPicture& p = m_pictures[index];
+    p.path = path;
+    p.size = size;
+    p.file = {};
+    if (p.frame == Enquadramento::Manual) {
+        p.frame = m_idDocument ? Enquadramento::Rosto : Enquadramento::Preencher;
+        p.hand = QRectF();
+    }
+}
+
+void SheetDocument::removePicture(int index) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    m_pictures.removeAt(index);
+    QMap<int, int> kept;
+    for (auto it = m_tilesByHand.cbegin(); it != m_tilesByHand.cend(); ++it)
+        if (it.value() != index)
+            kept.insert(it.key(), it.value() > index ? it.value() - 1 : it.value());
+    // One picture fills every tile again.
+    m_tilesByHand = m_pictures.size() > 1 ? kept : QMap<int, int>();
+}
+
+void SheetDocument::movePicture(int from, int to) {
+    if (from < 0 || to < 0 || from >= m_pictures.size() || to >= m_pictures.size())
+        return;
+    m_pictures.move(from, to);
+    // The tiles given by hand keep their pictures, wherever those now stand.
+    for (int& picture : m_tilesByHand) {
+        if (picture == from)
+            picture = to;
+        else if (from < picture && picture <= to)
+            --picture;
+        else if (to <= picture && picture < from)
+            ++picture;
+    }
+}
+
+void SheetDocument::setCount(int index, int count) {
+    if (index >= 0 && index < m_pictures.size())
+        m_pictures[index].count = std::max(0, count);
+}
+
+void SheetDocument::setFrame(int index, Enquadramento mode, const QRectF& shown) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    SheetPicture& p = m_pictures[index];
+    if (mode == Enquadramento::Manual) {
+        // A frame by hand starts from what the tiles show now, in the tile's shape.
+        if (p.frame != Enquadramento::Manual && !p.size.isEmpty()) {
+            const QRectF from = shown.isEmpty() ? QRectF(QPointF(), QSizeF(p.size)) : shown;
+            p.hand = enquadraAMao(QSizeF(p.size), aMaoDe(from, QSizeF(p.size), tileAspect()),
+                                  tileAspect());
+        }
+    } else {
+        p.hand = QRectF();
+    }
+    p.frame = mode;
+}
+
+void SheetDocument::setHandFrame(int index, const QRectF& frame) {
+    if (index < 0 || index >= m_pictures.size())
+        return;
+    m_pictures[index].frame = Enquadramento::Manual;
+    m_pictures[index].hand = frame;
+}
+
+void SheetDocument::setPictureSize(int index, QSize size) {
+    if (index >= 0 && index < m_pictures.size())
+        m_pictures[index].size = size;
+}
+
+void SheetDocument::setPictureFile(int index, const PictureFile& file) {
+    if (index >= 0 && index < m_pictures.size())
+        m_pictures[index].file = file;
+}
+
+bool needsFace(const SheetDocument& document, int index) {
+    return index >= 0 && index < document.pictureCount() &&
+           (document.picture(index).frame == Enquadramento::Rosto || document.idDocument());
+}
+
+} // namespace quillon
