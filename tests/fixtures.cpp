@@ -17,6 +17,15 @@
 
 namespace quillon::test {
 
+SheetPicture entry(const QString& path, QSize size, Enquadramento frame, int count) {
+    SheetPicture p;
+    p.path = path;
+    p.size = size;
+    p.frame = frame;
+    p.count = count;
+    return p;
+}
+
 double partDifference(const QImage& painted, const Picture& original, const QRectF& frame) {
     const QImage a = painted.convertToFormat(QImage::Format_RGB32);
     const QImage b = original.part(frame, painted.size())

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "sheetdocument.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -42,6 +44,11 @@ QByteArray jpegWithOrientation(const QImage& image, int orientation, bool bigEnd
  * frame: this tells which part it cut.
  */
 double partDifference(const QImage& painted, const Picture& original, const QRectF& frame);
+
+/** A picture of a sheet's document: read from `path`, of `size`, framed `frame`, with `count`
+ * tiles. */
+SheetPicture entry(const QString& path, QSize size, Enquadramento frame = Enquadramento::Esticar,
+                   int count = 0);
 
 /** Whether two colours agree within `tolerance` on every channel. */
 bool near(QColor a, QColor b, int tolerance = 40);

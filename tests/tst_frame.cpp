@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the picture every tile shows: a centred crop, ID-photo framing
 // on a face, a frame by hand, all kept inside the picture. No window.
+#include "fixtures.h"
 #include "frame.h"
 #include "sheetdocument.h"
 #include "sheetplan.h"
@@ -152,7 +153,7 @@ private slots:
     // and height across layouts and never leaves the picture.
     void documentFrames() {
         SheetDocument document; // "3x3" until a layout is chosen
-        document.addPicture({QString(), QSize(4000, 3000)});
+        document.addPicture(test::entry(QString(), QSize(4000, 3000)));
         Preparation none;
         const auto frame = [&](const Preparation& p) { return frameOf(document, 0, p); };
         QCOMPARE(frame(none), QRectF(0, 0, 4000, 3000));
@@ -199,7 +200,7 @@ private slots:
     // a drag afterwards starts from where it is, in the tile's shape.
     void documentHandFrame() {
         SheetDocument document; // "3x3": square tiles
-        document.addPicture({QString(), QSize(300, 200)});
+        document.addPicture(test::entry(QString(), QSize(300, 200)));
         document.setHandFrame(0, QRectF(150, 50, 50, 100)); // 1:2
         QCOMPARE(document.picture(0).frame, Enquadramento::Manual);
         QCOMPARE(frameOf(document, 0, {}), QRectF(150, 50, 50, 100));

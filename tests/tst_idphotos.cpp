@@ -486,7 +486,8 @@ private slots:
         // upright 2 x 3 (72 x 139 mm), turned 2 x 4 (92 x 146 mm): 8.
         QCOMPARE(sheet.name(layGrid(sheet, photo)), QStringLiteral("8 fotos icao-35x45 em 10x15"));
 
-        sheet.addPicture({QStringLiteral("a.jpg"), QSize(3000, 4000), Enquadramento::Preencher});
+        sheet.addPicture(
+            test::entry(QStringLiteral("a.jpg"), QSize(3000, 4000), Enquadramento::Preencher));
         QCOMPARE(sheet.picture(0).frame, Enquadramento::Rosto);
         sheet.setHandFrame(0, QRectF(0, 0, 1000, 1000));
         sheet.replacePicture(0, QStringLiteral("b.jpg"), QSize(3000, 4000));

@@ -99,6 +99,12 @@ private slots:
             << "Trabalho fake-1 retido: o servidor pede usuário e senha para imprimir. " + stays +
                    "autentique-se no gerenciador de impressão."
             << false << 3;
+        // CUPS leaves out a reason that starts with "account-": the hold-until alone says it.
+        QTest::newRow("held for authentication, said by its hold-until alone")
+            << state(Phase::Held, {}, {}, "auth-info-required") << fine << false << 1
+            << "Trabalho fake-1 retido: o servidor pede usuário e senha para imprimir. " + stays +
+                   "autentique-se no gerenciador de impressão."
+            << false << 3;
         QTest::newRow("held until a time")
             << state(Phase::Held, {}, {"job-hold-until-specified"}, "22:30:00") << fine << false
             << 1
@@ -150,6 +156,18 @@ private slots:
         QCOMPARE(followed.outcome == JobOutcome::Following ? -1
                                                            : quillon::exitCode(followed.outcome),
                  exitCode);
+    }
+
+    // Room for three jobs: a fourth keeps the one just sent, the oldest goes.
+    void newestJobsKept() {
+        JobFollower follower(3);
+        for (int id = 1; id <= 4; ++id)
+            follower.follow({QStringLiteral("P-%1").arg(id), id, 1, "P"});
+        QStringList kept;
+        for (const JobFollower::Job& j : follower.jobs())
+            kept << j.job.name;
+        QCOMPARE(kept, (QStringList{"P-2", "P-3", "P-4"}));
+        QCOMPARE(follower.lines().last(), QStringLiteral("Trabalho P-4 enviado: 1 cópia"));
     }
 
     // The spooler's answer about a job, read: no known job state is no

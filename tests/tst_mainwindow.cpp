@@ -1125,6 +1125,44 @@ private slots:
                  qPrintable(QString::number(win.w->frame().x())));
     }
 
+    // A turned tile holds the upright picture turned a quarter: a drag up
+    // the sheet is a drag right in the photo, and the picture follows the
+    // hand (a document's photo is never mirrored): the frame moves left.
+    void dragInATurnedTile() {
+        PrinterGeometry office = test::geometryWithMargins("quillon-a", 18, 36, 18, 36, false);
+        office.papers = {office.a4};
+        Window win({"quillon-a"}, 0, {office});
+        win.w->openFile(m_picture); // 300 x 200
+        auto* documento = win.get<QComboBox>("cboDocumento");
+        documento->setCurrentIndex(documento->findText(QStringLiteral("icao-35x45")));
+        emit documento->activated(documento->currentIndex());
+        QTRY_VERIFY(win.w->preparations().waiting() == 0);
+        SheetView* big = win.folha();
+        QVERIFY(big->sheet().girado); // 35 x 45 on the fake printer's A4: 28 turned, 25 upright
+        const QRectF before = win.w->frame();
+        const QRectF tile = Window::tileIn(big, 0);
+        QVERIFY(tile.width() > tile.height()); // turned on the sheet
+        const QPoint from = tile.center().toPoint();
+        Window::drag(big, from, from - QPoint(0, int(tile.height() / 8)));
+        const QRectF after = win.w->frame();
+        QVERIFY2(qAbs(after.x() - (before.x() - before.width() / 8)) < 2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.x()).arg(after.x())));
+        QVERIFY(qAbs(after.y() - before.y()) < 2);
+    }
+
+    // The preview shows one tile as it prints: mirrored with "Espelhar"
+    // (the photo's top right, blue, at the left), the right way round without.
+    void previewFollowsTheMirror() {
+        Window win;
+        win.w->openFile(m_picture);
+        win.chooseLayout(QStringLiteral("3x3"));
+        auto corner = [&] { return win.img1()->pixmap().toImage().pixelColor(5, 5); };
+        QVERIFY(win.get<QCheckBox>("chkEspelhar")->isChecked());
+        QVERIFY2(test::near(corner(), test::TopRight), qPrintable(corner().name()));
+        win.get<QCheckBox>("chkEspelhar")->click();
+        QVERIFY2(test::near(corner(), test::TopLeft), qPrintable(corner().name()));
+    }
+
     void enterInTheLayoutBox() {
         Window win;
         win.w->openFile(m_picture); // the print button is enabled

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Several pictures on one layout: which picture each tile shows, on how
 // many sheets. No window, no printer.
+#include "fixtures.h"
 #include "layouts.h"
 #include "sharing.h"
 #include "sheet.h"
@@ -83,11 +84,13 @@ private slots:
     void documentPictures() {
         SheetDocument document;
         document.chooseLayout(*tamanhoPorNome(u"8x8"));
-        document.addPicture({QStringLiteral("a.jpg"), QSize(300, 200), Enquadramento::Preencher});
+        document.addPicture(
+            test::entry(QStringLiteral("a.jpg"), QSize(300, 200), Enquadramento::Preencher));
         auto lay = [&] { return laySheets(document, wholePageA4(), framesOf(document, {})); };
         QCOMPARE(lay().size(), 1);
         QVERIFY(lay().first().pictureOf.isEmpty());
-        document.addPicture({QStringLiteral("b.jpg"), QSize(200, 400), Enquadramento::Esticar});
+        document.addPicture(
+            test::entry(QStringLiteral("b.jpg"), QSize(200, 400), Enquadramento::Esticar));
         document.setCount(0, 4);
         document.setCount(1, 4);
         const QVector<Sheet> sheets = lay();
@@ -146,7 +149,8 @@ private slots:
         SheetDocument document;
         document.chooseLayout(*tamanhoPorNome(layout));
         for (int count : counts)
-            document.addPicture({QString(), QSize(100, 100), Enquadramento::Esticar, {}, count});
+            document.addPicture(
+                test::entry(QString(), QSize(100, 100), Enquadramento::Esticar, count));
         if (!off.isEmpty())
             document.setTilesOff(*leQuadros(off, document.tamanho().tiles()));
         if (!byHand.isEmpty())
@@ -201,7 +205,8 @@ private slots:
         SheetDocument document;
         document.chooseLayout(*tamanhoPorNome(u"8x8"));
         for (int count : counts)
-            document.addPicture({QString(), QSize(100, 100), Enquadramento::Esticar, {}, count});
+            document.addPicture(
+                test::entry(QString(), QSize(100, 100), Enquadramento::Esticar, count));
         const int tileGiven = given.section(':', 0, 0).toInt();
         const int picture = given.section(':', 1).toInt();
         document.giveTile(tileGiven, picture);

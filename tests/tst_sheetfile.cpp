@@ -3,6 +3,7 @@
 // with its pictures, refused when damaged (by the writer as by the reader),
 // and its pictures known again by their content.
 #include "fakeplatform.h"
+#include "fixtures.h"
 #include "layouts.h"
 #include "runtimeerror.h"
 #include "sheet.h"
@@ -96,10 +97,10 @@ private slots:
             document.chooseOwnLayout(passport());
         else
             document.chooseLayout(*tamanhoPorNome(u"3x3"));
-        document.addPicture({a, QSize(300, 200)});
+        document.addPicture(test::entry(a, QSize(300, 200)));
         document.setHandFrame(0, QRectF(10, 20, 150, 100));
         document.setCount(0, 3);
-        document.addPicture({b, QSize(120, 160), Enquadramento::Preencher});
+        document.addPicture(test::entry(b, QSize(120, 160), Enquadramento::Preencher));
         document.setMirror(false);
         document.setCutMarks(true);
         document.setTilesOff({7, 2});
@@ -152,7 +153,7 @@ private slots:
             sheet.chooseIdDocument(documento(document), paper, true);
         sheet.setLevel(level);
         sheet.setBackground(background);
-        sheet.addPicture({a, QSize(300, 200), Enquadramento::Rosto});
+        sheet.addPicture(test::entry(a, QSize(300, 200), Enquadramento::Rosto));
         const QString file = m_dir.filePath("doc/passaporte.json");
         writeSheetFile(sheet, {}, file);
         const SheetDocument back = readSheetFile(file);
@@ -179,8 +180,8 @@ private slots:
         document.chooseLayout(*tamanhoPorNome(u"8x8"));
         for (const QString& name : {QStringLiteral("loja/a.png"), QStringLiteral("loja/sub/b.png")})
             document.addPicture(
-                {picture(m_dir.filePath(name), QSize(40, 30), Qt::red), QSize(40, 30)});
-        document.addPicture({outside, QSize(40, 30)});
+                test::entry(picture(m_dir.filePath(name), QSize(40, 30), Qt::red), QSize(40, 30)));
+        document.addPicture(test::entry(outside, QSize(40, 30)));
         writeSheetFile(document, {}, m_dir.filePath("loja/folha.json"));
         const QJsonArray written = read(m_dir.filePath("loja/folha.json"))["pictures"].toArray();
         QCOMPARE(written.at(0)["path"].toString(), QStringLiteral("a.png"));
@@ -320,7 +321,7 @@ private slots:
             t.nome = QStringLiteral("Passa\tporte");
         document.chooseOwnLayout(t);
         if (change != QLatin1String("none"))
-            document.addPicture({a, QSize(40, 30)});
+            document.addPicture(test::entry(a, QSize(40, 30)));
         if (change == QLatin1String("count"))
             document.setCount(0, 1001);
         if (change == QLatin1String("hand"))
@@ -365,7 +366,7 @@ private slots:
         QTemporaryDir dir;
         QString path = picture(dir.filePath("job/cliente.png"), QSize(40, 30), Qt::red);
         SheetDocument document;
-        document.addPicture({path, QSize(40, 30)});
+        document.addPicture(test::entry(path, QSize(40, 30)));
         QString file = dir.filePath("job/folha.json");
         writeSheetFile(document, {}, file);
         QSize read(40, 30);
@@ -444,7 +445,7 @@ private slots:
         const Picture shown = platform.loadPicture(path);
         picture(path, QSize(40, 30), Qt::green);
         SheetDocument document;
-        document.addPicture({path, QSize(40, 30)});
+        document.addPicture(test::entry(path, QSize(40, 30)));
         try {
             writeSheetFile(document, {shown}, dir.filePath("folha.json"));
             QFAIL("saved");

@@ -80,9 +80,21 @@ private:
     bool m_timedOut = false;
 };
 
-cups_dest_t* namedDest(Connection& connection, const QString& printer) {
+// A destination and its driver's description, freed however the call that
+// asked for them ends: a spooler that stops answering throws half-way.
+using DestGuard = std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)>;
+using InfoGuard = std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)>;
+
+DestGuard guarded(cups_dest_t* dest) {
+    return DestGuard(dest, [](cups_dest_t* d) {
+        if (d)
+            cupsFreeDests(1, d);
+    });
+}
+
+DestGuard namedDest(Connection& connection, const QString& printer) {
     const QByteArray name = printer.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(connection.http(), name.constData(), nullptr);
+    DestGuard dest = guarded(cupsGetNamedDest(connection.http(), name.constData(), nullptr));
     connection.check();
     if (!dest) {
         const ipp_status_t status = cupsLastError();
@@ -193,6 +205,7 @@ PrinterStatus statusOf(Connection& connection, cups_dest_t* dest) {
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr,
                   wanted);
     ipp_t* response = cupsDoRequest(connection.http(), request, "/");
+    const std::unique_ptr<ipp_t, decltype(&ippDelete)> guard(response, &ippDelete);
     connection.check();
     if (!response)
         return status;
@@ -213,7 +226,6 @@ PrinterStatus statusOf(Connection& connection, cups_dest_t* dest) {
             !reason.endsWith(QLatin1String("-report")) && reason != QLatin1String("paused"))
             status.reasons << reason;
     }
-    ippDelete(response);
     return status;
 }
 
@@ -227,19 +239,14 @@ bool defaultIsMonochrome(cups_dest_t* dest, cups_dinfo_t* info) {
 
 PrinterGeometry geometry(const QString& printer) {
     Connection connection;
-    cups_dest_t* dest = namedDest(connection, printer);
-    cups_dinfo_t* info = cupsCopyDestInfo(connection.http(), dest);
-    if (!info && connection.timedOut()) {
-        cupsFreeDests(1, dest);
-        connection.check();
-    }
-    if (!info) {
-        const QString why = lastError();
-        cupsFreeDests(1, dest);
-        fail(
-            printer,
-            QStringLiteral("a descrição do driver da impressora não pôde ser lida (%1).").arg(why));
-    }
+    const DestGuard destGuard = namedDest(connection, printer);
+    cups_dest_t* dest = destGuard.get();
+    const InfoGuard infoGuard(cupsCopyDestInfo(connection.http(), dest), &cupsFreeDestInfo);
+    cups_dinfo_t* info = infoGuard.get();
+    connection.check();
+    if (!info)
+        fail(printer, QStringLiteral("a descrição do driver da impressora não pôde ser lida (%1).")
+                          .arg(lastError()));
     PrinterGeometry g;
     g.printer = printer;
     const int dpi = defaultDpi(dest, info);
@@ -269,8 +276,6 @@ PrinterGeometry geometry(const QString& printer) {
     g.defaultMonochrome = defaultIsMonochrome(dest, info);
     g.colour = supportsColour(dest, info);
     g.status = statusOf(connection, dest);
-    cupsFreeDestInfo(info);
-    cupsFreeDests(1, dest);
     if (bordered)
         g.a4 = *bordered;
     else if (borderless)
@@ -448,8 +453,7 @@ std::optional<JobState> jobStateFrom(ipp_t* response) {
 
 PrinterStatus status(const QString& printer) {
     Connection connection;
-    std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(
-        namedDest(connection, printer), [](cups_dest_t* d) { cupsFreeDests(1, d); });
+    const DestGuard dest = namedDest(connection, printer);
     return statusOf(connection, dest.get());
 }
 

@@ -82,8 +82,9 @@ FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, cons
 }
 
 void writePdf(Platform& platform, const Job& job, const QString& path) {
-    imprimeNoArquivo(platform, job.sheets, picturesOf(job),
-                     FileOutput{FileOutput::Kind::Pdf, path});
+    FileOutput pdf;
+    pdf.path = path;
+    imprimeNoArquivo(platform, job.sheets, picturesOf(job), pdf);
 }
 
 QStringList writeImages(Platform& platform, const Job& job, const QString& path, int dpi) {
@@ -103,8 +104,12 @@ QStringList writeImages(Platform& platform, const Job& job, const QString& path,
     for (int f = 0; f < count; ++f) {
         const Sheet& sheet = job.sheets.at(f);
         const QString file = sheetImagePath(path, f + 1, count);
-        imprimeNoArquivo(platform, {sheet}, picturesOf(job),
-                         FileOutput{FileOutput::Kind::Picture, file, dpi, sheet.papel});
+        FileOutput picture;
+        picture.kind = FileOutput::Kind::Picture;
+        picture.path = file;
+        picture.dpi = dpi;
+        picture.paper = sheet.papel;
+        imprimeNoArquivo(platform, {sheet}, picturesOf(job), picture);
         files << file;
     }
     return files;
