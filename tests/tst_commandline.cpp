@@ -264,6 +264,20 @@ private slots:
         QVERIFY2(ran.err.startsWith(QStringLiteral("quillon: --copies:")), qPrintable(ran.err));
     }
 
+    // A job of more sheets than a job may take is refused from its counts,
+    // before any picture is read: none of these exists.
+    void tooManySheetsBeforeAnyPicture() {
+        QStringList arguments{"--pdf", m_dir.filePath("muitas.pdf")};
+        for (int i = 0; i < 1000; ++i)
+            arguments << m_dir.filePath(QStringLiteral("cliente-%1.jpg").arg(i));
+        arguments << "--layout" << "3x3" << "--count" << "1000";
+        const Ran ran = runIn(arguments, {});
+        QCOMPARE(ran.code, 1);
+        QVERIFY2(ran.err.contains(QStringLiteral("São 28572 folhas: mais de 1000 num trabalho.")),
+                 qPrintable(ran.err));
+        QVERIFY(!QFile::exists(m_dir.filePath("muitas.pdf")));
+    }
+
     // --list-ids: each document with what its rule measures, as published
     // (inches in millimetres, to a tenth): the tile, the head's band to the
     // hair or to the skull, the eye line's band where the rule sets one.

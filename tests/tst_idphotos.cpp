@@ -377,6 +377,56 @@ private slots:
             qPrintable(mean(after, face).name() + QLatin1Char(' ') + mean(before, face).name()));
     }
 
+    // A sheet saved with its photos made ready (levelled, a new background,
+    // framed on the face or by hand) reopens as the very same sheet: the lab
+    // image written from the saved file is the one written when it was
+    // saved, pixel for pixel; and so is it from a copy of the job's folder,
+    // whose files have new times.
+    void savedSheetPrintsTheSame_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("a document framed by hand, levelled, on white")
+            << QStringList{"--id", "icao-35x45", "--frame", "300,150,700,900", "--background",
+                           "white"};
+        QTest::newRow("a face on light blue, no document")
+            << QStringList{"--layout", "3x4", "--frame", "face", "--background", "blue",
+                           "--no-mirror"};
+        QTest::newRow("a document's photos, automatic paper") << QStringList{"--id", "br-3x4"};
+    }
+    void savedSheetPrintsTheSame() {
+        QFETCH(QStringList, options);
+        QTemporaryDir job;
+        const QString picture = job.filePath(QStringLiteral("cliente.png"));
+        QVERIFY(photo(Officer, 2, 6, false).save(picture));
+        const QString sheet = job.filePath(QStringLiteral("folha.json"));
+        const QString direct = m_dir.filePath(QStringLiteral("direta.png"));
+        QString err;
+        QCOMPARE(run(quillonExe(),
+                     QStringList{"--image", direct, picture, "--save-sheet", sheet} + options,
+                     nullptr, &err),
+                 0);
+        const QImage written(direct);
+        QVERIFY(!written.isNull());
+        const QString again = m_dir.filePath(QStringLiteral("de-novo.png"));
+        QCOMPARE(run(quillonExe(), {"--image", again, "--sheet", sheet}, nullptr, &err), 0);
+        QCOMPARE(QImage(again), written);
+
+        QTemporaryDir copy;
+        for (const QString& name : {QStringLiteral("cliente.png"), QStringLiteral("folha.json")}) {
+            QFile::remove(copy.filePath(name));
+            QVERIFY(QFile::copy(job.filePath(name), copy.filePath(name)));
+            QFile f(copy.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(120),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QString copied = m_dir.filePath(QStringLiteral("copia.png"));
+        QCOMPARE(run(quillonExe(), {"--image", copied, "--sheet", copy.filePath("folha.json")},
+                     nullptr, &err),
+                 0);
+        QVERIFY2(err.isEmpty() || !err.contains(QStringLiteral("Erro")), qPrintable(err));
+        QCOMPARE(QImage(copied), written);
+    }
+
     // What a desk would refuse, each from a small case that shows it, as
     // `--check` says it (and exits 0); the same picture without the fault
     // says nothing of it.

@@ -12,6 +12,7 @@
 #include "updown.h"
 #include "window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -751,6 +752,92 @@ private slots:
         clickTile(1);
         win.chooseLayout(QStringLiteral("3x3")); // another layout: all its tiles
         QCOMPARE(big->sheet().printedTiles(), 35);
+    }
+
+    // A job of more sheets than one may take is said beside the sheet as
+    // soon as the counts make it, and Imprimir sends nothing.
+    void tooManySheets() {
+        Window win;
+        win.chooseLayout(QStringLiteral("8x8"));
+        win.w->addFiles(QStringList(10, m_solid.at(0)));
+        auto* lista = win.get<QListWidget>("lstImagens");
+        auto* quadros = win.get<QSpinBox>("spnQuadros");
+        for (int i = 0; i < 10; ++i) {
+            lista->setCurrentRow(i);
+            quadros->setValue(1000);
+        }
+        // 10 000 tiles, 6 a sheet.
+        QVERIFY2(win.get<QLabel>("lblFolha")->text().contains(
+                     QStringLiteral("Erro: São 1667 folhas: mais de 1000 num trabalho.")),
+                 qPrintable(win.get<QLabel>("lblFolha")->text()));
+        win.platform.calls.clear();
+        QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+        QVERIFY(win.takeError().startsWith(QStringLiteral("Erro 380")));
+        QVERIFY(win.platform.callsOf("Print").isEmpty());
+    }
+
+    // Tiles are known by their numbers in reading order everywhere: switched
+    // off on one printer's sheet, the same numbers stay off on another's,
+    // and those the other sheet lacks are said. "Salvar como imagem..."
+    // writes the sheet on the whole paper with the same tiles off, and says
+    // first that it holds other tiles than this printer's sheet.
+    void tilesKeptByNumber() {
+        // 25 mm tiles, 2 mm apart: 7 x 10 on 197.3 x 271.6 mm, 7 x 9 on
+        // 197.3 x 257 mm (20 mm margins above and below), 7 x 11 on the whole A4.
+        PrinterGeometry wide = test::geometryWithMargins("larga", 18, 36, 18, 36, false);
+        wide.papers = {wide.a4};
+        PrinterGeometry narrow = test::geometryWithMargins("estreita", 18, 56.7, 18, 56.7, false);
+        narrow.papers = {narrow.a4};
+        Window win({"larga", "estreita"}, 0, {wide, narrow});
+        win.platform.preferences["tamanhos"] = QStringList{"Adesivo 25\tA4\t0\t25\t25\t2\t0"};
+        win.w = std::make_unique<MainWindow>(win.platform, nullptr, SpoolerCalls::Inline);
+        win.w->show();
+        win.w->openFile(m_picture);
+        win.chooseLayout(QStringLiteral("Adesivo 25"));
+        SheetView* big = win.folha();
+        QCOMPARE(big->sheet().tiles.size(), 70);
+        auto clickNumber = [&](int n) {
+            const int index = int(big->sheet().numbers.indexOf(n));
+            QTest::mouseClick(big, Qt::LeftButton, {},
+                              Window::tileIn(big, index).center().toPoint());
+        };
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 64, 65, 66, 67, 68, 69, 70}) // the first and last rows
+            clickNumber(n);
+        QCOMPARE(big->sheet().printedTiles(), 56);
+
+        win.cboEscolhe()->setCurrentIndex(1);
+        emit win.cboEscolhe()->activated(1);
+        QCOMPARE(big->sheet().printer, QStringLiteral("estreita"));
+        QCOMPARE(big->sheet().tiles.size(), 63);
+        QCOMPARE(big->sheet().printedTiles(), 56);
+        for (int i = 0; i < 63; ++i)
+            QCOMPARE(big->sheet().printed.at(i), big->sheet().numbers.at(i) > 7);
+        const QString lines = win.get<QLabel>("lblFolha")->text();
+        QVERIFY2(lines.contains(QStringLiteral("esta folha tem 63 quadros: os quadros 64-70, "
+                                               "desligados, ficaram de fora")),
+                 qPrintable(lines));
+
+        const QString name = m_dir.filePath(QStringLiteral("adesivos.png"));
+        win.platform.saveAnswers = {name};
+        win.platform.calls.clear();
+        win.w->sheetWindow()->findChild<QPushButton*>("cmdSalvarImagem")->click();
+        QVERIFY(win.platform.callsOf("PrintToFile").isEmpty()); // asked first
+        auto* box = win.w->sheetWindow()->findChild<QMessageBox*>("confirmaImagem");
+        QVERIFY(box);
+        QCOMPARE(box->text(),
+                 QStringLiteral("A imagem terá 63 quadros no papel inteiro, sem as margens da "
+                                "impressora."));
+        QVERIFY2(box->informativeText().startsWith(
+                     QStringLiteral("A folha desta impressora tem 56 quadros")),
+                 qPrintable(box->informativeText()));
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Salvar"))
+                button->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.platform.callsOf("PrintToFile"),
+                 QStringList{"PrintToFile " + name + " 300 595x842"});
+        // 77 on the whole paper, the same 14 numbers off: 63.
+        QCOMPARE(win.platform.callsOf("PaintPicture").size(), 63);
     }
 
     // The calibration dialog: the sheet printed on request, the numbers

@@ -5,7 +5,10 @@
 #include "fixtures.h"
 #include "mainwindow.h"
 #include "qtplatform.h"
+#include "sheetfile.h"
+#include "sheetview.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -69,6 +72,76 @@ private slots:
         QVERIFY(near(page.pixelColor(36 + 100, 72 + 80), TopRight, 12));
         QVERIFY(near(page.pixelColor(36 + 560, 72 + 80), TopLeft, 12));
         QVERIFY(near(page.pixelColor(36 + 100, 72 + 270), BottomRight, 12));
+    }
+
+    // The sheet the window prints and the same sheet saved and printed by
+    // the command line are one document: the two jobs the queue received
+    // are the same page, pixel for pixel. Two pictures share the tiles, one
+    // filled into them, one given a tile by hand; a tile is switched off,
+    // the mirror is off and cut marks are on.
+    void windowAndSavedSheetPrintTheSame() {
+        if (noSpooler())
+            QSKIP("this run has no spooler");
+        const QString out = qEnvironmentVariable("QUILLON_CUPS_OUT") + "/quillon-b.pdf";
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("a.png"));
+        QVERIFY(quadrants().save(first));
+        const QString second = dir.filePath(QStringLiteral("b.png"));
+        QVERIFY(quadrants(QSize(90, 160)).mirrored(true, true).save(second));
+
+        QtPlatform platform;
+        MainWindow w(platform);
+        w.show();
+        auto* cboEscolhe = w.findChild<QComboBox*>("cboEscolhe");
+        QTRY_VERIFY(cboEscolhe->findText(QStringLiteral("quillon-b")) >= 0);
+        cboEscolhe->lineEdit()->setText(QStringLiteral("quillon-b"));
+        QTRY_VERIFY(w.spoolerIdle() && w.printers().ready());
+        auto* cboTam = w.findChild<QComboBox*>("cboTam");
+        cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("3x4")));
+        emit cboTam->activated(cboTam->currentIndex());
+        w.openFile(first);
+        auto* enquadrar = w.findChild<QComboBox*>("cboEnquadrar");
+        enquadrar->setCurrentIndex(1); // Preencher
+        emit enquadrar->activated(1);
+        w.addFiles({second});
+        enquadrar->setCurrentIndex(0); // the second stretched whole
+        emit enquadrar->activated(0);
+        auto* espelhar = w.findChild<QCheckBox*>("chkEspelhar");
+        if (espelhar->isChecked())
+            espelhar->click();
+        QTest::mouseClick(w.findChild<SheetView*>("sheetView"), Qt::LeftButton);
+        SheetView* big = w.sheetWindow()->view();
+        QTRY_VERIFY(big->width() > 300);
+        auto clickNumber = [&](int n, Qt::KeyboardModifiers keys) {
+            const QRectF paper = big->paperRect();
+            const double k = paper.width() / papelA4().width();
+            const int i = int(big->sheet().numbers.indexOf(n));
+            QTest::mouseClick(big, Qt::LeftButton, keys,
+                              (big->sheet().tileOnPage(i).center() * k + paper.topLeft()).toPoint());
+        };
+        clickNumber(2, Qt::ControlModifier); // off
+        clickNumber(5, {});                  // to the second picture
+        w.sheetWindow()->findChild<QCheckBox*>("chkMarcas")->click();
+        QCOMPARE(w.document().tilesOff(), QVector<int>{2});
+        QCOMPARE(w.document().tilesByHand(), (QMap<int, int>{{5, 1}}));
+
+        const QString sheet = dir.filePath(QStringLiteral("folha.json"));
+        writeSheetFile(w.document(), w.pictures(), sheet);
+        QFile::remove(out);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        auto* linhas = w.findChild<QLabel*>("lblFolha");
+        QTRY_VERIFY_WITH_TIMEOUT(linhas->text().contains(QStringLiteral("impresso")), 60000);
+        const QImage fromWindow = rasterise(out, 100);
+        QVERIFY(!fromWindow.isNull());
+
+        QFile::remove(out);
+        QString said;
+        QCOMPARE(run(quillonExe(), {"--print", "--sheet", sheet, "--printer", "quillon-b", "--wait"},
+                     &said),
+                 0);
+        const QImage fromFile = rasterise(out, 100);
+        QCOMPARE(fromFile.size(), fromWindow.size());
+        QCOMPARE(fromFile, fromWindow);
     }
 
     // A spooler that cannot be reached is said to be so, at start-up and at

@@ -210,7 +210,7 @@ QStringList tilesNotOnSheet(const SheetDocument& document, const Sheet& grid) {
     // "o quadro 64, desligado, ficou" or "os quadros 64-70, desligados, ficaram".
     const auto said = [&](const QVector<int>& numbers, const QString& how) {
         const bool one = numbers.size() == 1;
-        return QStringLiteral("Aviso: esta folha tem %1: %2 %3, %4%5, %6 de fora")
+        return QStringLiteral("Aviso: esta folha tem %1: %2 %3, %4, %5 de fora")
             .arg(quadros(count), one ? QStringLiteral("o quadro") : QStringLiteral("os quadros"),
                  tileList(numbers), how.arg(one ? QString() : QStringLiteral("s")),
                  one ? QStringLiteral("ficou") : QStringLiteral("ficaram"));
