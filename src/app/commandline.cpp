@@ -2,21 +2,16 @@
 #include "commandline.h"
 
 #include "frame.h"
-#include "jobfollower.h"
-#include "jobrunner.h"
 #include "layouts.h"
 #include "printjob.h"
 #include "qtplatform.h"
 #include "sheet.h"
-#include "sheetfile.h"
-#include "sheetplan.h"
+#include "sheetcommand.h"
 #include "sheettext.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLocale>
 
-#include <cmath>
 #include <optional>
 
 namespace quillon {
@@ -715,258 +710,10 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
 }
 
 namespace {
-
 int runtimeError(QTextStream& err, const RuntimeError& error) {
     err << error.message() << '\n';
     err.flush();
     return 1;
-}
-
-// A printer named on the command line must be installed now.
-void selectPrinter(QtPlatform& platform, const QString& name) {
-    if (!platform.printerNames().contains(name))
-        throw RuntimeError(ErrorCode::PrinterError,
-                           QStringLiteral("%1: a impressora não existe.").arg(name));
-    platform.setCurrentPrinter(name);
-}
-
-// The saved layouts a sheet can be made of. One edited by hand beyond the
-// sizes a sheet may have would take the memory of millions of tiles: it is
-// left out, and said.
-QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err) {
-    QStringList ignored;
-    const QVector<TamanhoProprio> usable = tamanhosGuardados(platform, &ignored);
-    for (const QString& line : std::as_const(ignored))
-        err << line << '\n';
-    err.flush();
-    return usable;
-}
-
-void say(QTextStream& stream, const QStringList& lines) {
-    for (const QString& line : lines)
-        stream << line << '\n';
-    stream.flush();
-}
-
-// The papers the sheet is laid on: a file's whole page for --pdf, --image,
-// --save-sheet and --check (a lab's printer, or a printer chosen later, is
-// not ours to ask); the chosen (or current) printer's otherwise. --preview
-// with no printer named draws on the whole paper, as for a file, when
-// there is no printer or no spooler to ask: its paper needs none.
-PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStream& err) {
-    if (c.mode == Mode::Pdf || c.mode == Mode::Image || c.mode == Mode::SaveSheet ||
-        c.mode == Mode::Check)
-        return wholePageA4();
-    if (!c.printer.isEmpty())
-        selectPrinter(platform, c.printer);
-    if (c.mode == Mode::Print)
-        return geometriaAtual(platform);
-    QString printer;
-    try {
-        printer = platform.currentPrinterName();
-    } catch (const RuntimeError& error) {
-        QString why = error.detail();
-        if (why.endsWith(QLatin1Char('.')))
-            why.chop(1);
-        say(err, {QStringLiteral("Aviso: nenhuma impressora consultada (%1): a folha é desenhada "
-                                 "no papel inteiro, como num arquivo.")
-                      .arg(why)});
-        return wholePageA4();
-    }
-    if (printer.isEmpty()) {
-        say(err, {QStringLiteral("Aviso: nenhuma impressora instalada: a folha é desenhada no "
-                                 "papel inteiro, como num arquivo.")});
-        return wholePageA4();
-    }
-    return platform.printerGeometry(printer);
-}
-
-// The document the options ask for: its layout (a table's, a saved one's, one
-// given by its sizes, or an ID document's), its pictures framed alike, in the
-// order given, and the mirror, cut marks and background.
-std::variant<SheetDocument, UsageError> documentOf(const CommandLine& c, QtPlatform& platform,
-                                                   QTextStream& err) {
-    SheetDocument document;
-    if (c.proprio) {
-        document.chooseOwnLayout(*c.proprio);
-    } else if (!c.documento.isEmpty()) {
-        document.chooseIdDocument(documento(c.documento), c.paper, c.upright);
-        document.setLevel(c.nivelar);
-    } else if (const Tamanho* tamanho = tamanhoPorNome(c.layout)) {
-        document.chooseLayout(*tamanho);
-    } else {
-        std::optional<TamanhoProprio> saved;
-        for (const TamanhoProprio& t : usableLayouts(platform, err))
-            if (t.nome == c.layout)
-                saved = t;
-        if (!saved)
-            return UsageError{
-                QStringLiteral("tamanho desconhecido: \u201c%1\u201d (veja --list-layouts).")
-                    .arg(c.layout)};
-        document.chooseOwnLayout(*saved);
-    }
-    document.setCutMarks(c.cutMarks);
-    document.setMirror(c.mirror);
-    document.setBackground(c.fundo);
-    const FrameChoice choice = *leEnquadramento(c.frame);
-    for (int i = 0; i < c.pictures.size(); ++i) {
-        SheetPicture picture;
-        picture.path = c.pictures.at(i);
-        picture.count = c.counts.value(i);
-        const int index = document.addPicture(picture);
-        // As asked, an ID document's photos too: the desk judges what was asked.
-        if (choice.mode == Enquadramento::Manual)
-            document.setHandFrame(index, choice.rect);
-        else
-            document.setFrame(index, choice.mode);
-    }
-    return document;
-}
-
-// --tiles: only those, counted on the sheet as it lies on this printer's paper.
-Usage applyTiles(const CommandLine& c, SheetDocument& document, const PrinterGeometry& printer) {
-    if (c.tiles.isEmpty())
-        return std::nullopt;
-    const int count = int(layGrid(document, printer).tiles.size());
-    const auto listed = leQuadros(c.tiles, count);
-    if (!listed && count > 0)
-        return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
-                                         "de 1 a %2 (ex.: 1-7,15).")
-                              .arg(c.tiles)
-                              .arg(count)};
-    document.setTilesOff(outrosQuadros(listed.value_or(QVector<int>()), count));
-    return std::nullopt;
-}
-
-// The sheet file, refused whole when damaged, and when a picture is gone or
-// has changed, before anything is asked, read or written.
-std::variant<SheetDocument, UsageError> savedDocument(const CommandLine& c) {
-    SheetDocument document;
-    try {
-        document = readSheetFile(c.sheetFile);
-    } catch (const RuntimeError& error) {
-        return UsageError{QStringLiteral("--sheet: %1").arg(error.detail())};
-    }
-    for (const SheetPicture& picture : document.pictures())
-        checkPicture(picture);
-    return document;
-}
-
-// Reads each picture of the job in turn and lets it go once its tiles have
-// what they print: read (whole when its face is looked for), checked against
-// the saved sheet, prepared as the document asks. What the desk would refuse
-// of each is collected in `desk`. A frame by numbers that leaves the picture
-// is a usage error, known only once the picture is read.
-Usage readPictures(const CommandLine& c, QtPlatform& platform, JobBuilder& job, bool saved,
-                   QTextStream& err, QStringList& desk) {
-    const int count = job.document().pictureCount();
-    // A sheet only kept looks for no face: the file keeps how each is framed.
-    const auto face = [&](int i) {
-        return c.mode != Mode::SaveSheet && needsFace(job.document(), i);
-    };
-    // The detector's models load while the first picture does.
-    for (int i = 0; i < count; ++i)
-        if (face(i)) {
-            platform.prepareFaces();
-            break;
-        }
-    for (int i = 0; i < count; ++i) {
-        const SheetPicture p = job.document().picture(i);
-        const Picture picture = platform.loadPicture(p.path, face(i) ? Kept::Whole : Kept::Reduced);
-        if (saved)
-            checkPicture(p, picture.size());
-        else if (p.frame == Enquadramento::Manual &&
-                 !QRectF(QPointF(), QSizeF(picture.size())).contains(p.hand))
-            return UsageError{
-                QStringLiteral("--frame: %1 sai da imagem%2, que tem %3 x %4 pixels.")
-                    .arg(c.frame, count > 1 ? QStringLiteral(" ") + p.path : QString())
-                    .arg(picture.size().width())
-                    .arg(picture.size().height())};
-        Preparation prepared;
-        if (face(i))
-            prepared = prepare(platform, picture, preparationRequest(job.document(), i));
-        if (prepared.state == Preparation::State::Failed && !prepared.face)
-            say(err, {QStringLiteral("Aviso: rosto não procurado (%1): recorte centrado.")
-                          .arg(prepared.reason)});
-        else if (prepared.searched && !prepared.face)
-            say(err, {QStringLiteral("Aviso: nenhum rosto encontrado: recorte centrado.")});
-        job.take(i, picture, prepared);
-        if (c.mode == Mode::SaveSheet)
-            continue;
-        for (const QString& warning : photoWarnings(job.document(), i, prepared))
-            desk << (count > 1 ? QStringLiteral("%1: %2").arg(QFileInfo(p.path).fileName(), warning)
-                               : warning);
-    }
-    return std::nullopt;
-}
-
-// Prints, writes, draws, checks or keeps the sheet.
-Usage runSheet(const CommandLine& c, QtPlatform& platform, QTextStream& out, QTextStream& err,
-               int& exitCode) {
-    const bool saved = !c.sheetFile.isEmpty();
-    auto made = saved ? savedDocument(c) : documentOf(c, platform, err);
-    if (auto* error = std::get_if<UsageError>(&made))
-        return *error;
-    SheetDocument document = std::get<SheetDocument>(made);
-    const PrinterGeometry printer = outputFor(c, platform, err);
-    if (const auto error = applyTiles(c, document, printer))
-        return error;
-    const int dpi = c.mode == Mode::Image     ? c.dpi
-                    : c.mode == Mode::Preview ? previewDpi(layGrid(document, printer), c.width)
-                                              : 0;
-    JobBuilder builder(document, printer, dpi);
-    QStringList desk;
-    if (const auto error = readPictures(c, platform, builder, saved, err, desk))
-        return error;
-    if (c.mode == Mode::Check) {
-        say(out, desk.isEmpty() ? QStringList{QStringLiteral("Nada a corrigir: a foto atende às "
-                                                             "medidas de %1.")
-                                                  .arg(c.documento)}
-                                : desk);
-        return std::nullopt;
-    }
-    for (const QString& warning : std::as_const(desk))
-        err << "Aviso: " << warning << '\n';
-    if (!c.saveSheet.isEmpty())
-        writeSheetFile(builder.document(), {}, c.saveSheet);
-    const Job job = builder.finish();
-    const Sheet& sheet = job.sheets.first();
-    QStringList warnings;
-    for (const QString& warning : avisos(sheet))
-        warnings << warning + QLatin1Char('.');
-    switch (c.mode) {
-    case Mode::SaveSheet:
-        say(out, {QStringLiteral("Folha salva em %1.").arg(c.saveSheet)});
-        break;
-    case Mode::Preview:
-        writePreview(job, c.output, c.width);
-        break;
-    case Mode::Image: {
-        const QStringList files = writeImages(platform, job, c.output, c.dpi);
-        if (files.size() > 1)
-            say(out, files);
-        break;
-    }
-    case Mode::Pdf:
-        writePdf(platform, job, c.output);
-        break;
-    default: {
-        PrintState state;
-        const FollowedJob sent =
-            printJob(platform, state, job, QString::number(c.copies), copiesLocale());
-        say(err, warnings);
-        warnings.clear();
-        if (job.sheets.size() > 1)
-            say(out, {QStringLiteral("O trabalho tem %1 folhas.").arg(job.sheets.size())});
-        say(out, {trabalhoEnviado(sent.name, sent.copies)});
-        if (c.wait)
-            exitCode = quillon::exitCode(
-                followJob(platform, sent, [&](const QString& line) { say(out, {line}); }));
-        break;
-    }
-    }
-    say(err, warnings);
-    return std::nullopt;
 }
 
 } // namespace
@@ -1038,7 +785,7 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
         case Mode::SaveSheet:
         case Mode::Check: {
             int exitCode = 0; // --wait's, for a job that did not print
-            if (const auto usage = runSheet(c, platform, out, err, exitCode)) {
+            if (const auto usage = runSheetCommand(c, platform, out, err, exitCode)) {
                 writeUsageError(err, *usage);
                 return 2;
             }

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "imagefile.h"
 #include "documents.h"
+#include "imagefile.h"
 #include "ownlayout.h"
 
 #include <cstdint>
@@ -44,18 +44,18 @@ struct CommandLine {
     QStringList pictures;
     /** --count: each picture's number of tiles, in order; the rest share. Empty: all share. */
     QVector<int> counts;
-    QString output;  ///< --pdf's, --preview's or --image's file
+    QString output;    ///< --pdf's, --preview's or --image's file
     QString sheetFile; ///< --sheet: the saved sheet to print instead of pictures and a layout
     QString saveSheet; ///< --save-sheet: where to keep the sheet as built
     QString layout;
-    QString documento; ///< --id: the document's code; empty for none
-    bool upright = false; ///< --upright with --id: the document's tiles never turned
-    bool nivelar = true; ///< --no-level switches off the levelling of a document's eyes
+    QString documento;           ///< --id: the document's code; empty for none
+    bool upright = false;        ///< --upright with --id: the document's tiles never turned
+    bool nivelar = true;         ///< --no-level switches off the levelling of a document's eyes
     Fundo fundo = Fundo::Manter; ///< --background
-    QString paper;     ///< --paper with --id: the paper the document's photos go on
-    std::int16_t copies = 1; ///< --copies, read with copiesLocale()
-    QString printer;         ///< empty: the current printer
-    QString tiles;           ///< empty: every tile
+    QString paper;               ///< --paper with --id: the paper the document's photos go on
+    std::int16_t copies = 1;     ///< --copies, read with copiesLocale()
+    QString printer;             ///< empty: the current printer
+    QString tiles;               ///< empty: every tile
     bool cutMarks = false;
     QString frame = QStringLiteral("stretch"); ///< --frame: stretch, fill, face or X,Y,W,H
     bool mirror = true;

@@ -26,7 +26,7 @@ constexpr double MinContrast = 30;
 
 /** Where the head and the body are expected, from the landmarks. */
 struct Head {
-    QPointF eyes;    // between the eyes
+    QPointF eyes; // between the eyes
     QPointF chin;
     double tall = 0; // the eyes' height above the chin
     double half = 0; // half the jaw's width, ear to ear
@@ -91,7 +91,7 @@ std::vector<cv::Point> points(const QPolygonF& polygon) {
 struct TopOfHead {
     struct Column {
         int x;
-        double top;           // where the head begins
+        double top;                // where the head begins
         double clearFrom, clearTo; // background, plain, above it
     };
     double crown = 0;
@@ -173,8 +173,7 @@ cv::Mat seeds(cv::Size size, const Head& h) {
  * larger), the head below it surely person and the plain stretch above it
  * surely background.
  */
-cv::Mat cut(const cv::Mat& rgb, const Head& h, const TopOfHead* known = nullptr,
-            double scale = 1) {
+cv::Mat cut(const cv::Mat& rgb, const Head& h, const TopOfHead* known = nullptr, double scale = 1) {
     cv::Mat mask = seeds(rgb.size(), h);
     if (known) {
         for (const TopOfHead::Column& c : known->columns) {
@@ -255,8 +254,7 @@ cv::Mat nearbyMean(const cv::Mat& rgbF, const cv::Mat& where, int reach) {
 }
 
 /** `map` (a copy reduced `scale` times) at the full-size pixel x, y, between its pixels. */
-template <typename T>
-T sampleAt(const cv::Mat& map, double scale, int x, int y) {
+template <typename T> T sampleAt(const cv::Mat& map, double scale, int x, int y) {
     const float fx = std::clamp(float((x + 0.5) * scale - 0.5), 0.0f, float(map.cols - 1));
     const float fy = std::clamp(float((y + 0.5) * scale - 0.5), 0.0f, float(map.rows - 1));
     const int x0 = int(fx), y0 = int(fy);
@@ -361,8 +359,7 @@ Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
     const double scale = reduction(QSize(rgb.cols, rgb.rows), CutSide);
     const cv::Mat small = reduced(rgb, scale);
     const auto top = topOfHead(image, head);
-    const cv::Mat coarse =
-        cut(small, mapped(head, QPointF(), scale), top ? &*top : nullptr, scale);
+    const cv::Mat coarse = cut(small, mapped(head, QPointF(), scale), top ? &*top : nullptr, scale);
     if (coarse.empty())
         return {};
     const int longSide = std::max(rgb.cols, rgb.rows);
@@ -420,7 +417,8 @@ Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
                 distance > 0 ? std::clamp((cv::Vec3f(px[x]) - b).dot(apart) / (distance * distance),
                                           0.0f, 1.0f)
                              : 0.0f;
-            const float trust = std::clamp(float((distance - AlikeColours) / ApartColours), 0.0f, 1.0f);
+            const float trust =
+                std::clamp(float((distance - AlikeColours) / ApartColours), 0.0f, 1.0f);
             const float byGuide = std::clamp(sampleAt<float>(guided, g, x, y), 0.0f, 1.0f);
             a[x] = trust * byColour + (1 - trust) * byGuide;
         }
@@ -432,146 +430,174 @@ Matte matteOf(const QImage& image, const cv::Mat& rgb, const Head& head) {
     return m;
 }
 
-std::optional<TopOfHead> topOfHead(const QImage& image, const Head& headIn) {
-    const Head* head = &headIn;
+// The head as the cut on a small copy of its surroundings holds it: the
+// part joined to the face, its highest row and its columns there.
+struct CoarseHead {
+    QRect area;     // the head's surroundings, in the picture's pixels
+    Rgb pixels;     // those surroundings at full size
+    cv::Mat coarse; // the cut on the small copy: 255 the person
+    cv::Mat labels; // the cut's parts
+    int faceLabel = 0;
+    double back = 1;                   // from the small copy's pixels to full size
+    int top = -1;                      // the highest row of the face's part, on the small copy
+    int spanLeft = -1, spanRight = -1; // the head's columns a little below it
+};
+
+std::optional<CoarseHead> coarseHead(const QImage& image, const Head& head) {
     // The surroundings of the head: far enough to either side and above it
     // that the seeds find background there.
-    const double w = head->half, t = head->tall;
-    const QRectF around(head->centre - 2.3 * w, head->eyes.y() - 2.2 * t, 4.6 * w,
-                        head->chin.y() + 0.8 * t - (head->eyes.y() - 2.2 * t));
-    const QRect area = around.toAlignedRect().intersected(image.rect());
-    const double scale = std::min(1.0, double(CrownCopyWidth) / area.width());
-    if (area.isEmpty() || 2 * w * scale < 12)
+    const double w = head.half, t = head.tall;
+    const QRectF around(head.centre - 2.3 * w, head.eyes.y() - 2.2 * t, 4.6 * w,
+                        head.chin.y() + 0.8 * t - (head.eyes.y() - 2.2 * t));
+    CoarseHead c;
+    c.area = around.toAlignedRect().intersected(image.rect());
+    const double scale = std::min(1.0, double(CrownCopyWidth) / std::max(1, c.area.width()));
+    if (c.area.isEmpty() || 2 * w * scale < 12)
         return std::nullopt;
-    const Rgb pixels = rgbOf(image.copy(area));
-    const cv::Mat& rgb = pixels.mat;
+    c.pixels = rgbOf(image.copy(c.area));
+    const cv::Mat& rgb = c.pixels.mat;
     const cv::Mat small = reduced(rgb, scale);
-    const Head h = mapped(*head, area.topLeft(), double(small.cols) / rgb.cols);
-    const cv::Mat coarse = cut(small, h);
-    if (coarse.empty())
+    c.back = double(rgb.cols) / small.cols;
+    const Head h = mapped(head, c.area.topLeft(), double(small.cols) / rgb.cols);
+    c.coarse = cut(small, h);
+    if (c.coarse.empty())
         return std::nullopt;
 
     // The cut's part joined to the face, less what hangs on to it by a
     // thread (a star of a flag touching a cap): its highest row, in the
     // columns of the head, where it is more than a stray hair across. The
     // opening keeps the round top of a head, wider than its brush.
-    cv::Mat opened, labels;
+    cv::Mat opened;
     const int brush = std::max(3, cvRound(0.3 * h.half)) | 1;
-    cv::morphologyEx(coarse, opened, cv::MORPH_OPEN,
+    cv::morphologyEx(c.coarse, opened, cv::MORPH_OPEN,
                      cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(brush, brush)));
-    cv::connectedComponents(opened, labels, 4);
-    const int faceLabel =
-        labels.at<int>(std::clamp(cvRound(h.eyes.y()), 0, labels.rows - 1),
-                       std::clamp(cvRound(h.eyes.x()), 0, labels.cols - 1));
-    if (faceLabel == 0)
+    cv::connectedComponents(opened, c.labels, 4);
+    c.faceLabel = c.labels.at<int>(std::clamp(cvRound(h.eyes.y()), 0, c.labels.rows - 1),
+                                   std::clamp(cvRound(h.eyes.x()), 0, c.labels.cols - 1));
+    if (c.faceLabel == 0)
         return std::nullopt;
     const int left = std::max(0, cvRound(h.centre - 1.4 * h.half));
-    const int right = std::min(labels.cols - 1, cvRound(h.centre + 1.4 * h.half));
+    const int right = std::min(c.labels.cols - 1, cvRound(h.centre + 1.4 * h.half));
     const int least = std::max(2, cvRound(0.04 * h.half));
-    int top = -1;
-    for (int y = 0; y < cvRound(h.eyes.y()) && top < 0; ++y) {
+    for (int y = 0; y < cvRound(h.eyes.y()) && c.top < 0; ++y) {
         int n = 0;
         for (int x = left; x <= right; ++x)
-            n += labels.at<int>(y, x) == faceLabel;
+            n += c.labels.at<int>(y, x) == c.faceLabel;
         if (n >= least)
-            top = y;
+            c.top = y;
     }
-    if (top < 0)
+    if (c.top < 0)
         return std::nullopt;
     // Too close to the eyes to be the top of a head, or as high as the
     // seeds let it go: the head melted into the background.
-    if (top > h.eyes.y() - 0.6 * h.tall || top < h.eyes.y() - 1.65 * h.tall)
+    if (c.top > h.eyes.y() - 0.6 * h.tall || c.top < h.eyes.y() - 1.65 * h.tall)
         return std::nullopt;
-    if (top == 0 && area.top() == 0)
+    if (c.top == 0 && c.area.top() == 0)
         return std::nullopt; // the head runs out of the picture
-
-    // At full size, column by column over the top of the head: the colour
-    // just above the cut's top is the background there; going down, the
-    // crown is where the colour leaves it for good, half-way through the
-    // change. The cut alone is coarse, and misses a rim that resembles some
-    // other part of the background (a cap's navy against a flag's).
-    const double back = double(rgb.cols) / small.cols;
-    const double coarseTop = top * back;
-    const int ya = std::max(0, cvRound(coarseTop - 0.35 * t));
-    const int yb = cvRound(coarseTop - 0.1 * t);
-    const int inside = std::max(2, cvRound(0.02 * t)); // how far in the colour settles
-    const int yEnd = std::min(rgb.rows - 1 - inside, cvRound(coarseTop + back + 0.1 * t));
     // The head's columns: where the cut holds it a little below its top.
-    const int spanRow = std::min(labels.rows - 1, top + std::max(1, cvRound(0.1 * h.tall)));
-    int spanLeft = -1, spanRight = -1;
+    const int spanRow = std::min(c.labels.rows - 1, c.top + std::max(1, cvRound(0.1 * h.tall)));
     for (int x = left; x <= right; ++x)
-        if (labels.at<int>(spanRow, x) == faceLabel) {
-            if (spanLeft < 0)
-                spanLeft = x;
-            spanRight = x;
+        if (c.labels.at<int>(spanRow, x) == c.faceLabel) {
+            if (c.spanLeft < 0)
+                c.spanLeft = x;
+            c.spanRight = x;
         }
-    std::vector<double> columns;
-    std::vector<int> columnAt;
-    if (yb - ya >= 3 && spanLeft >= 0) {
-        const int x1 = std::min(rgb.cols, cvRound((spanRight + 1) * back));
-        for (int x = cvRound(spanLeft * back); x < x1; ++x) {
-            // Not where the cut took something above the head for the
-            // person (what the opening took away): no background to go by.
-            const int sx = std::min(small.cols - 1, int(x / back));
-            bool clear = true;
-            for (int sy = int(ya / back); sy <= std::min(small.rows - 1, int(yb / back)); ++sy)
-                clear = clear && coarse.at<uchar>(sy, sx) == 0;
-            if (!clear)
+    return c;
+}
+
+// At full size, column by column over the top of the head: the colour just
+// above the cut's top is the background there; going down, the crown is
+// where the colour leaves it for good, half-way through the change. The cut
+// alone is coarse, and misses a rim that resembles some other part of the
+// background (a cap's navy against a flag's). Each column found, in order,
+// with the rows of plain background it was judged against.
+std::vector<TopOfHead::Column> columnTops(const CoarseHead& c, double tall) {
+    std::vector<TopOfHead::Column> columns;
+    const cv::Mat& rgb = c.pixels.mat;
+    const double coarseTop = c.top * c.back;
+    const int ya = std::max(0, cvRound(coarseTop - 0.35 * tall));
+    const int yb = cvRound(coarseTop - 0.1 * tall);
+    const int inside = std::max(2, cvRound(0.02 * tall)); // how far in the colour settles
+    const int yEnd = std::min(rgb.rows - 1 - inside, cvRound(coarseTop + c.back + 0.1 * tall));
+    if (yb - ya < 3 || c.spanLeft < 0)
+        return columns;
+    const int x1 = std::min(rgb.cols, cvRound((c.spanRight + 1) * c.back));
+    for (int x = cvRound(c.spanLeft * c.back); x < x1; ++x) {
+        // Not where the cut took something above the head for the
+        // person (what the opening took away): no background to go by.
+        const int sx = std::min(c.coarse.cols - 1, int(x / c.back));
+        bool clear = true;
+        for (int sy = int(ya / c.back); sy <= std::min(c.coarse.rows - 1, int(yb / c.back)); ++sy)
+            clear = clear && c.coarse.at<uchar>(sy, sx) == 0;
+        if (!clear)
+            continue;
+        cv::Vec3d above(0, 0, 0);
+        for (int y = ya; y <= yb; ++y)
+            above += cv::Vec3d(rgb.at<cv::Vec3b>(y, x));
+        above /= double(yb - ya + 1);
+        const auto away = [&](int y) {
+            return cv::norm(cv::Vec3d(rgb.at<cv::Vec3b>(y, x)) - above);
+        };
+        double variance = 0;
+        for (int y = ya; y <= yb; ++y)
+            variance += away(y) * away(y);
+        const double threshold = std::max(MinContrast, 4 * std::sqrt(variance / (yb - ya + 1)));
+        for (int y = yb + 1; y <= yEnd; ++y) {
+            if (away(y) <= threshold || away(y + 1) <= threshold || away(y + 2) <= threshold)
                 continue;
-            cv::Vec3d above(0, 0, 0);
-            for (int y = ya; y <= yb; ++y)
-                above += cv::Vec3d(rgb.at<cv::Vec3b>(y, x));
-            above /= double(yb - ya + 1);
-            const auto away = [&](int y) {
-                return cv::norm(cv::Vec3d(rgb.at<cv::Vec3b>(y, x)) - above);
-            };
-            double variance = 0;
-            for (int y = ya; y <= yb; ++y)
-                variance += away(y) * away(y);
-            const double threshold =
-                std::max(MinContrast, 4 * std::sqrt(variance / (yb - ya + 1)));
-            for (int y = yb + 1; y <= yEnd; ++y) {
-                if (away(y) <= threshold || away(y + 1) <= threshold || away(y + 2) <= threshold)
-                    continue;
-                double settled = 0;
-                for (int k = 0; k <= inside; ++k)
-                    settled = std::max(settled, away(y + k));
-                const double half = settled / 2;
-                // The first row at least half-way: back up through a soft
-                // edge, or go on into one that was not yet half-way.
-                int z = y;
-                while (z > yb + 1 && away(z - 1) >= half)
-                    --z;
-                while (z < y + inside && away(z) < half)
-                    ++z;
-                const double before = away(z - 1), after = away(z);
-                columnAt.push_back(area.left() + x);
-                columns.push_back(z - 1 + std::clamp((half - before) / std::max(1e-6, after - before),
-                                                     0.0, 1.0));
-                break;
-            }
+            double settled = 0;
+            for (int k = 0; k <= inside; ++k)
+                settled = std::max(settled, away(y + k));
+            const double half = settled / 2;
+            // The first row at least half-way: back up through a soft
+            // edge, or go on into one that was not yet half-way.
+            int z = y;
+            while (z > yb + 1 && away(z - 1) >= half)
+                --z;
+            while (z < y + inside && away(z) < half)
+                ++z;
+            const double before = away(z - 1), after = away(z);
+            columns.push_back(
+                {c.area.left() + x,
+                 c.area.top() + z - 1 +
+                     std::clamp((half - before) / std::max(1e-6, after - before), 0.0, 1.0),
+                 double(c.area.top() + ya), double(c.area.top() + yb)});
+            break;
         }
     }
+    return columns;
+}
+
+std::optional<TopOfHead> topOfHead(const QImage& image, const Head& head) {
+    const auto c = coarseHead(image, head);
+    if (!c)
+        return std::nullopt;
+    const std::vector<TopOfHead::Column> columns = columnTops(*c, head.tall);
     // The highest point that more than a stray hair or two reaches.
-    const int across = std::max(3, cvRound(0.06 * w));
+    const int across = std::max(3, cvRound(0.06 * head.half));
     TopOfHead found;
-    found.crown = area.top() + (top + 0.5) * back - 0.5;
+    found.crown = c->area.top() + (c->top + 0.5) * c->back - 0.5;
     if (int(columns.size()) >= across) {
-        std::vector<double> sorted = columns;
+        std::vector<double> tops;
+        for (const TopOfHead::Column& column : columns)
+            tops.push_back(column.top);
+        std::vector<double> sorted = tops;
         std::nth_element(sorted.begin(), sorted.begin() + (across - 1), sorted.end());
-        found.crown = area.top() + sorted[size_t(across - 1)];
+        found.crown = sorted[size_t(across - 1)];
         // Each column's top, but for a stray hair: the median of its
         // neighbours' (the columns come in order, skipped ones left out).
         for (size_t i = 0; i < columns.size(); ++i) {
             const size_t from = i >= size_t(across / 2) ? i - size_t(across / 2) : 0;
             const size_t to = std::min(columns.size(), i + size_t(across / 2) + 1);
-            std::vector<double> near(columns.begin() + long(from), columns.begin() + long(to));
+            std::vector<double> near(tops.begin() + long(from), tops.begin() + long(to));
             std::nth_element(near.begin(), near.begin() + long(near.size() / 2), near.end());
-            found.columns.push_back({columnAt[i], area.top() + near[near.size() / 2],
-                                     double(area.top() + ya), double(area.top() + yb)});
+            TopOfHead::Column column = columns[i];
+            column.top = near[near.size() / 2];
+            found.columns.push_back(column);
         }
     }
-    if (found.crown > head->eyes.y() - 0.6 * t || found.crown < head->eyes.y() - 1.65 * t)
+    if (found.crown > head.eyes.y() - 0.6 * head.tall ||
+        found.crown < head.eyes.y() - 1.65 * head.tall)
         return std::nullopt;
     return found;
 }

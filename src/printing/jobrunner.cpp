@@ -5,10 +5,12 @@
 #include "imagefile.h"
 #include "platform.h"
 #include "sheetdrawing.h"
+#include "sheetfile.h"
 #include "sheetplan.h"
 #include "sheettext.h"
 #include "twips.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -64,6 +66,42 @@ Job JobBuilder::finish() const {
     // Each picture is its frame already: its tiles show all of it.
     job.sheets = laySheets(m_document, m_printer, QVector<QRectF>(m_document.pictureCount()));
     return job;
+}
+
+QString takeFromFiles(Platform& platform, JobBuilder& job, const FileReading& reading,
+                      QStringList& desk) {
+    const int count = job.document().pictureCount();
+    const auto face = [&](int i) { return reading.prepare && needsFace(job.document(), i); };
+    // The detector's models load while the first picture does.
+    for (int i = 0; i < count; ++i)
+        if (face(i)) {
+            platform.prepareFaces();
+            break;
+        }
+    for (int i = 0; i < count; ++i) {
+        const SheetPicture p = job.document().picture(i);
+        const Picture picture = platform.loadPicture(p.path, face(i) ? Kept::Whole : Kept::Reduced);
+        if (reading.saved)
+            checkPicture(p, picture.size());
+        if (reading.refuse)
+            if (const QString why = reading.refuse(i, picture); !why.isEmpty())
+                return why;
+        Preparation prepared;
+        if (face(i))
+            prepared = prepare(platform, picture, preparationRequest(job.document(), i));
+        if (reading.warn && prepared.state == Preparation::State::Failed && !prepared.face)
+            reading.warn(QStringLiteral("Aviso: rosto não procurado (%1): recorte centrado.")
+                             .arg(prepared.reason));
+        else if (reading.warn && prepared.searched && !prepared.face)
+            reading.warn(QStringLiteral("Aviso: nenhum rosto encontrado: recorte centrado."));
+        job.take(i, picture, prepared);
+        if (!reading.prepare)
+            continue;
+        for (const QString& warning : photoWarnings(job.document(), i, prepared))
+            desk << (count > 1 ? QStringLiteral("%1: %2").arg(QFileInfo(p.path).fileName(), warning)
+                               : warning);
+    }
+    return {};
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace quillon {
 
 class Platform;
@@ -56,6 +58,28 @@ private:
     int m_dpi;
     QVector<Picture> m_pictures;
 };
+
+/** How a job's pictures are read from their files. */
+struct FileReading {
+    bool saved = false;  ///< each checked against the sheet file it was saved in
+    bool prepare = true; ///< each prepared as the document asks; not for a sheet only kept
+    /** May refuse a picture once it is read (a frame that leaves it): says why; empty takes it. */
+    std::function<QString(int index, const Picture& picture)> refuse;
+    /** Hears each warning as it comes ("Aviso: nenhum rosto encontrado: recorte centrado."). */
+    std::function<void(const QString&)> warn;
+};
+
+/**
+ * Takes every picture of `job`'s document from its file, one at a time,
+ * and lets it go once its tiles have what they print: read (whole when its
+ * face is looked for), checked against the saved sheet, prepared as the
+ * document asks. What the desk would refuse of each picture goes to `desk`
+ * (named by its file when there are several). Returns why `reading.refuse`
+ * stopped it; empty when every picture was taken. Throws as reading and
+ * checking a picture do.
+ */
+QString takeFromFiles(Platform& platform, JobBuilder& job, const FileReading& reading,
+                      QStringList& desk);
 
 /** Prints `job` on the current printer, `copies` as the user wrote them; the job to follow. */
 FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, const QString& copies,
