@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const QLocale& locale : {QLocale::c(), QLocale(QStringLiteral("pt_BR"))}) {
         try {
-            const std::int16_t copies = quillon::converteCopias(text, locale);
+            const std::int16_t copies = quillon::convertCopies(text, locale);
             if (copies < 1)
                 std::abort(); // a count the spooler would misread got through
         } catch (const quillon::RuntimeError&) {

@@ -33,8 +33,8 @@ PrinterGeometry geometryWithMargins(const QString& printer, double left, double 
     return g;
 }
 
-Sheet sheetOn(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {
-    return montaFolha(tamanho, platform.printerGeometry(platform.currentPrinterName()), options);
+Sheet sheetOn(Platform& platform, const Tamanho& layout, const SheetOptions& options) {
+    return laySheet(layout, platform.printerGeometry(platform.currentPrinterName()), options);
 }
 
 PrinterGeometry FakePlatform::printerGeometry(const QString& printer) {
@@ -137,8 +137,9 @@ void FakePlatform::killDoc() {
     record(QStringLiteral("KillDoc"), QStringLiteral("KillDoc"));
 }
 
-Retrato FakePlatform::retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
-    return portrait::retrata(picture, face, retoque);
+Portrait FakePlatform::preparePortrait(const Picture& picture, const Face& face,
+                                       const Retouch& retouch) {
+    return portrait::preparePortrait(picture, face, retouch);
 }
 
 Picture FakePlatform::loadPicture(const QString& fileName, Kept kept) {

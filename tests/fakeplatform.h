@@ -91,7 +91,8 @@ public:
         return face;
     }
     /** The real preparation: the picture is real, only the face is given. */
-    Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
+    Portrait preparePortrait(const Picture& picture, const Face& face,
+                             const Retouch& retouch) override;
     QHash<QString, QVariant> preferences; ///< the user's choices, as if kept between runs
     QVariant preference(const QString& key, const QVariant& fallback) override {
         return preferences.value(key, fallback);
@@ -122,7 +123,7 @@ private:
  * The layout on the current printer's paper, as the fake gives it: with no
  * printers set, a printer of no name, printable as the generic driver is.
  */
-Sheet sheetOn(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
+Sheet sheetOn(Platform& platform, const Tamanho& layout, const SheetOptions& options = {});
 
 /** A printer whose A4 has these margins in points, and a borderless A4 if `borderless`. */
 PrinterGeometry geometryWithMargins(const QString& printer, double left, double top, double right,

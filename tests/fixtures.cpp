@@ -17,7 +17,7 @@
 
 namespace quillon::test {
 
-SheetPicture entry(const QString& path, QSize size, Enquadramento frame, int count) {
+SheetPicture entry(const QString& path, QSize size, FrameMode frame, int count) {
     SheetPicture p;
     p.path = path;
     p.size = size;

@@ -47,7 +47,7 @@ double partDifference(const QImage& painted, const Picture& original, const QRec
 
 /** A picture of a sheet's document: read from `path`, of `size`, framed `frame`, with `count`
  * tiles. */
-SheetPicture entry(const QString& path, QSize size, Enquadramento frame = Enquadramento::Esticar,
+SheetPicture entry(const QString& path, QSize size, FrameMode frame = FrameMode::Stretch,
                    int count = 0);
 
 /** Whether two colours agree within `tolerance` on every channel. */

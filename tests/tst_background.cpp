@@ -18,7 +18,7 @@ using namespace quillon;
 
 namespace {
 
-struct Portrait {
+struct Sitter {
     QString path;
     double crown;  // the top of the hair or cap: where the colour is half-way
                    // from the wall's to the hair's, in the landmarks' measure
@@ -27,33 +27,33 @@ struct Portrait {
                    // officer's left one on the flag)
     QRect face;    // cheeks, nose and mouth
     QRect clothes;
-    QRect topOfHead;  // just inside the hair or cap, at its top
-    QRect aboveHead;  // the wall just above it
+    QRect topOfHead; // just inside the hair or cap, at its top
+    QRect aboveHead; // the wall just above it
 };
 
 // The astronaut: the hair's highest point is at x 227-236, where row 15 is
 // still the wall's grey (about 192, 184, 182) blended a little and row 16
 // already dark hair (about 90, 70, 50). The frame's left edge takes in the
 // flag's edge.
-const Portrait Astronaut{QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
-                         15.5,
-                         QRect(95, 0, 260, 334),
-                         {QRect(305, 30, 40, 60), QRect(110, 20, 40, 70)},
-                         QRect(205, 110, 40, 40),
-                         QRect(130, 300, 40, 25),
-                         QRect(222, 19, 14, 3),
-                         QRect(218, 11, 20, 3)};
+const Sitter Astronaut{QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
+                       15.5,
+                       QRect(95, 0, 260, 334),
+                       {QRect(305, 30, 40, 60), QRect(110, 20, 40, 70)},
+                       QRect(205, 110, 40, 40),
+                       QRect(130, 300, 40, 25),
+                       QRect(222, 19, 14, 3),
+                       QRect(218, 11, 20, 3)};
 // The officer: the cap's top at x 250-265, sky blue (about 75, 105, 165)
 // down to row 22, the cap's navy (about 10, 15, 50) from row 23. A star of
 // the flag touches the cap's left, higher up.
-const Portrait Officer{QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
-                       22.5,
-                       QRect(105, 0, 320, 411),
-                       {QRect(390, 100, 30, 100), QRect(110, 50, 30, 100)},
-                       QRect(230, 230, 70, 60),
-                       QRect(150, 380, 50, 25),
-                       QRect(248, 25, 18, 4),
-                       QRect(250, 16, 15, 4)};
+const Sitter Officer{QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
+                     22.5,
+                     QRect(105, 0, 320, 411),
+                     {QRect(390, 100, 30, 100), QRect(110, 50, 30, 100)},
+                     QRect(230, 230, 70, 60),
+                     QRect(150, 380, 50, 25),
+                     QRect(248, 25, 18, 4),
+                     QRect(250, 16, 15, 4)};
 
 QImage scaled(const QImage& image, double scale) {
     return scale == 1 ? image
@@ -61,7 +61,7 @@ QImage scaled(const QImage& image, double scale) {
                                      Qt::SmoothTransformation);
 }
 
-QImage load(const Portrait& p) {
+QImage load(const Sitter& p) {
     return QImage(p.path).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -72,13 +72,13 @@ double guessedCrown(const Face& face) {
 }
 
 // The frame of `p` at print size: 35 x 45 mm at 600 dpi is 830 pixels wide.
-QImage printFrame(const Portrait& p, int width = 830) {
+QImage printFrame(const Sitter& p, int width = 830) {
     return load(p).copy(p.frame).scaled(width, p.frame.height() * width / p.frame.width(),
-                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // `r`, in the original's pixels, in the frame of `p` as printFrame() makes it.
-QRect inFrame(const Portrait& p, QRect r, int width = 830) {
+QRect inFrame(const Sitter& p, QRect r, int width = 830) {
     const double k = double(width) / p.frame.width();
     return QRectF(QPointF(r.topLeft() - p.frame.topLeft()) * k, QSizeF(r.size()) * k).toRect();
 }
@@ -141,23 +141,23 @@ private slots:
     // On a 45 mm photo that is under 0.7 mm of a head of 32 to 36 mm.
     void crown_data() {
         QTest::addColumn<QImage>("picture");
-        QTest::addColumn<double>("scale"); // the picture's pixels per original pixel
-        QTest::addColumn<QPointF>("offset"); // where the original's corner lies in it
+        QTest::addColumn<double>("scale");    // the picture's pixels per original pixel
+        QTest::addColumn<QPointF>("offset");  // where the original's corner lies in it
         QTest::addColumn<double>("expected"); // in the original's pixels; NaN: none
         const QImage astronaut = load(Astronaut), officer = load(Officer);
         QTest::newRow("astronaut") << astronaut << 1.0 << QPointF() << Astronaut.crown;
         QTest::newRow("officer's cap") << officer << 1.0 << QPointF() << Officer.crown;
         // The size of a picture's kept copy.
-        QTest::newRow("astronaut, 1536 px") << scaled(astronaut, 3) << 3.0 << QPointF()
-                                            << Astronaut.crown;
-        QTest::newRow("officer, 1800 px") << scaled(officer, 3) << 3.0 << QPointF()
-                                          << Officer.crown;
+        QTest::newRow("astronaut, 1536 px")
+            << scaled(astronaut, 3) << 3.0 << QPointF() << Astronaut.crown;
+        QTest::newRow("officer, 1800 px")
+            << scaled(officer, 3) << 3.0 << QPointF() << Officer.crown;
         // The portrait in a larger picture, far from its corner.
         QImage wide(1600, 1100, QImage::Format_RGB32);
         wide.fill(QColor(136, 153, 170));
         QPainter(&wide).drawImage(700, 300, officer);
-        QTest::newRow("officer in a larger picture") << wide << 1.0 << QPointF(700, 300)
-                                                     << Officer.crown;
+        QTest::newRow("officer in a larger picture")
+            << wide << 1.0 << QPointF(700, 300) << Officer.crown;
         // The picture's top cut through the hair: the head's top is not in it.
         QTest::newRow("astronaut, hair cut by the edge")
             << astronaut.copy(0, 30, 512, 482) << 1.0 << QPointF(0, -30) << qQNaN();
@@ -180,9 +180,8 @@ private slots:
                  qPrintable(QStringLiteral("crown at %1, measured %2").arg(crown).arg(expected)));
         // Both heads rise well above what the landmarks alone would say.
         const double guess = (guessedCrown(*face) - offset.y()) / scale;
-        QVERIFY2(crown < guess - 5, qPrintable(QStringLiteral("crown at %1, guessed %2")
-                                                   .arg(crown)
-                                                   .arg(guess)));
+        QVERIFY2(crown < guess - 5,
+                 qPrintable(QStringLiteral("crown at %1, guessed %2").arg(crown).arg(guess)));
     }
 
     // The background becomes the colour, to within 3 levels on average and
@@ -200,7 +199,7 @@ private slots:
     void replace() {
         QFETCH(int, portrait);
         QFETCH(QColor, colour);
-        const Portrait& p = portrait == 0 ? Astronaut : Officer;
+        const Sitter& p = portrait == 0 ? Astronaut : Officer;
         const QImage frame = printFrame(p);
         const auto face = faces::find(frame);
         QVERIFY(face);
@@ -276,8 +275,8 @@ private slots:
         QTest::newRow("crown, 1536 px") << "crown" << scaled(load(Astronaut), 3);
         for (const int width : {830, 2000}) {
             const QImage frame = printFrame(Officer, width);
-            const QByteArray size = QByteArray::number(frame.width()) + "x" +
-                                    QByteArray::number(frame.height());
+            const QByteArray size =
+                QByteArray::number(frame.width()) + "x" + QByteArray::number(frame.height());
             QTest::newRow("mask, " + size) << "mask" << frame;
             QTest::newRow("replace, " + size) << "replace" << frame;
         }

@@ -45,8 +45,8 @@ int pages(const QString& pdf) {
 void printOn(QtPlatform& platform, const QString& copies, quint8 tipo = 1) {
     PrintState state;
     const Picture picture = Picture::fromImage(quadrants());
-    imprime(
-        platform, state, copies, folhaDaSaida(platform, *tamanhoPorCodigo(tipo)),
+    printSheets(
+        platform, state, copies, currentPrinterSheet(platform, *layoutByCode(tipo)),
         [&] { return picture; }, QLocale::c());
 }
 

@@ -22,7 +22,7 @@ using namespace quillon::test;
 
 namespace {
 
-struct Portrait {
+struct Sitter {
     QString path;
     QPointF eyes; // between the eyes
     QPointF chin;
@@ -30,20 +30,18 @@ struct Portrait {
     QPointF rightEye;
     double crown; // the top of the hair or cap
 };
-const Portrait Astronaut{
-    QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
-    {225, 102},
-    {230, 176},
-    {203, 102},
-    {247, 104},
-    15.5};
-const Portrait Officer{
-    QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
-    {265, 192},
-    {265, 326},
-    {222, 189},
-    {305, 187},
-    22.5};
+const Sitter Astronaut{QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
+                       {225, 102},
+                       {230, 176},
+                       {203, 102},
+                       {247, 104},
+                       15.5};
+const Sitter Officer{QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
+                     {265, 192},
+                     {265, 326},
+                     {222, 189},
+                     {305, 187},
+                     22.5};
 const QColor EyeMark(255, 0, 255);
 const QColor ChinMark(0, 255, 255);
 
@@ -55,7 +53,7 @@ void paintMarks(QImage& image, QPointF eyes, QPointF chin, double side) {
 }
 
 // The portrait with its two marks, `scale` times its size.
-QImage marked(const Portrait& portrait, double scale = 1) {
+QImage marked(const Sitter& portrait, double scale = 1) {
     QImage image = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
     paintMarks(image, portrait.eyes, portrait.chin, 6);
     return scale == 1 ? image
@@ -67,7 +65,7 @@ QImage marked(const Portrait& portrait, double scale = 1) {
 // third and back), its contrast halved towards grey. The detector is less
 // sure of such a face (dlib scores the astronaut's 0.15 here, 1.5 in the
 // original) yet it is a face to frame. The marks go on afterwards, sharp.
-QImage softened(const Portrait& portrait) {
+QImage softened(const Sitter& portrait) {
     constexpr double Scale = 0.7;
     const QImage image = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
     const QSize size = image.size() * Scale;
@@ -161,15 +159,17 @@ private slots:
     void framedOnTheFace_data() {
         QTest::addColumn<QString>("picture");
         QTest::addColumn<bool>("centred"); // false: moved inside at an edge
-        QTest::addColumn<int>("which"); // 0 the astronaut, 1 the officer
+        QTest::addColumn<int>("which");    // 0 the astronaut, 1 the officer
         QTest::addColumn<QString>("program");
         const QString quillon = quillonExe();
         const QImage portrait = marked(Astronaut);
         const int astronaut = 0, officer = 1;
         // The portrait alone: its mission patch is also "a face" to the detector.
-        QTest::newRow("astronaut") << save("astronauta.png", portrait) << true << astronaut << quillon;
+        QTest::newRow("astronaut")
+            << save("astronauta.png", portrait) << true << astronaut << quillon;
         // A cap, glasses and a flag behind.
-        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true << officer << quillon;
+        QTest::newRow("officer") << save("oficial.png", marked(Officer)) << true << officer
+                                 << quillon;
         QTest::newRow("softened astronaut")
             << save("astronauta-suave.png", softened(Astronaut)) << true << astronaut << quillon;
         QTest::newRow("softened officer")
@@ -177,11 +177,13 @@ private slots:
         QImage wide(2000, 1500, QImage::Format_RGB32);
         wide.fill(QColor(136, 153, 170));
         QPainter(&wide).drawImage(1300, 200, portrait);
-        QTest::newRow("off-centre") << save("fora-do-centro.png", wide) << true << astronaut << quillon;
+        QTest::newRow("off-centre")
+            << save("fora-do-centro.png", wide) << true << astronaut << quillon;
         QImage edge(1600, 1200, QImage::Format_RGB32);
         edge.fill(QColor(136, 153, 170));
         QPainter(&edge).drawImage(-175, 300, portrait); // eyes 50 pixels from the left edge
-        QTest::newRow("near an edge") << save("na-borda.png", edge) << false << astronaut << quillon;
+        QTest::newRow("near an edge")
+            << save("na-borda.png", edge) << false << astronaut << quillon;
         // Stored sideways, as a phone held upright writes it: EXIF orientation 6.
         const QString sideways = m_dir.filePath(QStringLiteral("deitada.jpg"));
         QFile file(sideways);
@@ -210,13 +212,14 @@ private slots:
         QDir(m_dir.path()).mkpath(QStringLiteral("sem-modelos/bin"));
         const QString alone = m_dir.filePath(QStringLiteral("sem-modelos/bin/quillon"));
         QVERIFY(QFile::copy(quillon, alone));
-        QTest::newRow("dlib's own model") << save("astronauta.png", portrait) << true << astronaut << alone;
+        QTest::newRow("dlib's own model")
+            << save("astronauta.png", portrait) << true << astronaut << alone;
     }
     void framedOnTheFace() {
         QFETCH(QString, picture);
         QFETCH(bool, centred);
         QFETCH(int, which);
-        const Portrait& p = which ? Officer : Astronaut;
+        const Sitter& p = which ? Officer : Astronaut;
         QFETCH(QString, program);
         const QString pdf = m_dir.filePath(QStringLiteral("rosto.pdf"));
         QString err;
@@ -389,7 +392,7 @@ private slots:
         QFETCH(QString, portrait);
         QFETCH(double, eyesApart);
         QFETCH(QSize, picture);
-        const Portrait& p = portrait == QLatin1String("astronaut") ? Astronaut : Officer;
+        const Sitter& p = portrait == QLatin1String("astronaut") ? Astronaut : Officer;
         const QImage original = QImage(p.path).convertToFormat(QImage::Format_RGB32);
         const double scale = eyesApart / QLineF(p.leftEye, p.rightEye).length();
         const QImage small = original.scaled(original.size() * scale, Qt::IgnoreAspectRatio,

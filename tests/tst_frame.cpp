@@ -47,7 +47,7 @@ private slots:
         QFETCH(QSizeF, picture);
         QFETCH(double, aspect);
         QFETCH(QRectF, frame);
-        const QRectF got = recorteCentrado(picture, aspect);
+        const QRectF got = centredFrame(picture, aspect);
         QVERIFY2(close(got, frame), qPrintable(QStringLiteral("%1 %2 %3 %4")
                                                    .arg(got.x())
                                                    .arg(got.y())
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QSizeF, picture);
         QFETCH(Face, face);
         QFETCH(QRectF, frame);
-        const QRectF got = enquadraRosto(picture, face, 1701.0 / 2268);
+        const QRectF got = frameFace(picture, face, 1701.0 / 2268);
         QVERIFY2(close(got, frame), qPrintable(QStringLiteral("%1 %2 %3 %4")
                                                    .arg(got.x())
                                                    .arg(got.y())
@@ -97,9 +97,9 @@ private slots:
     void documentFraming_data() {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QSizeF>("picture");
-        QTest::addColumn<double>("topo"); // the top of the hair found; NaN: none
+        QTest::addColumn<double>("top"); // the top of the hair found; NaN: none
         QTest::addColumn<QRectF>("frame");
-        QTest::addColumn<bool>("ajustado");
+        QTest::addColumn<bool>("adjusted");
         const QSizeF room(4000, 3000);
         // icao-35x45, 32 to 36 mm of 45 to the skull: 410 pixels are 34/45
         // of 542.647; the hair's 500 leave 42.647, 17.059 of them above it.
@@ -132,20 +132,20 @@ private slots:
     void documentFraming() {
         QFETCH(QString, document);
         QFETCH(QSizeF, picture);
-        QFETCH(double, topo);
+        QFETCH(double, top);
         QFETCH(QRectF, frame);
-        QFETCH(bool, ajustado);
-        const Documento& d = *documento(document);
-        bool adjusted = !ajustado;
-        const QRectF got = enquadraDocumento(
-            picture, faceAt({1000, 1000}, {1100, 1000}, {1050, 1200}), d.larguraMm / d.alturaMm,
-            qIsNaN(topo) ? std::nullopt : std::optional<double>(topo), faixasDe(d), {}, &adjusted);
+        QFETCH(bool, adjusted);
+        const IdDocument& d = *idDocument(document);
+        bool said = !adjusted;
+        const QRectF got = frameIdDocument(
+            picture, faceAt({1000, 1000}, {1100, 1000}, {1050, 1200}), d.widthMm / d.heightMm,
+            qIsNaN(top) ? std::nullopt : std::optional<double>(top), bandsOf(d), {}, &said);
         QVERIFY2(close(got, frame), qPrintable(QStringLiteral("%1 %2 %3 %4")
                                                    .arg(got.x())
                                                    .arg(got.y())
                                                    .arg(got.width())
                                                    .arg(got.height())));
-        QCOMPARE(adjusted, ajustado);
+        QCOMPARE(said, adjusted);
     }
 
     // The document's frames: a new picture is shown whole; "Preencher" and
@@ -157,11 +157,11 @@ private slots:
         Preparation none;
         const auto frame = [&](const Preparation& p) { return frameOf(document, 0, p); };
         QCOMPARE(frame(none), QRectF(0, 0, 4000, 3000));
-        document.setFrame(0, Enquadramento::Preencher);
+        document.setFrame(0, FrameMode::Fill);
         QCOMPARE(frame(none), QRectF(500, 0, 3000, 3000));
-        document.chooseLayout(*tamanhoPorNome(u"Cart\u00e3o")); // 9:4
+        document.chooseLayout(*layoutByName(u"Cart\u00e3o")); // 9:4
         QVERIFY(close(frame(none), QRectF(0, 611.111, 4000, 1777.778)));
-        document.setFrame(0, Enquadramento::Rosto);
+        document.setFrame(0, FrameMode::Face);
         Preparation waiting; // no answer yet: the centred crop
         waiting.state = Preparation::State::Waiting;
         QVERIFY(close(frame(waiting), QRectF(0, 611.111, 4000, 1777.778)));
@@ -172,10 +172,10 @@ private slots:
         QVERIFY(close(frame(found), QRectF(435, 789.533, 1230, 546.667))); // 9:4, eyes centred
         // Found, but no longer asked for: the picture's own frame.
         found.state = Preparation::State::NotNeeded;
-        document.setFrame(0, Enquadramento::Preencher);
+        document.setFrame(0, FrameMode::Fill);
         QVERIFY(close(frame(found), QRectF(0, 611.111, 4000, 1777.778)));
 
-        document.chooseLayout(*tamanhoPorNome(u"3x3"));
+        document.chooseLayout(*layoutByName(u"3x3"));
         const QSizeF picture(4000, 3000);
         // By hand from the centred square, half as tall.
         document.setHandFrame(0, zoomHandFrame(frame(none), 0.5, picture, 1));
@@ -183,16 +183,16 @@ private slots:
         // Far left: stops at the edge.
         document.setHandFrame(0, moveHandFrame(frame(none), QPointF(-5000, 100), picture, 1));
         QVERIFY(close(frame(none), QRectF(0, 850, 1500, 1500)));
-        document.chooseLayout(*tamanhoPorNome(u"3x4")); // same centre and height, the new shape
+        document.chooseLayout(*layoutByName(u"3x4")); // same centre and height, the new shape
         QVERIFY(close(frame(none), QRectF(750 - 562.5, 850, 1125, 1500)));
         // A new picture: a frame by hand was the last picture's, so the
         // centred 3:4 crop of the new one; "Rosto" stays.
         document.replacePicture(0, QString(), QSize(300, 200));
-        QCOMPARE(document.picture(0).frame, Enquadramento::Preencher);
+        QCOMPARE(document.picture(0).frame, FrameMode::Fill);
         QCOMPARE(frame(none), QRectF(75, 0, 150, 200));
-        document.setFrame(0, Enquadramento::Rosto);
+        document.setFrame(0, FrameMode::Face);
         document.replacePicture(0, QString(), QSize(200, 300));
-        QCOMPARE(document.picture(0).frame, Enquadramento::Rosto);
+        QCOMPARE(document.picture(0).frame, FrameMode::Face);
         QVERIFY(close(frame(waiting), QRectF(0, 16.667, 200, 266.667)));
     }
 
@@ -202,7 +202,7 @@ private slots:
         SheetDocument document; // "3x3": square tiles
         document.addPicture(test::entry(QString(), QSize(300, 200)));
         document.setHandFrame(0, QRectF(150, 50, 50, 100)); // 1:2
-        QCOMPARE(document.picture(0).frame, Enquadramento::Manual);
+        QCOMPARE(document.picture(0).frame, FrameMode::Manual);
         QCOMPARE(frameOf(document, 0, {}), QRectF(150, 50, 50, 100));
         QCOMPARE(laySheets(document, wholePageA4(), framesOf(document, {})).first().frame,
                  QRectF(150, 50, 50, 100));
@@ -211,8 +211,8 @@ private slots:
             0, moveHandFrame(frameOf(document, 0, {}), QPointF(-10, 0), QSizeF(300, 200), 1));
         QVERIFY(close(frameOf(document, 0, {}), QRectF(115, 50, 100, 100)));
         // Another choice forgets the numbers; by hand again starts from what shows.
-        document.setFrame(0, Enquadramento::Preencher);
-        document.setFrame(0, Enquadramento::Manual, frameOf(document, 0, {}));
+        document.setFrame(0, FrameMode::Fill);
+        document.setFrame(0, FrameMode::Manual, frameOf(document, 0, {}));
         QVERIFY(close(frameOf(document, 0, {}), QRectF(50, 0, 200, 200)));
     }
 };

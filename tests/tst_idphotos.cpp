@@ -27,22 +27,20 @@ using namespace quillon::test;
 
 namespace {
 
-struct Portrait {
+struct Sitter {
     QString path;
     QPointF eyes; // between the eyes
     QPointF chin; // the chin's lowest point
     double crown; // the top of the hair or cap
 };
-const Portrait Astronaut{
-    QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
-    {225, 102},
-    {230, 176},
-    15.5};
-const Portrait Officer{
-    QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
-    {265, 192},
-    {265, 326},
-    22.5};
+const Sitter Astronaut{QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"),
+                       {225, 102},
+                       {230, 176},
+                       15.5};
+const Sitter Officer{QStringLiteral("/usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg"),
+                     {265, 192},
+                     {265, 326},
+                     22.5};
 const QColor EyeMark(255, 0, 255);
 const QColor ChinMark(0, 255, 255);
 const QColor Wall(136, 153, 170);
@@ -51,7 +49,7 @@ constexpr int Dpi = 300; // the tiles read back: a pixel is 0.085 mm
 // The portrait marked, `scale` times its size, turned `angle` degrees
 // (clockwise as seen) about the point between its eyes, in a plain picture
 // with room all round: a studio photo with the person in it.
-QImage photo(const Portrait& portrait, double scale, double angle = 0, bool marks = true) {
+QImage photo(const Sitter& portrait, double scale, double angle = 0, bool marks = true) {
     QImage face = QImage(portrait.path).convertToFormat(QImage::Format_RGB32);
     if (marks) {
         QPainter p(&face);
@@ -168,16 +166,16 @@ class TestIdPhotos : public QObject {
     }
     // The document's first tile, printed to a PDF of 10 x 15 photo paper
     // with the tiles upright, at 300 dpi.
-    QImage printedTile(const QString& picture, const Documento& d, QStringList more = {}) {
+    QImage printedTile(const QString& picture, const IdDocument& d, QStringList more = {}) {
         const QString pdf = m_dir.filePath(QStringLiteral("id.pdf"));
         QString err;
-        const int code = run(
-            quillonExe(), QStringList{"--pdf", pdf, picture, "--id", d.codigo, "--upright"} + more,
-            nullptr, &err);
+        const int code = run(quillonExe(),
+                             QStringList{"--pdf", pdf, picture, "--id", d.code, "--upright"} + more,
+                             nullptr, &err);
         if (code != 0)
             qWarning("%s", qPrintable(err));
         const QImage page = rasterise(pdf, Dpi);
-        return page.copy(firstTile(page, d.quadroMm(), Dpi));
+        return page.copy(firstTile(page, d.tileMm(), Dpi));
     }
     // The first page of a PDF made with `arguments`, at 300 dpi.
     QImage printedPage(const QStringList& arguments) {
@@ -218,8 +216,8 @@ private slots:
         QFETCH(int, portrait);
         QFETCH(double, head);
         QFETCH(double, eyes);
-        const Portrait& p = portrait ? Officer : Astronaut;
-        const Documento& d = *documento(document);
+        const Sitter& p = portrait ? Officer : Astronaut;
+        const IdDocument& d = *idDocument(document);
         const QImage tile = printedTile(save(QStringLiteral("retrato.png"), photo(p, 3)), d);
         const auto eyeMark = findMark(tile, EyeMark);
         const auto chinMark = findMark(tile, ChinMark);
@@ -237,7 +235,7 @@ private slots:
         // landmarks put the chin up to 0.9 mm below the hand's mark.
         if (head > 0) {
             const double measured = (chinMark->y() - crown) / pxPerMm;
-            QVERIFY2(measured >= d.cabecaMinMm && measured <= d.cabecaMaxMm, qPrintable(where));
+            QVERIFY2(measured >= d.headMinMm && measured <= d.headMaxMm, qPrintable(where));
             QVERIFY2(std::abs(measured - head) < 1.2, qPrintable(where));
         }
         if (eyes > 0)
@@ -263,7 +261,7 @@ private slots:
     void levelled() {
         QFETCH(double, angle);
         QFETCH(bool, level);
-        const Documento& d = *documento(QStringLiteral("icao-35x45"));
+        const IdDocument& d = *idDocument(QStringLiteral("icao-35x45"));
         const auto slope = [&](const QImage& tile) {
             const auto eyes = findMark(tile, EyeMark);
             const auto chin = findMark(tile, ChinMark);
@@ -300,8 +298,8 @@ private slots:
         const QImage page = printedPage(
             {picture, "--id", "icao-35x45", "--upright", "--frame", "fill", "--tiles", "1"});
         // The one tile printed: from the page's first pixel that is not white.
-        const Documento& d = *documento(QStringLiteral("icao-35x45"));
-        const QRect tile = firstTile(page, d.quadroMm(), Dpi);
+        const IdDocument& d = *idDocument(QStringLiteral("icao-35x45"));
+        const QRect tile = firstTile(page, d.tileMm(), Dpi);
         const QSize corner(tile.width() / 20, tile.height() / 20);
         for (const QPoint& at : {tile.topLeft(), QPoint(tile.right() - corner.width(), tile.top()),
                                  QPoint(tile.left(), tile.bottom() - corner.height()),
@@ -351,7 +349,7 @@ private slots:
     void background() {
         QFETCH(QString, choice);
         QFETCH(QColor, colour);
-        const Documento& d = *documento(QStringLiteral("us-2x2"));
+        const IdDocument& d = *idDocument(QStringLiteral("us-2x2"));
         const QString picture = save(QStringLiteral("oficial.png"), photo(Officer, 3, 0, false));
         // The tile's frame stays clear of the page's white: found on the kept background.
         const QString pdf = m_dir.filePath(QStringLiteral("fundo.pdf"));
@@ -361,7 +359,7 @@ private slots:
         const QString kept = m_dir.filePath(QStringLiteral("mantido.pdf"));
         QCOMPARE(run(quillonExe(), {"--pdf", kept, picture, "--id", "us-2x2", "--upright"}), 0);
         const QImage keptPage = rasterise(kept, 300);
-        const QRect where = firstTile(keptPage, d.quadroMm(), 300);
+        const QRect where = firstTile(keptPage, d.tileMm(), 300);
         const QImage before = keptPage.copy(where);
         const QImage after = rasterise(pdf, 300).copy(where);
         const int w = after.width(), h = after.height();
@@ -384,12 +382,10 @@ private slots:
     // whose files have new times.
     void savedSheetPrintsTheSame_data() {
         QTest::addColumn<QStringList>("options");
-        QTest::newRow("a document framed by hand, levelled, on white")
-            << QStringList{"--id", "icao-35x45", "--frame", "300,150,700,900", "--background",
-                           "white"};
-        QTest::newRow("a face on light blue, no document")
-            << QStringList{"--layout", "3x4", "--frame", "face", "--background", "blue",
-                           "--no-mirror"};
+        QTest::newRow("a document framed by hand, levelled, on white") << QStringList{
+            "--id", "icao-35x45", "--frame", "300,150,700,900", "--background", "white"};
+        QTest::newRow("a face on light blue, no document") << QStringList{
+            "--layout", "3x4", "--frame", "face", "--background", "blue", "--no-mirror"};
         QTest::newRow("a document's photos, automatic paper") << QStringList{"--id", "br-3x4"};
     }
     void savedSheetPrintsTheSame() {
@@ -520,35 +516,34 @@ private slots:
     // leaving the document mirrors the tiles again as before.
     void documentSheet() {
         SheetDocument sheet;
-        sheet.chooseIdDocument(documento(QStringLiteral("icao-35x45")));
-        QCOMPARE(sheet.ownLayoutOn(wholePageA4())->papel, QStringLiteral("10x15")); // a file
+        sheet.chooseIdDocument(idDocument(QStringLiteral("icao-35x45")));
+        QCOMPARE(sheet.ownLayoutOn(wholePageA4())->paper, QStringLiteral("10x15")); // a file
         QVERIFY(!sheet.mirrored());
         PrinterGeometry office = test::geometryWithMargins("escritorio", 18, 36, 18, 36, true);
-        QCOMPARE(sheet.ownLayoutOn(office)->papel, QStringLiteral("A4"));
+        QCOMPARE(sheet.ownLayoutOn(office)->paper, QStringLiteral("A4"));
         PrinterGeometry photo = office;
         photo.printer = QStringLiteral("foto");
         PaperGeometry fourBySix;
         fourBySix.size = QSizeF(288, 432);
         fourBySix.printable = QRectF(8.39, 8.39, 288 - 16.78, 432 - 16.78);
         photo.papers << fourBySix;
-        QCOMPARE(sheet.ownLayoutOn(photo)->papel, QStringLiteral("10x15"));
+        QCOMPARE(sheet.ownLayoutOn(photo)->paper, QStringLiteral("10x15"));
         // 95.68 x 146.48 mm printable, tiles 35 x 45 with 2 mm between:
         // upright 2 x 3 (72 x 139 mm), turned 2 x 4 (92 x 146 mm): 8.
         QCOMPARE(sheet.name(layGrid(sheet, photo)), QStringLiteral("8 fotos icao-35x45 em 10x15"));
 
-        sheet.addPicture(
-            test::entry(QStringLiteral("a.jpg"), QSize(3000, 4000), Enquadramento::Preencher));
-        QCOMPARE(sheet.picture(0).frame, Enquadramento::Rosto);
+        sheet.addPicture(test::entry(QStringLiteral("a.jpg"), QSize(3000, 4000), FrameMode::Fill));
+        QCOMPARE(sheet.picture(0).frame, FrameMode::Face);
         sheet.setHandFrame(0, QRectF(0, 0, 1000, 1000));
         sheet.replacePicture(0, QStringLiteral("b.jpg"), QSize(3000, 4000));
-        QCOMPARE(sheet.picture(0).frame, Enquadramento::Rosto);
-        sheet.setFrame(0, Enquadramento::Preencher);
+        QCOMPARE(sheet.picture(0).frame, FrameMode::Face);
+        sheet.setFrame(0, FrameMode::Fill);
         QVERIFY(
             photoWarnings(sheet, 0, {}).join(' ').contains(QStringLiteral("enquadrada no rosto")));
 
         sheet.setMirror(true);
         QVERIFY(!sheet.mirrored());
-        sheet.chooseLayout(*tamanhoPorNome(u"3x4"));
+        sheet.chooseLayout(*layoutByName(u"3x4"));
         QVERIFY(!sheet.idDocument());
         QVERIFY(sheet.mirrored());
     }
@@ -592,20 +587,21 @@ private slots:
         QFETCH(double, hair);
         QFETCH(QString, warning);
         QFETCH(bool, said);
-        Exame e;
-        e.documento = documento(document);
+        Examination e;
+        e.idDocument = idDocument(document);
         e.face = face;
         if (hair > 0)
-            e.topo = topoEstimado(face) - hair;
-        e.procurado = true;
-        e.nivelado = true;
-        e.fundo = QString::fromLatin1(QTest::currentDataTag()).contains("blue") ? Fundo::Azul
-                                                                                : Fundo::Branco;
+            e.top = estimatedTop(face) - hair;
+        e.searched = true;
+        e.levelled = true;
+        e.background = QString::fromLatin1(QTest::currentDataTag()).contains("blue")
+                           ? Background::Blue
+                           : Background::White;
         // A frame putting the head (chin 650 to the estimated skull top) at 34 mm of 45.
-        const double top = topoEstimado(face);
+        const double top = estimatedTop(face);
         const double height = (face.chin.y() - top) / (34.0 / 45);
         e.frame = QRectF(500 - height * 35 / 90, top - height * 0.05, height * 35 / 45, height);
-        const QString all = examina(e).join(QLatin1Char('\n'));
+        const QString all = examine(e).join(QLatin1Char('\n'));
         QVERIFY2(all.contains(warning) == said, qPrintable(all));
     }
 };

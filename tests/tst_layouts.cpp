@@ -16,17 +16,17 @@ private slots:
         QSet<QString> names;
         QList<int> tiles;
         for (const auto& t : Tamanhos) {
-            codes << t.codigo;
-            names << t.nome().toString();
+            codes << t.code;
+            names << t.name().toString();
             tiles << t.tiles();
-            QCOMPARE(tamanhoPorCodigo(t.codigo), &t);
-            QCOMPARE(tamanhoPorNome(t.nome()), &t);
+            QCOMPARE(layoutByCode(t.code), &t);
+            QCOMPARE(layoutByName(t.name()), &t);
         }
         QCOMPARE(codes.size(), 13);
         QCOMPARE(names.size(), 13);
         QCOMPARE(tiles, (QList<int>{35, 36, 25, 24, 15, 48, 12, 12, 88, 90, 6, 140, 6}));
-        QVERIFY(!tamanhoPorCodigo(0));
-        QVERIFY(!tamanhoPorCodigo(14));
+        QVERIFY(!layoutByCode(0));
+        QVERIFY(!layoutByCode(14));
     }
 
     void tilesStayInTheirArea() {
@@ -38,7 +38,7 @@ private slots:
                 all |= r;
             QVERIFY2(all.left() >= 150 && all.right() + 1 <= 11638 && all.top() >= 297 &&
                          all.bottom() + 1 <= 16173,
-                     qPrintable(t.nome().toString()));
+                     qPrintable(t.name().toString()));
         }
     }
 
@@ -58,12 +58,12 @@ private slots:
     void lookupByName() {
         QFETCH(QString, name);
         QFETCH(int, code);
-        const Tamanho* t = tamanhoPorNome(name);
-        QCOMPARE(t ? int(t->codigo) : 0, code);
+        const Tamanho* t = layoutByName(name);
+        QCOMPARE(t ? int(t->code) : 0, code);
     }
 
     void threeByThreeWalk() {
-        const auto rects = tileRects(*tamanhoPorCodigo(1));
+        const auto rects = tileRects(*layoutByCode(1));
         QList<int> tops, rights;
         for (int i = 0; i < 7; ++i)
             tops << rects[i].top();
@@ -76,7 +76,7 @@ private slots:
     }
 
     void borderlessColumnShift() {
-        const Tamanho& t = *tamanhoPorCodigo(12);
+        const Tamanho& t = *layoutByCode(12);
         const auto rects = tileRects(t);
         QList<int> rights;
         for (int c = 0; c < t.Colunas; ++c)
@@ -105,7 +105,7 @@ private slots:
     void everyLayoutsTiles() {
         QFETCH(int, row);
         const test::ExpectedLayout& e = test::expectedLayouts[row];
-        const Tamanho* t = tamanhoPorNome(QStringView(e.name));
+        const Tamanho* t = layoutByName(QStringView(e.name));
         QVERIFY(t);
         const QVector<QRect> rects = tileRects(*t);
         QCOMPARE(rects.size(), e.tiles);
@@ -118,7 +118,7 @@ private slots:
     }
 
     void eightByEightTwins() {
-        QCOMPARE(tileRects(*tamanhoPorCodigo(11)), tileRects(*tamanhoPorCodigo(13)));
+        QCOMPARE(tileRects(*layoutByCode(11)), tileRects(*layoutByCode(13)));
     }
 };
 

@@ -79,7 +79,7 @@ struct Window {
         emit cboTam()->activated(index);
     }
     // Opens "Folha" from the miniature; its view, once laid out.
-    SheetView* folha() const {
+    SheetView* bigView() const {
         QTest::mouseClick(get<SheetView>("sheetView"), Qt::LeftButton);
         SheetView* big = w->sheetWindow()->view();
         [&] { QTRY_VERIFY(big->width() > 300); }();
@@ -88,7 +88,7 @@ struct Window {
     // Tile `i` of the sheet as `view` shows it, in its pixels.
     static QRectF tileIn(const SheetView* view, int i) {
         const QRectF paper = view->paperRect();
-        const double k = paper.width() / papelA4().width();
+        const double k = paper.width() / a4Paper().width();
         return QRectF(view->sheet().tileOnPage(i).topLeft() * k + paper.topLeft(),
                       view->sheet().tileOnPage(i).size() * k);
     }
@@ -146,7 +146,7 @@ QStringList pagesPrinted(const QStringList& calls, const QHash<QString, QChar>& 
 }
 
 const QRect Square(427, 14, 333, 333);
-const QRect Portrait(469, 14, 250, 333);
+const QRect Upright(469, 14, 250, 333);
 const QRect Landscape(427, 107, 333, 148);
 
 } // namespace
@@ -210,15 +210,15 @@ private slots:
         win.platform.openAnswers = {m_solid.join('\n')};
         QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton); // three chosen at once
         QCOMPARE(win.w->pictures().size(), 3);
-        auto* lista = win.get<QListWidget>("lstImagens");
-        QVERIFY(lista->isVisible());
-        QCOMPARE(lista->count(), 3);
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
-        auto* quadros = win.get<QSpinBox>("spnQuadros");
-        QCOMPARE(quadros->text(), QStringLiteral("repartir"));
+        auto* list = win.get<QListWidget>("lstImagens");
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
+        auto* countBox = win.get<QSpinBox>("spnQuadros");
+        QCOMPARE(countBox->text(), QStringLiteral("repartir"));
         for (int i = 0; i < 3; ++i) {
-            lista->setCurrentRow(i);
-            quadros->setValue(counts.at(i));
+            list->setCurrentRow(i);
+            countBox->setValue(counts.at(i));
         }
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QCOMPARE(pagesPrinted(win.platform.calls, letters(win)), pages);
@@ -238,8 +238,8 @@ private slots:
         QCOMPARE(win.w->pictures().size(), 1);
         win.get<QPushButton>("cmdAdicionar")->click(); // two more, after it
         QCOMPARE(win.w->pictures().size(), 3);
-        auto* lista = win.get<QListWidget>("lstImagens");
-        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
+        auto* list = win.get<QListWidget>("lstImagens");
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
         auto print = [&] {
             win.platform.calls.clear();
             QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
@@ -256,28 +256,28 @@ private slots:
         }
 
         // Red (60 x 40) centred in the square tiles; the others stay stretched.
-        lista->setCurrentRow(0);
-        enquadrar->setCurrentIndex(1);
-        emit enquadrar->activated(1);
-        lista->setCurrentRow(1);
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("Esticar"));
-        lista->setCurrentRow(0);
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nPreencher, 2 quadros"));
+        list->setCurrentRow(0);
+        frameBox->setCurrentIndex(1);
+        emit frameBox->activated(1);
+        list->setCurrentRow(1);
+        QCOMPARE(frameBox->currentText(), QStringLiteral("Esticar"));
+        list->setCurrentRow(0);
+        QCOMPARE(frameBox->currentText(), QStringLiteral("Preencher"));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("vermelho.png\nPreencher, 2 quadros"));
         print();
         const QStringList paints = win.platform.callsOf("PaintPicture");
         const QString red = QString::number(win.w->pictures().at(0).handle());
         for (const QString& paint : paints)
             QCOMPARE(paint.endsWith(" de 10 0 40 40"), paint.section(' ', 1, 1) == red);
 
-        lista->setCurrentRow(2);
+        list->setCurrentRow(2);
         win.get<QPushButton>("cmdSubir")->click(); // blue before green
         QCOMPARE(print(), "rrbbgg");
-        QCOMPARE(lista->currentRow(), 1);
+        QCOMPARE(list->currentRow(), 1);
         win.get<QPushButton>("cmdRemover")->click(); // blue goes
         QCOMPARE(print(), "rrrggg");
-        QCOMPARE(lista->count(), 2);
-        QCOMPARE(lista->item(1)->text(), QStringLiteral("verde.png\nEsticar, 3 quadros"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), QStringLiteral("verde.png\nEsticar, 3 quadros"));
     }
 
     // In "Folha" a click gives a tile the picture chosen in the list, and
@@ -287,7 +287,7 @@ private slots:
         win.chooseLayout(QStringLiteral("8x8"));
         win.platform.openAnswers = {m_solid.join('\n')};
         QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
-        SheetView* big = win.folha();
+        SheetView* big = win.bigView();
         auto clickTile = [&](int index, Qt::KeyboardModifiers keys = {}) {
             QTest::mouseClick(big, Qt::LeftButton, keys,
                               Window::tileIn(big, index).center().toPoint());
@@ -307,15 +307,15 @@ private slots:
             return pagesPrinted(win.platform.calls, letters(win)).join('|');
         };
         QCOMPARE(print(), "brrggb");
-        auto* lista = win.get<QListWidget>("lstImagens");
-        QCOMPARE(lista->item(2)->text(), QStringLiteral("azul.png\nEsticar, 2 quadros"));
+        auto* list = win.get<QListWidget>("lstImagens");
+        QCOMPARE(list->item(2)->text(), QStringLiteral("azul.png\nEsticar, 2 quadros"));
         // A drag in blue's tile frames blue by hand, whichever is chosen.
-        lista->setCurrentRow(0);
+        list->setCurrentRow(0);
         const QPoint from = Window::tileIn(big, 0).center().toPoint();
         Window::drag(big, from, from + QPoint(int(Window::tileIn(big, 0).width() / 8), 0));
-        QCOMPARE(lista->currentRow(), 2);
-        QCOMPARE(lista->item(2)->text(), QStringLiteral("azul.png\nÀ mão, 2 quadros"));
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(list->item(2)->text(), QStringLiteral("azul.png\nÀ mão, 2 quadros"));
+        QCOMPARE(list->item(0)->text(), QStringLiteral("vermelho.png\nEsticar, 2 quadros"));
         clickTile(1, Qt::ControlModifier); // off: the four left shared 2, 1, 1
         QCOMPARE(big->sheet().printedTiles(), 5);
         QCOMPARE(print(), "brrgb");
@@ -352,37 +352,38 @@ private slots:
         win.platform.face = faces::find(QImage(portrait));
         QVERIFY(win.platform.face);
         win.w->openFile(portrait);
-        auto* documento = win.get<QComboBox>("cboDocumento");
-        documento->setCurrentIndex(documento->findText(QStringLiteral("us-2x2")));
-        emit documento->activated(documento->currentIndex());
+        auto* idDocument = win.get<QComboBox>("cboDocumento");
+        idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("us-2x2")));
+        emit idDocument->activated(idDocument->currentIndex());
         // 10 x 15 less 2.96 mm all round, 95.7 x 146.5 mm: 1 column of 50.8
         // mm and 2 rows 2 mm apart (3 need 156.4).
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
         QCOMPARE(win.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(win.get<QCheckBox>("chkNivelar")->isEnabled());
-        auto* folha = win.get<QLabel>("lblFolha");
-        QTRY_VERIFY2(folha->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
-                     qPrintable(folha->text()));
+        auto* linesLabel = win.get<QLabel>("lblFolha");
+        QTRY_VERIFY2(linesLabel->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
+                     qPrintable(linesLabel->text()));
         const int searched = win.platform.facesSearched;
         // A white background: the face looked at again, the warning gone,
         // the preview's top corner white.
-        auto* fundo = win.get<QComboBox>("cboFundo");
-        fundo->setCurrentIndex(1);
-        emit fundo->activated(1);
+        auto* background = win.get<QComboBox>("cboFundo");
+        background->setCurrentIndex(1);
+        emit background->activated(1);
         QTRY_COMPARE(win.platform.facesSearched, searched + 1);
         const auto corner = [&] {
-            const QImage previa = win.img1()->pixmap().toImage();
-            return previa.pixelColor(previa.width() / 20, previa.height() / 20);
+            const QImage preview = win.img1()->pixmap().toImage();
+            return preview.pixelColor(preview.width() / 20, preview.height() / 20);
         };
         QTRY_VERIFY(test::near(corner(), Qt::white, 4));
-        QVERIFY2(!folha->text().contains(QStringLiteral("fundo")), qPrintable(folha->text()));
+        QVERIFY2(!linesLabel->text().contains(QStringLiteral("fundo")),
+                 qPrintable(linesLabel->text()));
         // Grey, then light blue before the grey picture is ready: only blue
         // ever prints, never the picture made for grey.
-        fundo->setCurrentIndex(2);
-        emit fundo->activated(2);
-        fundo->setCurrentIndex(3);
-        emit fundo->activated(3);
+        background->setCurrentIndex(2);
+        emit background->activated(2);
+        background->setCurrentIndex(3);
+        emit background->activated(3);
         QTRY_COMPARE(win.platform.facesSearched, searched + 3);
         QTRY_VERIFY2(test::near(corner(), QColor(206, 226, 244), 4), qPrintable(corner().name()));
         // "Nivelar" switched off: looked at again.
@@ -390,34 +391,34 @@ private slots:
         QTRY_COMPARE(win.platform.facesSearched, searched + 4);
         // Filled into the tile rather than framed on the face, the photo is
         // still a document's: a new background reaches it too.
-        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
-        enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
-        emit enquadrar->activated(enquadrar->currentIndex());
-        fundo->setCurrentIndex(1);
-        emit fundo->activated(1);
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
+        frameBox->setCurrentIndex(int(FrameMode::Fill));
+        emit frameBox->activated(frameBox->currentIndex());
+        background->setCurrentIndex(1);
+        emit background->activated(1);
         QTRY_COMPARE(win.platform.facesSearched, searched + 5);
         QTRY_VERIFY2(test::near(corner(), Qt::white, 4), qPrintable(corner().name()));
         // Saved, and opened again after another layout: the document's sheet.
         const QString sheet = m_dir.filePath(QStringLiteral("documento.json"));
         win.platform.saveAnswers = {sheet};
-        win.folha();
-        SheetWindow* folhaGrande = win.w->sheetWindow();
-        folhaGrande->findChild<QPushButton*>("cmdSalvarFolha")->click();
+        win.bigView();
+        SheetWindow* bigSheet = win.w->sheetWindow();
+        bigSheet->findChild<QPushButton*>("cmdSalvarFolha")->click();
         QCOMPARE(win.takeError(), QString());
         // Another layout: no document any more, mirrored again as before.
         win.chooseLayout(QStringLiteral("3x4"));
-        QCOMPARE(documento->currentText(), QStringLiteral("nenhum"));
+        QCOMPARE(idDocument->currentText(), QStringLiteral("nenhum"));
         QVERIFY(win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isEnabled());
         // Filled into its tile with no document: the photo as it was taken,
         // its wall in the corner.
         QTRY_VERIFY2(test::near(corner(), QColor(136, 153, 170), 4), qPrintable(corner().name()));
         win.platform.openAnswers = {sheet};
-        folhaGrande->findChild<QPushButton*>("cmdAbrirFolha")->click();
+        bigSheet->findChild<QPushButton*>("cmdAbrirFolha")->click();
         QCOMPARE(win.takeError(), QString());
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
-        QCOMPARE(documento->currentText(), QStringLiteral("us-2x2"));
-        QCOMPARE(fundo->currentIndex(), 1);
+        QCOMPARE(idDocument->currentText(), QStringLiteral("us-2x2"));
+        QCOMPARE(background->currentIndex(), 1);
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QTRY_COMPARE(win.platform.facesSearched, searched + 6);
@@ -433,16 +434,16 @@ private slots:
         face.chin = QPointF(20, 22);
         win.platform.face = face;
         win.w->openFile(m_solid.at(1));
-        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
-        enquadrar->setCurrentIndex(2);
-        emit enquadrar->activated(2);
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
+        frameBox->setCurrentIndex(2);
+        emit frameBox->activated(2);
         QTRY_COMPARE(win.platform.facesSearched, 1);
         win.platform.openAnswers = {m_solid.join('\n')};
         win.get<QPushButton>("cmdAdicionar")->click(); // framed as the chosen one
         QTRY_COMPARE(win.platform.facesSearched, 4);
-        auto* lista = win.get<QListWidget>("lstImagens");
+        auto* list = win.get<QListWidget>("lstImagens");
         for (int i = 0; i < 4; ++i)
-            QVERIFY(lista->item(i)->text().contains(QStringLiteral("Rosto")));
+            QVERIFY(list->item(i)->text().contains(QStringLiteral("Rosto")));
         QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
         // Every tile of every picture framed on its face: none stretched
         // whole, none the centred square a picture without a face gets;
@@ -537,7 +538,7 @@ private slots:
         QTest::addColumn<QRect>("preview");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("3x3") << "3x3" << 1 << Square << true;
-        QTest::newRow("3x4") << "3x4" << 2 << Portrait << true;
+        QTest::newRow("3x4") << "3x4" << 2 << Upright << true;
         QTest::newRow("3x4.7 stores only its code") << "3x4.7" << 3 << Square << false;
         QTest::newRow("Cartão") << QStringLiteral("Cart\u00e3o") << 7 << Landscape << true;
         QTest::newRow("Plaqueta") << "Plaqueta" << 10 << Landscape << true;
@@ -644,16 +645,16 @@ private slots:
         PrinterGeometry tank = test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true);
         tank.defaultMonochrome = true;
         Window win({"tanque", "escritorio"}, 0, {tank, office});
-        auto* linhas = win.get<QLabel>("lblFolha");
+        auto* lines = win.get<QLabel>("lblFolha");
         // Before any layout: the sheet that Imprimir would print.
-        QCOMPARE(linhas->text(), QStringLiteral("Nenhum tamanho escolhido: Imprimir usa 3x3\n"
-                                                "35 quadros de 3,0 x 3,0 cm\nPapel: A4"));
+        QCOMPARE(lines->text(), QStringLiteral("Nenhum tamanho escolhido: Imprimir usa 3x3\n"
+                                               "35 quadros de 3,0 x 3,0 cm\nPapel: A4"));
         win.chooseLayout(QStringLiteral("2x2 Sem Bordas"));
-        QCOMPARE(linhas->text(),
+        QCOMPARE(lines->text(),
                  QStringLiteral("140 quadros de 2,0 x 2,0 cm\nPapel: A4 sem bordas"));
         win.w->openFile(m_picture); // 300 x 200
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("escritorio"));
-        QCOMPARE(linhas->text(),
+        QCOMPARE(lines->text(),
                  QStringLiteral(
                      "140 quadros de 2,0 x 2,0 cm\n"
                      "Papel: A4\n"
@@ -667,12 +668,12 @@ private slots:
         win.txtCopias()->setText(QStringLiteral("2"));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         // The newest job first, where it is always in sight.
-        QVERIFY(linhas->text().startsWith(QStringLiteral("Trabalho fake-1 enviado: 2 cópias\n")));
+        QVERIFY(lines->text().startsWith(QStringLiteral("Trabalho fake-1 enviado: 2 cópias\n")));
         // Followed until the spooler says it printed.
         QTRY_VERIFY(
-            linhas->text().startsWith(QStringLiteral("Trabalho fake-1 impresso: 2 cópias\n")));
+            lines->text().startsWith(QStringLiteral("Trabalho fake-1 impresso: 2 cópias\n")));
         win.txtCopias()->setText(QStringLiteral("3")); // the next change
-        QVERIFY(!linhas->text().contains(QStringLiteral("Trabalho")));
+        QVERIFY(!lines->text().contains(QStringLiteral("Trabalho")));
     }
 
     // The miniature draws the sheet as it prints: the unprintable margin
@@ -686,7 +687,7 @@ private slots:
         auto* view = win.get<SheetView>("sheetView");
         QImage shot = view->grab().toImage();
         const QRectF paper = view->paperRect();
-        const double k = paper.width() / papelA4().width(); // pixels a point
+        const double k = paper.width() / a4Paper().width(); // pixels a point
         auto at = [&](double xPt, double yPt) {
             return QPoint(int(paper.left() + xPt * k), int(paper.top() + yPt * k));
         };
@@ -698,24 +699,24 @@ private slots:
         QVERIFY(test::near(shot.pixelColor(at(39.7 + 40, 39.7 + 190)), test::BottomRight));
 
         QTest::mouseClick(view, Qt::LeftButton);
-        SheetWindow* folha = win.w->sheetWindow();
-        QVERIFY(folha && folha->isVisible());
-        QCOMPARE(folha->windowTitle(), QStringLiteral("Folha"));
-        QVERIFY(!folha->isModal());
-        folha->resize(700, 980);
+        SheetWindow* sheetWindow = win.w->sheetWindow();
+        QVERIFY(sheetWindow && sheetWindow->isVisible());
+        QCOMPARE(sheetWindow->windowTitle(), QStringLiteral("Folha"));
+        QVERIFY(!sheetWindow->isModal());
+        sheetWindow->resize(700, 980);
         win.chooseLayout(QStringLiteral("2x2 Sem Bordas")); // the large window follows
-        QCOMPARE(folha->view()->sheet().tiles.size(), 140);
-        QTRY_VERIFY(folha->view()->width() > 500);
-        shot = folha->view()->grab().toImage();
-        const QRectF big = folha->view()->paperRect();
-        const double kb = big.width() / papelA4().width();
+        QCOMPARE(sheetWindow->view()->sheet().tiles.size(), 140);
+        QTRY_VERIFY(sheetWindow->view()->width() > 500);
+        shot = sheetWindow->view()->grab().toImage();
+        const QRectF big = sheetWindow->view()->paperRect();
+        const double kb = big.width() / a4Paper().width();
         // The last column's right edge reaches 11.34 + 581.9 pt, past the
         // printable area's 583.9: red from there, the picture before it.
         const int y = int(big.top() + (11.34 + 14.85 + 28) * kb);
         QCOMPARE(shot.pixelColor(int(big.left() + 589 * kb), y), CutRed);
         QVERIFY(shot.pixelColor(int(big.left() + 580 * kb), y) != CutRed);
-        QTest::keyClick(folha, Qt::Key_Escape);
-        QVERIFY(!folha->isVisible());
+        QTest::keyClick(sheetWindow, Qt::Key_Escape);
+        QVERIFY(!sheetWindow->isVisible());
     }
 
     // In the large window: a click switches a tile off or on, "Todos" all
@@ -725,13 +726,13 @@ private slots:
         win.w->openFile(m_picture);
         win.chooseLayout(QStringLiteral("8x8"));
         QTest::mouseClick(win.get<SheetView>("sheetView"), Qt::LeftButton);
-        SheetWindow* folha = win.w->sheetWindow();
-        QVERIFY(folha);
-        SheetView* big = folha->view();
+        SheetWindow* sheetWindow = win.w->sheetWindow();
+        QVERIFY(sheetWindow);
+        SheetView* big = sheetWindow->view();
         QTRY_VERIFY(big->width() > 300);
         auto clickTile = [&](int index) {
             const QRectF paper = big->paperRect();
-            const double k = paper.width() / papelA4().width();
+            const double k = paper.width() / a4Paper().width();
             const QPointF centre = big->sheet().tileOnPage(index).center() * k + paper.topLeft();
             QTest::mouseClick(big, Qt::LeftButton, {}, centre.toPoint());
         };
@@ -742,12 +743,12 @@ private slots:
         clickTile(4); // on again
         QCOMPARE(big->sheet().printedTiles(), 5);
         win.platform.calls.clear();
-        folha->findChild<QCheckBox*>("chkMarcas")->click();
+        sheetWindow->findChild<QCheckBox*>("chkMarcas")->click();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QCOMPARE(win.platform.callsOf("PaintPicture").size(), 5);
         QVERIFY(!win.platform.callsOf("Line").isEmpty());
 
-        folha->findChild<QPushButton*>("cmdTodos")->click();
+        sheetWindow->findChild<QPushButton*>("cmdTodos")->click();
         QCOMPARE(big->sheet().printedTiles(), 6);
         clickTile(1);
         win.chooseLayout(QStringLiteral("3x3")); // another layout: all its tiles
@@ -760,15 +761,16 @@ private slots:
         Window win;
         win.chooseLayout(QStringLiteral("8x8"));
         win.w->addFiles(QStringList(10, m_solid.at(0)));
-        auto* lista = win.get<QListWidget>("lstImagens");
-        auto* quadros = win.get<QSpinBox>("spnQuadros");
+        auto* list = win.get<QListWidget>("lstImagens");
+        auto* countBox = win.get<QSpinBox>("spnQuadros");
         for (int i = 0; i < 10; ++i) {
-            lista->setCurrentRow(i);
-            quadros->setValue(1000);
+            list->setCurrentRow(i);
+            countBox->setValue(1000);
         }
         // 10 000 tiles, 6 a sheet.
-        QVERIFY2(win.get<QLabel>("lblFolha")->text().contains(
-                     QStringLiteral("Erro: São 1667 folhas: mais de 1000 num trabalho.")),
+        QVERIFY2(win.get<QLabel>("lblFolha")
+                     ->text()
+                     .contains(QStringLiteral("Erro: São 1667 folhas: mais de 1000 num trabalho.")),
                  qPrintable(win.get<QLabel>("lblFolha")->text()));
         win.platform.calls.clear();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
@@ -794,7 +796,7 @@ private slots:
         win.w->show();
         win.w->openFile(m_picture);
         win.chooseLayout(QStringLiteral("Adesivo 25"));
-        SheetView* big = win.folha();
+        SheetView* big = win.bigView();
         QCOMPARE(big->sheet().tiles.size(), 70);
         auto clickNumber = [&](int n) {
             const int index = int(big->sheet().numbers.indexOf(n));
@@ -899,7 +901,7 @@ private slots:
     }
     void openDialogIsPortuguese() {
         QFETCH(bool, several);
-        QVERIFY(instalaTraducoes());
+        QVERIFY(installTranslations());
         QtPlatform platform;
         QStringList buttons, filters;
         QTimer::singleShot(200, [&] {
@@ -1079,18 +1081,18 @@ private slots:
         Window first({"quillon-a", "quillon-b"}, 0);
         first.chooseLayout(QStringLiteral("Cart\u00e3o"));
         first.cboEscolhe()->lineEdit()->setText(QStringLiteral("quillon-b"));
-        auto* enquadrar = first.get<QComboBox>("cboEnquadrar");
-        enquadrar->setCurrentIndex(int(Enquadramento::Rosto));
-        emit enquadrar->activated(int(Enquadramento::Rosto));
+        auto* frameBox = first.get<QComboBox>("cboEnquadrar");
+        frameBox->setCurrentIndex(int(FrameMode::Face));
+        emit frameBox->activated(int(FrameMode::Face));
         first.w->openFile(m_picture);
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("Rosto"));
+        QCOMPARE(frameBox->currentText(), QStringLiteral("Rosto"));
         QTRY_COMPARE(first.platform.facesSearched, 1);
         first.w->openFile(m_picture); // the next customer's photo
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("Rosto"));
+        QCOMPARE(frameBox->currentText(), QStringLiteral("Rosto"));
         QTRY_COMPARE(first.platform.facesSearched, 2);
-        auto* fundo = first.get<QComboBox>("cboFundo");
-        fundo->setCurrentIndex(int(Fundo::Cinza));
-        emit fundo->activated(fundo->currentIndex());
+        auto* background = first.get<QComboBox>("cboFundo");
+        background->setCurrentIndex(int(Background::Grey));
+        emit background->activated(background->currentIndex());
         QTRY_COMPARE(first.platform.facesSearched, 3);
 
         Window next({"quillon-a", "quillon-b"}, 0);
@@ -1103,7 +1105,7 @@ private slots:
         QCOMPARE(next.platform.current, QStringLiteral("quillon-b"));
         QCOMPARE(next.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
         QCOMPARE(next.get<QComboBox>("cboFundo")->currentText(), QStringLiteral("cinza claro"));
-        QCOMPARE(next.w->document().background(), Fundo::Cinza);
+        QCOMPARE(next.w->document().background(), Background::Grey);
 
         // A layout of one's own edited by hand into nonsense: said, and left out.
         Window edited;
@@ -1127,20 +1129,20 @@ private slots:
     void manyCopiesAreAsked() {
         Window win;
         win.w->openFile(m_picture);
-        QLineEdit* copias = win.txtCopias();
+        QLineEdit* copies = win.txtCopias();
         QStyleOptionFrame option;
-        option.initFrom(copias);
-        option.rect = copias->contentsRect();
+        option.initFrom(copies);
+        option.rect = copies->contentsRect();
         option.lineWidth =
-            copias->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, copias);
+            copies->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, copies);
         const QRect text =
-            copias->style()->subElementRect(QStyle::SE_LineEditContents, &option, copias);
+            copies->style()->subElementRect(QStyle::SE_LineEditContents, &option, copies);
         // QLineEdit keeps 2 pixels clear on each side of its text.
-        QVERIFY2(copias->fontMetrics().horizontalAdvance(QStringLiteral("9999")) <=
+        QVERIFY2(copies->fontMetrics().horizontalAdvance(QStringLiteral("9999")) <=
                      text.width() - 4,
                  qPrintable(QString::number(text.width())));
 
-        copias->setText(QStringLiteral("21"));
+        copies->setText(QStringLiteral("21"));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("confirmaCopias"));
         QVERIFY(box);
@@ -1155,7 +1157,7 @@ private slots:
         box->buttons().first()->click(); // "Imprimir"
         QCOMPARE(win.platform.callsOf("Copies"), QStringList{"Copies 21"});
         win.platform.calls.clear();
-        copias->setText(QStringLiteral("20"));
+        copies->setText(QStringLiteral("20"));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QCOMPARE(win.platform.callsOf("Copies"), QStringList{"Copies 20"});
     }
@@ -1189,25 +1191,25 @@ private slots:
         Window win;
         win.w->openFile(m_picture); // 300 x 200
         win.chooseLayout(QStringLiteral("8x8"));
-        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
-        enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
-        emit enquadrar->activated(int(Enquadramento::Preencher));
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
+        frameBox->setCurrentIndex(int(FrameMode::Fill));
+        emit frameBox->activated(int(FrameMode::Fill));
         QCOMPARE(win.w->frame(), QRectF(50, 0, 200, 200));
-        SheetView* big = win.folha();
+        SheetView* big = win.bigView();
         const QRectF tile = Window::tileIn(big, 0);
         auto drag = [&](QPoint by) {
             const QPoint from = tile.center().toPoint();
             Window::drag(big, from, from + by);
         };
         drag(QPoint(3, 3));
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("Preencher"));
+        QCOMPARE(frameBox->currentText(), QStringLiteral("Preencher"));
         QCOMPARE(win.w->frame(), QRectF(50, 0, 200, 200));
         QCOMPARE(big->sheet().printedTiles(), 5);
         // An eighth of the tile to the right, mirrored: the picture shows
         // the other way round, so the frame moves 25 pixels right.
         QVERIFY(tile.width() / 8 > QApplication::startDragDistance());
         drag(QPoint(int(tile.width() / 8), 0));
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
+        QCOMPARE(frameBox->currentText(), QStringLiteral("À mão"));
         QVERIFY2(qAbs(win.w->frame().x() - 75) < 2,
                  qPrintable(QString::number(win.w->frame().x())));
     }
@@ -1220,12 +1222,12 @@ private slots:
         office.papers = {office.a4};
         Window win({"quillon-a"}, 0, {office});
         win.w->openFile(m_picture); // 300 x 200
-        auto* documento = win.get<QComboBox>("cboDocumento");
-        documento->setCurrentIndex(documento->findText(QStringLiteral("icao-35x45")));
-        emit documento->activated(documento->currentIndex());
+        auto* idDocument = win.get<QComboBox>("cboDocumento");
+        idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("icao-35x45")));
+        emit idDocument->activated(idDocument->currentIndex());
         QTRY_VERIFY(win.w->preparations().waiting() == 0);
-        SheetView* big = win.folha();
-        QVERIFY(big->sheet().girado); // 35 x 45 on the fake printer's A4: 28 turned, 25 upright
+        SheetView* big = win.bigView();
+        QVERIFY(big->sheet().turned); // 35 x 45 on the fake printer's A4: 28 turned, 25 upright
         const QRectF before = win.w->frame();
         const QRectF tile = Window::tileIn(big, 0);
         QVERIFY(tile.width() > tile.height()); // turned on the sheet
@@ -1292,16 +1294,16 @@ private slots:
         Window win; // the fake printer's A4 has 18 and 36 pt margins
         win.w->openFile(m_picture);
         win.chooseLayout(QStringLiteral("3x3"));
-        win.folha();
-        auto* salvar = win.w->sheetWindow()->findChild<QPushButton*>("cmdSalvarImagem");
-        QVERIFY(salvar);
+        win.bigView();
+        auto* saveButton = win.w->sheetWindow()->findChild<QPushButton*>("cmdSalvarImagem");
+        QVERIFY(saveButton);
         const QString name = m_dir.filePath(QStringLiteral("folha.jpg"));
         win.platform.saveAnswers = {QString(), name};
         win.platform.calls.clear();
-        salvar->click();
+        saveButton->click();
         QCOMPARE(win.platform.calls, QStringList());
 
-        salvar->click();
+        saveButton->click();
         QCOMPARE(win.takeError(), QString());
         QCOMPARE(win.platform.callsOf("PrintToFile"),
                  QStringList{"PrintToFile " + name + " 300 595x842"});
@@ -1324,18 +1326,18 @@ private slots:
         win.get<QSpinBox>("spnQuadros")->setValue(35);
         win.platform.saveAnswers << name;
         win.platform.calls.clear();
-        salvar->click();
+        saveButton->click();
         QCOMPARE(win.takeError(), QString());
         QCOMPARE(win.platform.callsOf("PrintToFile"),
                  (QStringList{"PrintToFile " + m_dir.filePath("folha-1.jpg") + " 300 595x842",
                               "PrintToFile " + m_dir.filePath("folha-2.jpg") + " 300 595x842"}));
-        QString letras;
+        QString lettersPainted;
         const QHash<QString, QChar> byHandle = letters(win);
         for (const QString& paint : win.platform.callsOf("PaintPicture"))
-            letras += byHandle.value(paint.section(' ', 1, 1));
+            lettersPainted += byHandle.value(paint.section(' ', 1, 1));
         // The photo's top left is red; the pages paint in their own order.
-        QCOMPARE(letras.left(35), QStringLiteral("r").repeated(35));
-        QString second = letras.mid(35);
+        QCOMPARE(lettersPainted.left(35), QStringLiteral("r").repeated(35));
+        QString second = lettersPainted.mid(35);
         std::sort(second.begin(), second.end());
         QCOMPARE(second, QStringLiteral("b").repeated(17) + QStringLiteral("g").repeated(18));
     }
@@ -1346,23 +1348,23 @@ private slots:
     void saveAndOpenSheet() {
         Window win;
         QTemporaryDir dir;
-        const QString cliente = dir.filePath(QStringLiteral("cliente.png"));
-        QVERIFY(quillon::test::quadrants(QSize(120, 90)).save(cliente));
-        win.w->openFile(cliente);
+        const QString customer = dir.filePath(QStringLiteral("cliente.png"));
+        QVERIFY(quillon::test::quadrants(QSize(120, 90)).save(customer));
+        win.w->openFile(customer);
         win.chooseLayout(QStringLiteral("8x8"));
         win.get<QCheckBox>("chkEspelhar")->click(); // off
-        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
-        enquadrar->setCurrentIndex(int(Enquadramento::Preencher));
-        emit enquadrar->activated(enquadrar->currentIndex());
-        SheetView* big = win.folha();
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
+        frameBox->setCurrentIndex(int(FrameMode::Fill));
+        emit frameBox->activated(frameBox->currentIndex());
+        SheetView* big = win.bigView();
         QTest::mouseClick(big, Qt::LeftButton, {}, Window::tileIn(big, 0).center().toPoint());
-        SheetWindow* folha = win.w->sheetWindow();
-        folha->findChild<QCheckBox*>("chkMarcas")->click();
+        SheetWindow* sheetWindow = win.w->sheetWindow();
+        sheetWindow->findChild<QCheckBox*>("chkMarcas")->click();
         QCOMPARE(win.w->sheets().first().printedTiles(), 5);
 
         const QString sheet = dir.filePath(QStringLiteral("cliente.json"));
         win.platform.saveAnswers = {sheet};
-        folha->findChild<QPushButton*>("cmdSalvarFolha")->click();
+        sheetWindow->findChild<QPushButton*>("cmdSalvarFolha")->click();
         QCOMPARE(win.takeError(), QString());
         QVERIFY(QFile::exists(sheet));
 
@@ -1370,18 +1372,18 @@ private slots:
         win.w->openFile(m_picture);
         win.chooseLayout(QStringLiteral("3x3"));
         win.get<QCheckBox>("chkEspelhar")->click();
-        enquadrar->setCurrentIndex(int(Enquadramento::Esticar));
-        emit enquadrar->activated(enquadrar->currentIndex());
-        folha->findChild<QCheckBox*>("chkMarcas")->click();
+        frameBox->setCurrentIndex(int(FrameMode::Stretch));
+        emit frameBox->activated(frameBox->currentIndex());
+        sheetWindow->findChild<QCheckBox*>("chkMarcas")->click();
 
         win.platform.openAnswers = {sheet};
-        folha->findChild<QPushButton*>("cmdAbrirFolha")->click();
+        sheetWindow->findChild<QPushButton*>("cmdAbrirFolha")->click();
         QCOMPARE(win.takeError(), QString());
         QCOMPARE(win.w->picture().size(), QSize(120, 90));
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
-        QCOMPARE(enquadrar->currentIndex(), int(Enquadramento::Preencher));
-        QVERIFY(folha->findChild<QCheckBox*>("chkMarcas")->isChecked());
+        QCOMPARE(frameBox->currentIndex(), int(FrameMode::Fill));
+        QVERIFY(sheetWindow->findChild<QCheckBox*>("chkMarcas")->isChecked());
         const Sheet reopened = win.w->sheets().first();
         QCOMPARE(reopened.printedTiles(), 5);
         QVERIFY(!reopened.printed.at(0));
@@ -1405,7 +1407,7 @@ private slots:
         win.chooseLayout(QStringLiteral("3x3"));
         win.platform.openAnswers = {sheet};
         win.platform.openCount = 0;
-        folha->findChild<QPushButton*>("cmdAbrirFolha")->click();
+        sheetWindow->findChild<QPushButton*>("cmdAbrirFolha")->click();
         auto* box = win.get<QMessageBox>("erro");
         QVERIFY(box);
         QVERIFY2(box->informativeText().contains(dir.filePath(QStringLiteral("sumiu.png"))),
@@ -1424,10 +1426,10 @@ private slots:
         Window win;
         win.w->openFile(m_picture); // 300 x 200
         win.chooseLayout(QStringLiteral("8x8"));
-        auto* espelhar = win.get<QCheckBox>("chkEspelhar");
-        auto* enquadrar = win.get<QComboBox>("cboEnquadrar");
-        QVERIFY(espelhar->isChecked());
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("Esticar"));
+        auto* mirrorBox = win.get<QCheckBox>("chkEspelhar");
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
+        QVERIFY(mirrorBox->isChecked());
+        QCOMPARE(frameBox->currentText(), QStringLiteral("Esticar"));
         const Picture photo = win.w->picture();
         // The first tile as the job painted it: its call, and how far what it
         // printed is from the part `frame` of the photo.
@@ -1443,25 +1445,25 @@ private slots:
         const QRectF whole(0, 0, 300, 200);
         QVERIFY(firstTile(whole) < 2);
         QVERIFY2(tileCall.endsWith(" 5103 567 -4536 4536"), qPrintable(tileCall));
-        espelhar->click();
+        mirrorBox->click();
         QCOMPARE(win.platform.preferences.value("espelhar"), QVariant(false));
         QVERIFY(firstTile(whole) < 2);
         QVERIFY2(tileCall.endsWith(" 567 567 4536 4536"), qPrintable(tileCall));
 
         // The centred square of the 300 x 200 picture, no other part.
-        enquadrar->setCurrentIndex(1);
-        emit enquadrar->activated(1);
+        frameBox->setCurrentIndex(1);
+        emit frameBox->activated(1);
         QVERIFY(firstTile(QRectF(50, 0, 200, 200)) < 2);
         QVERIFY(firstTile(QRectF(0, 0, 200, 200)) > 20);
         QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Recorte centrado"));
 
         // Dragged an eighth of a tile to the right in "Folha": the picture
         // follows, so the frame moves an eighth of itself (25 pixels) left.
-        SheetView* big = win.folha();
+        SheetView* big = win.bigView();
         const QRectF tile = Window::tileIn(big, 0);
         const QPoint from = tile.center().toPoint();
         Window::drag(big, from, from + QPoint(int(tile.width() / 8), 0));
-        QCOMPARE(enquadrar->currentText(), QStringLiteral("À mão"));
+        QCOMPARE(frameBox->currentText(), QStringLiteral("À mão"));
         QCOMPARE(big->sheet().printedTiles(), 6); // a drag is no click: every tile still prints
         QVERIFY(qAbs(win.w->frame().x() - 25) < 2);
         QVERIFY(firstTile(win.w->frame()) < 2);
@@ -1473,8 +1475,8 @@ private slots:
         face.rightEye = QPointF(160, 80);
         face.chin = QPointF(150, 110);
         win.platform.face = face;
-        enquadrar->setCurrentIndex(2);
-        emit enquadrar->activated(2);
+        frameBox->setCurrentIndex(2);
+        emit frameBox->activated(2);
         QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
         // Eyes 30 above the chin: a head of 61.5, a frame 82 tall, its top
         // 31.57 above the eyes, centred on them.
@@ -1500,47 +1502,47 @@ private slots:
         stopped.status.reasons = QStringList{"media-empty-error"};
         stopped.status.message = QStringLiteral("Sem papel na bandeja 1");
         Window win({"quillon-a", "parada"}, 0, {stopped});
-        auto* linhas = win.get<QLabel>("lblFolha");
+        auto* lines = win.get<QLabel>("lblFolha");
         win.w->openFile(m_picture);
         JobState printing;
         printing.phase = JobState::Phase::Printing;
         win.platform.jobStates[1] = printing;
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QTRY_VERIFY(linhas->text().startsWith(QStringLiteral("Trabalho fake-1: imprimindo\n")));
+        QTRY_VERIFY(lines->text().startsWith(QStringLiteral("Trabalho fake-1: imprimindo\n")));
         // Its printer runs out of paper while it prints: said on the job's line.
         PrinterGeometry empty = test::geometryWithMargins("quillon-a", 18, 36, 18, 36, true);
         empty.status.reasons = QStringList{"media-empty-error"};
         win.platform.geometries["quillon-a"] = empty;
-        QTRY_VERIFY2(linhas->text().startsWith(
+        QTRY_VERIFY2(lines->text().startsWith(
                          QStringLiteral("Trabalho fake-1: imprimindo \u2014 sem papel\n")),
-                     qPrintable(linhas->text()));
+                     qPrintable(lines->text()));
         win.platform.geometries.remove("quillon-a");
         JobState failed;
         failed.phase = JobState::Phase::Stopped;
         failed.reason = QStringLiteral("Filter failed");
         win.platform.jobStates[1] = failed;
         QTRY_VERIFY2(
-            linhas->text().contains(QStringLiteral("Trabalho fake-1 parou: Filter failed. Ele "
-                                                   "continua na fila")),
-            qPrintable(linhas->text()));
+            lines->text().contains(QStringLiteral("Trabalho fake-1 parou: Filter failed. Ele "
+                                                  "continua na fila")),
+            qPrintable(lines->text()));
         // A second job while the first is still followed: both lines.
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QTRY_VERIFY(
-            linhas->text().startsWith(QStringLiteral("Trabalho fake-2 impresso: 1 cópia\n")));
-        QVERIFY(linhas->text().contains(QStringLiteral("Trabalho fake-1 parou")));
+            lines->text().startsWith(QStringLiteral("Trabalho fake-2 impresso: 1 cópia\n")));
+        QVERIFY(lines->text().contains(QStringLiteral("Trabalho fake-1 parou")));
         // The stopped job leaves the server (deleted with its printer).
         JobState gone;
         gone.phase = JobState::Phase::Gone;
         win.platform.jobStates[1] = gone;
-        QTRY_VERIFY2(linhas->text().contains(
+        QTRY_VERIFY2(lines->text().contains(
                          QStringLiteral("Trabalho fake-1: o trabalho saiu da fila do servidor")),
-                     qPrintable(linhas->text()));
+                     qPrintable(lines->text()));
 
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));
-        QVERIFY2(linhas->text().contains(QStringLiteral(
+        QVERIFY2(lines->text().contains(QStringLiteral(
                      "A impressora está com problema: parada, sem papel (Sem papel na bandeja 1). "
                      "Resolva e retome-a no gerenciador de impressão")),
-                 qPrintable(linhas->text()));
+                 qPrintable(lines->text()));
     }
 
     // One's own layouts: made in "Novo tamanho...", kept, listed after the
@@ -1555,26 +1557,26 @@ private slots:
         photo.papers << fourBySix;
         Window win({"foto"}, 0, {photo});
         win.w->openFile(m_picture);
-        const int novo = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
-        win.cboTam()->setCurrentIndex(novo);
-        emit win.cboTam()->activated(novo);
+        const int newEntry = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
+        win.cboTam()->setCurrentIndex(newEntry);
+        emit win.cboTam()->activated(newEntry);
         auto* dialog = win.w->findChild<QDialog*>("novoTamanho");
         QVERIFY(dialog && dialog->isVisible());
-        auto* resultado = dialog->findChild<QLabel*>("lblResultado");
+        auto* result = dialog->findChild<QLabel*>("lblResultado");
         dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("3x3"));
         dialog->findChild<QComboBox*>("cboPapel")->setCurrentText(QStringLiteral("10x15"));
         dialog->findChild<QLineEdit*>("txtQuadro")->setText(QStringLiteral("35x45"));
-        QVERIFY(resultado->text().contains(QStringLiteral("já é um dos tamanhos de sempre")));
+        QVERIFY(result->text().contains(QStringLiteral("já é um dos tamanhos de sempre")));
         dialog->findChild<QPushButton*>("cmdGuardar")->click();
         QVERIFY(win.platform.preferences.value("tamanhos").toStringList().isEmpty());
         dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("Passaporte"));
         // 95.7 x 146.5 mm printable: 2 x 4 turned, 2 x 3 upright.
-        QCOMPARE(resultado->text(),
+        QCOMPARE(result->text(),
                  QStringLiteral("8 quadros de 3,5 x 4,5 cm em 10 x 15 cm (4 x 6 in), girados; em "
                                 "pé, 6"));
         auto* emPe = dialog->findChild<QCheckBox*>("chkEmPe");
         emPe->click();
-        QCOMPARE(resultado->text(),
+        QCOMPARE(result->text(),
                  QStringLiteral("6 quadros de 3,5 x 4,5 cm em 10 x 15 cm (4 x 6 in); girados, 8"));
         emPe->click();
         dialog->findChild<QPushButton*>("cmdGuardar")->click();
@@ -1588,7 +1590,7 @@ private slots:
                     ->text()
                     .startsWith(QStringLiteral(
                         "8 quadros de 3,5 x 4,5 cm, girados\nPapel: 10 x 15 cm (4 x 6 in)")));
-        QCOMPARE(win.img1()->geometry(), Portrait); // one photo as cut: upright
+        QCOMPARE(win.img1()->geometry(), Upright); // one photo as cut: upright
         win.platform.calls.clear();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         const QStringList painted = win.platform.callsOf("PaintPicture");
@@ -1613,33 +1615,32 @@ private slots:
         fourBySix.label = QStringLiteral("4 x 6 \""); // as a driver names it
         photo.papers << fourBySix;
         Window win({"foto"}, 0, {photo});
-        const int novo = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
-        win.cboTam()->setCurrentIndex(novo);
-        emit win.cboTam()->activated(novo);
+        const int newEntry = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
+        win.cboTam()->setCurrentIndex(newEntry);
+        emit win.cboTam()->activated(newEntry);
         auto* dialog = win.w->findChild<QDialog*>("novoTamanho");
         QVERIFY(dialog);
-        auto* papel = dialog->findChild<QComboBox*>("cboPapel");
-        QVERIFY(papel->findText(QStringLiteral("10 x 15 cm (4 x 6 in)")) >= 0);
-        QCOMPARE(papel->findText(QStringLiteral("4 x 6 \"")), -1);
-        papel->setCurrentIndex(papel->findText(QStringLiteral("10 x 15 cm (4 x 6 in)")));
+        auto* paper = dialog->findChild<QComboBox*>("cboPapel");
+        QVERIFY(paper->findText(QStringLiteral("10 x 15 cm (4 x 6 in)")) >= 0);
+        QCOMPARE(paper->findText(QStringLiteral("4 x 6 \"")), -1);
+        paper->setCurrentIndex(paper->findText(QStringLiteral("10 x 15 cm (4 x 6 in)")));
         dialog->findChild<QLineEdit*>("txtNome")->setText(QStringLiteral("Fotos"));
-        auto* quadro = dialog->findChild<QLineEdit*>("txtQuadro");
-        auto* resultado = dialog->findChild<QLabel*>("lblResultado");
+        auto* tileSize = dialog->findChild<QLineEdit*>("txtQuadro");
+        auto* result = dialog->findChild<QLabel*>("lblResultado");
         // 95.7 x 146.5 mm printable: 2 x 3 tiles of 35.5 x 45.5 with 2 mm gaps.
-        quadro->setText(QStringLiteral("35,5x45,5"));
-        QCOMPARE(resultado->text(),
+        tileSize->setText(QStringLiteral("35,5x45,5"));
+        QCOMPARE(result->text(),
                  QStringLiteral("6 quadros de 3,55 x 4,55 cm em 10 x 15 cm (4 x 6 in)"));
-        quadro->setText(QStringLiteral("95x140"));
-        QCOMPARE(resultado->text(),
+        tileSize->setText(QStringLiteral("95x140"));
+        QCOMPARE(result->text(),
                  QStringLiteral("1 quadro de 9,5 x 14 cm em 10 x 15 cm (4 x 6 in)"));
-        quadro->setText(QStringLiteral("3,5x4,5")); // millimetres, not centimetres
-        QCOMPARE(resultado->text(),
-                 QStringLiteral("O quadro deve ter de 10 a 500 mm de cada lado."));
-        quadro->setText(QStringLiteral("grande"));
-        QVERIFY(resultado->text().contains(QStringLiteral("milímetros")));
-        quadro->setText(QStringLiteral("35x45"));
-        papel->setCurrentIndex(papel->findData(QStringLiteral("13x18")));
-        QCOMPARE(resultado->text(),
+        tileSize->setText(QStringLiteral("3,5x4,5")); // millimetres, not centimetres
+        QCOMPARE(result->text(), QStringLiteral("O quadro deve ter de 10 a 500 mm de cada lado."));
+        tileSize->setText(QStringLiteral("grande"));
+        QVERIFY(result->text().contains(QStringLiteral("milímetros")));
+        tileSize->setText(QStringLiteral("35x45"));
+        paper->setCurrentIndex(paper->findData(QStringLiteral("13x18")));
+        QCOMPARE(result->text(),
                  QStringLiteral("foto: a impressora não tem papel 13 x 18 cm (5 x 7 in)."));
     }
 

@@ -15,10 +15,10 @@ namespace {
 PrinterGeometry withPapers(const QList<QSizeF>& mm) {
     PrinterGeometry g = test::geometryWithMargins(QStringLiteral("p"), 8.5, 8.5, 8.5, 8.5, true);
     for (const QSizeF& size : mm) {
-        PaperGeometry bordered = paginaInteira(size);
+        PaperGeometry bordered = wholePage(size);
         bordered.printable = QRectF(QPointF(), bordered.size).adjusted(8.5, 8.5, -8.5, -8.5);
         bordered.label = QStringLiteral("%1 x %2 mm").arg(size.width()).arg(size.height());
-        PaperGeometry borderless = paginaInteira(size);
+        PaperGeometry borderless = wholePage(size);
         borderless.borderless = true;
         g.papers << bordered << borderless;
     }
@@ -104,10 +104,10 @@ private slots:
         QFETCH(int, columns);
         QFETCH(int, rows);
         QFETCH(QPoint, first);
-        const Empacotamento e = empacota(paperMm * TwipsPerMm, tileMm, gapMm, mayTurn);
-        QCOMPARE(e.girado, turned);
-        QCOMPARE(e.colunas, columns);
-        QCOMPARE(e.linhas, rows);
+        const Packing e = pack(paperMm * TwipsPerMm, tileMm, gapMm, mayTurn);
+        QCOMPARE(e.turned, turned);
+        QCOMPARE(e.columns, columns);
+        QCOMPARE(e.rows, rows);
         QCOMPARE(e.tiles.size(), columns * rows);
         if (columns > 0) {
             QCOMPARE(e.tiles.first().topLeft(), first);
@@ -125,59 +125,59 @@ private slots:
     // in; a borderless one where asked and there; none, said.
     void paperOnAPrinter() {
         const PrinterGeometry g = withPapers({{101.6, 152.4}, {100, 148}, {210, 297}});
-        TamanhoProprio t;
-        t.nome = QStringLiteral("passaporte");
-        t.papel = QStringLiteral("10x15");
-        t.larguraMm = 35;
-        t.alturaMm = 45;
-        Sheet sheet = montaFolhaPropria(t, g);
-        QCOMPARE(sheet.papelNome, QStringLiteral("10 x 15 cm (4 x 6 in)"));
+        OwnLayout t;
+        t.name = QStringLiteral("passaporte");
+        t.paper = QStringLiteral("10x15");
+        t.widthMm = 35;
+        t.heightMm = 45;
+        Sheet sheet = laySheet(t, g);
+        QCOMPARE(sheet.paperName, QStringLiteral("10 x 15 cm (4 x 6 in)"));
         QVERIFY(!sheet.paper.borderless);
         // Turned, 2 x 4 fit in 95.6 x 146.4 mm too; upright 2 x 3.
         QCOMPARE(sheet.tiles.size(), 8);
-        QVERIFY(sheet.girado);
-        QCOMPARE(sheet.quadro, (QSizeF(35, 45) * TwipsPerMm).toSize()); // the photo, upright
-        t.sempreEmPe = true;
-        sheet = montaFolhaPropria(t, g);
-        QVERIFY(!sheet.girado);
+        QVERIFY(sheet.turned);
+        QCOMPARE(sheet.tileSize, (QSizeF(35, 45) * TwipsPerMm).toSize()); // the photo, upright
+        t.upright = true;
+        sheet = laySheet(t, g);
+        QVERIFY(!sheet.turned);
         QCOMPARE(sheet.tiles.size(), 6);
         // From the printable corner, 8.5 pt (170 twips) in: the block is
         // centred in the printable area, so it stands where it would on
         // the whole paper.
         QCOMPARE(sheet.tiles.first().topLeft(), QPoint(839 - 170, 380 - 170));
-        t.semBordas = true;
-        sheet = montaFolhaPropria(t, g);
+        t.borderless = true;
+        sheet = laySheet(t, g);
         QVERIFY(sheet.paper.borderless);
         QCOMPARE(sheet.tiles.first().topLeft(), QPoint(839, 380));
         // Typed in millimetres, within 3 mm of the printer's 4 x 6 in.
-        t.semBordas = false;
-        t.papel = QStringLiteral("100x152");
-        QCOMPARE(montaFolhaPropria(t, g).papel, QSizeF(101.6, 152.4) * PointsPerMm);
-        QCOMPARE(montaFolhaPropria(t, g).papelNome, QStringLiteral("100 x 152 mm"));
+        t.borderless = false;
+        t.paper = QStringLiteral("100x152");
+        QCOMPARE(laySheet(t, g).paperSize, QSizeF(101.6, 152.4) * PointsPerMm);
+        QCOMPARE(laySheet(t, g).paperName, QStringLiteral("100 x 152 mm"));
         // Of two papers within the slack, the nearer: 100 x 148 for 100 x 150.
-        t.papel = QStringLiteral("100x150");
-        QCOMPARE(montaFolhaPropria(t, g).papel, QSizeF(100, 148) * PointsPerMm);
+        t.paper = QStringLiteral("100x150");
+        QCOMPARE(laySheet(t, g).paperSize, QSizeF(100, 148) * PointsPerMm);
         // Borderless asked of a printer without: the bordered paper, and said.
         PrinterGeometry bordered = g;
         bordered.papers.removeIf([](const PaperGeometry& p) { return p.borderless; });
-        t.papel = QStringLiteral("10x15");
-        t.semBordas = true;
-        sheet = montaFolhaPropria(t, bordered);
+        t.paper = QStringLiteral("10x15");
+        t.borderless = true;
+        sheet = laySheet(t, bordered);
         QVERIFY(!sheet.paper.borderless);
         QCOMPARE(sheet.tiles.size(), 6);
         QCOMPARE(
-            avisoSemBordas(sheet),
+            borderlessWarning(sheet),
             QStringLiteral("a impressora p não tem 10 x 15 cm (4 x 6 in) sem bordas: a folha sai "
                            "em 10 x 15 cm (4 x 6 in) comum"));
-        t.papel = QStringLiteral("13x18");
-        sheet = montaFolhaPropria(t, g);
-        QVERIFY(!sheet.semPapel.isEmpty());
+        t.paper = QStringLiteral("13x18");
+        sheet = laySheet(t, g);
+        QVERIFY(!sheet.noPaper.isEmpty());
         QVERIFY(sheet.tiles.isEmpty());
         test::FakePlatform platform;
         PrintState state;
         try {
-            imprime(platform, state, QStringLiteral("1"), sheet,
-                    [] { return Picture::fromImage(QImage(2, 2, QImage::Format_RGB32)); });
+            printSheets(platform, state, QStringLiteral("1"), sheet,
+                        [] { return Picture::fromImage(QImage(2, 2, QImage::Format_RGB32)); });
             QFAIL("printed on a paper the printer does not have");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::PrinterError);
@@ -193,13 +193,13 @@ private slots:
     void borderlessPackedOnTheWholePaper() {
         PrinterGeometry g = withPapers({{101.6, 152.4}});
         g.papers[0].printable = QRectF(QPointF(), g.papers[0].size).adjusted(3, 3, -3, -30);
-        TamanhoProprio t;
-        t.papel = QStringLiteral("10x15");
-        t.larguraMm = 35;
-        t.alturaMm = 45;
-        t.semBordas = true;
-        t.sempreEmPe = true;
-        const Sheet sheet = montaFolhaPropria(t, g);
+        OwnLayout t;
+        t.paper = QStringLiteral("10x15");
+        t.widthMm = 35;
+        t.heightMm = 45;
+        t.borderless = true;
+        t.upright = true;
+        const Sheet sheet = laySheet(t, g);
         QCOMPARE(sheet.tiles.size(), 6);
         // 2 x 3 tiles of 35 x 45 and 2 mm gaps: 14.8 mm in, 6.7 mm down.
         const QPointF corner = sheet.tileOnPage(0).topLeft() / PointsPerMm;
@@ -242,7 +242,7 @@ private slots:
             }
         // The overspray page first, so that the largest of two would win.
         std::swap(papers[0], papers[2]);
-        const auto found = papelNominal(papers, askedMm, borderless);
+        const auto found = nominalPaper(papers, askedMm, borderless);
         QCOMPARE(found.has_value(), !pagePt.isEmpty());
         if (!found)
             return;
@@ -292,7 +292,7 @@ private slots:
             // A page printing 5 x 7 in and 3 mm more, all of its margin at the foot.
             page(QSizeF(377, 541), QMarginsF(0, 0, 0, 30)),
         };
-        const auto found = papelNominal(papers, askedMm, borderless);
+        const auto found = nominalPaper(papers, askedMm, borderless);
         QCOMPARE(found.has_value(), !printable.isEmpty());
         if (!found)
             return;
@@ -321,7 +321,7 @@ private slots:
     void sizesRead() {
         QFETCH(QString, text);
         QFETCH(QSizeF, mm);
-        const auto read = leMedidas(text);
+        const auto read = readTileSize(text);
         QCOMPARE(read.has_value(), !mm.isEmpty());
         if (read)
             QCOMPARE(*read, mm);
@@ -335,17 +335,17 @@ private slots:
         platform.preferences[QStringLiteral("tamanhos")] =
             QStringList{bad, QStringLiteral("Foto\t10x15\t0\t35\t45\t2")};
         QStringList ignored;
-        const auto kept = tamanhosGuardados(platform, &ignored);
+        const auto kept = savedLayouts(platform, &ignored);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(ignored, QStringList{QStringLiteral(
                               "Aviso: o tamanho guardado Pó foi deixado de lado: o quadro deve "
                               "ter de 10 a 500 mm de cada lado.")});
-        TamanhoProprio other = kept.first();
-        other.nome = QStringLiteral("Outro");
-        guardaTamanho(platform, other);
-        QVERIFY(apagaTamanho(platform, QStringLiteral("Foto")));
+        OwnLayout other = kept.first();
+        other.name = QStringLiteral("Outro");
+        saveLayout(platform, other);
+        QVERIFY(deleteLayout(platform, QStringLiteral("Foto")));
         QCOMPARE(platform.preferences.value(QStringLiteral("tamanhos")).toStringList(),
-                 (QStringList{bad, codificaTamanho(other)}));
+                 (QStringList{bad, encodeLayout(other)}));
     }
 
     // The choice to keep tiles upright is kept with the layout; an entry
@@ -365,45 +365,45 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, upright);
         QFETCH(int, tiles);
-        const auto t = decodificaTamanho(text);
+        const auto t = decodeLayout(text);
         QCOMPARE(t.has_value(), upright >= 0);
         if (!t)
             return;
-        QCOMPARE(t->sempreEmPe, upright == 1);
+        QCOMPARE(t->upright, upright == 1);
         // Written back with the field, whatever it was read from.
-        QCOMPARE(codificaTamanho(*t),
+        QCOMPARE(encodeLayout(*t),
                  text.section(QLatin1Char('\t'), 0, 5) +
                      (upright == 1 ? QStringLiteral("\t1") : QStringLiteral("\t0")));
-        const Sheet sheet = montaFolhaPropria(*t, wholePageA4());
+        const Sheet sheet = laySheet(*t, wholePageA4());
         QCOMPARE(sheet.tiles.size(), tiles);
-        QCOMPARE(sheet.girado, upright == 0);
+        QCOMPARE(sheet.turned, upright == 0);
     }
 
     // Kept in the settings as text; changed by name; forgotten by name.
     void keptByName() {
         test::FakePlatform platform;
-        TamanhoProprio a;
-        a.nome = QStringLiteral("Passaporte");
-        a.papel = QStringLiteral("10x15");
-        a.larguraMm = 35;
-        a.alturaMm = 45;
-        TamanhoProprio b = a;
-        b.nome = QStringLiteral("EUA");
-        b.larguraMm = b.alturaMm = 51;
-        b.semBordas = true;
-        b.espacoMm = 0;
-        guardaTamanho(platform, a);
-        guardaTamanho(platform, b);
-        a.espacoMm = 3;
-        guardaTamanho(platform, a); // changed, not added
-        const auto kept = tamanhosGuardados(platform);
+        OwnLayout a;
+        a.name = QStringLiteral("Passaporte");
+        a.paper = QStringLiteral("10x15");
+        a.widthMm = 35;
+        a.heightMm = 45;
+        OwnLayout b = a;
+        b.name = QStringLiteral("EUA");
+        b.widthMm = b.heightMm = 51;
+        b.borderless = true;
+        b.gapMm = 0;
+        saveLayout(platform, a);
+        saveLayout(platform, b);
+        a.gapMm = 3;
+        saveLayout(platform, a); // changed, not added
+        const auto kept = savedLayouts(platform);
         QCOMPARE(kept.size(), 2);
-        QCOMPARE(kept.at(0).espacoMm, 3.0);
-        QCOMPARE(kept.at(1).nome, QStringLiteral("EUA"));
-        QVERIFY(kept.at(1).semBordas);
-        QVERIFY(apagaTamanho(platform, QStringLiteral("Passaporte")));
-        QVERIFY(!apagaTamanho(platform, QStringLiteral("Passaporte")));
-        QCOMPARE(tamanhosGuardados(platform).size(), 1);
+        QCOMPARE(kept.at(0).gapMm, 3.0);
+        QCOMPARE(kept.at(1).name, QStringLiteral("EUA"));
+        QVERIFY(kept.at(1).borderless);
+        QVERIFY(deleteLayout(platform, QStringLiteral("Passaporte")));
+        QVERIFY(!deleteLayout(platform, QStringLiteral("Passaporte")));
+        QCOMPARE(savedLayouts(platform).size(), 1);
     }
 };
 

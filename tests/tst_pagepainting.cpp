@@ -31,14 +31,14 @@ private slots:
     void everyLayout() {
         QFETCH(int, row);
         const ExpectedLayout& e = expectedLayouts[row];
-        const Tamanho& t = *tamanhoPorNome(QStringView(e.name));
+        const Tamanho& t = *layoutByName(QStringView(e.name));
         QImage page(1191, 1684, QImage::Format_RGB32);
         ImagePlatform platform(&page, Dpi);
         PrintState state;
         // Not the tile's proportions: the picture must be stretched, not cropped.
         const Picture picture = Picture::fromImage(quadrants(QSize(300, 200)));
-        imprime(platform, state, QStringLiteral("1"), test::sheetOn(platform, t),
-                [&] { return picture; });
+        printSheets(platform, state, QStringLiteral("1"), test::sheetOn(platform, t),
+                    [&] { return picture; });
 
         // Where the table puts the tiles, worked out by hand.
         for (const QRect& r : {e.first, e.secondInColumn, e.secondColumn, e.last}) {
@@ -62,8 +62,8 @@ private slots:
         ImagePlatform platform(&page, Dpi);
         PrintState state;
         const Picture picture = Picture::fromImage(quadrants());
-        imprime(platform, state, QStringLiteral("1"), test::sheetOn(platform, *tamanhoPorCodigo(1)),
-                [&] { return picture; });
+        printSheets(platform, state, QStringLiteral("1"), test::sheetOn(platform, *layoutByCode(1)),
+                    [&] { return picture; });
         QVERIFY(near(page.pixelColor(55, 100), Qt::white, 10));
         QVERIFY(near(page.pixelColor(58, 100), TopRight, 10));
         QVERIFY(near(page.pixelColor(225, 100), TopLeft, 10));

@@ -85,8 +85,8 @@ private slots:
         run(QStringLiteral("pdfinfo"), {pdf}, &info);
         QVERIFY2(info.contains(QStringLiteral("Pages:           %1").arg(pages.size())),
                  qPrintable(info));
-        const quillon::Tamanho& tamanho = *quillon::tamanhoPorNome(options.at(1));
-        const quillon::Sheet grid = quillon::montaFolha(tamanho, quillon::wholePageA4());
+        const quillon::Tamanho& layout = *quillon::layoutByName(options.at(1));
+        const quillon::Sheet grid = quillon::laySheet(layout, quillon::wholePageA4());
         for (int p = 0; p < pages.size(); ++p) {
             const QImage page = rasterise(pdf, 72, p + 1);
             for (int i = 0; i < grid.tiles.size(); ++i) {
@@ -430,8 +430,8 @@ private slots:
             << QStringList{"--tile", "35x45", "--paper", "Ofício"} << "--paper";
         QTest::newRow("paper without tile")
             << QStringList{"--layout", "3x3", "--paper", "A5"} << "--paper";
-        QTest::newRow("layout and tile")
-            << QStringList{"--layout", "3x3", "--tile", "35x45"} << "dê só um de --layout, --tile e --id";
+        QTest::newRow("layout and tile") << QStringList{"--layout", "3x3", "--tile", "35x45"}
+                                         << "dê só um de --layout, --tile e --id";
         // Millions of tiles, or a paper no printer has: refused before any is laid out.
         QTest::newRow("dust-sized tiles")
             << QStringList{"--tile", "0.01x0.01", "--gap", "0"} << "o quadro deve ter";

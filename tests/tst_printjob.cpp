@@ -20,8 +20,8 @@ class TestPrintJob : public QObject {
     // The print button's job for layout `tipo` on the platform's current output.
     void job(Platform& platform, PrintState& state, const QString& copies, quint8 tipo = 1,
              const SheetOptions& options = {}, const QLocale& locale = QLocale::c()) const {
-        imprime(platform, state, copies, test::sheetOn(platform, *tamanhoPorCodigo(tipo), options),
-                current(), locale);
+        printSheets(platform, state, copies, test::sheetOn(platform, *layoutByCode(tipo), options),
+                    current(), locale);
     }
 
 private slots:
@@ -72,14 +72,14 @@ private slots:
         platform.geometries[QStringLiteral("p")] =
             test::geometryWithMargins(QStringLiteral("p"), 8, 9, 10, 11, printerHasBorderless);
         PrintState state;
-        const Sheet sheet = test::sheetOn(platform, *tamanhoPorCodigo(tipo));
-        imprime(platform, state, QStringLiteral("1"), sheet, current(), QLocale::c());
+        const Sheet sheet = test::sheetOn(platform, *layoutByCode(tipo));
+        printSheets(platform, state, QStringLiteral("1"), sheet, current(), QLocale::c());
         QCOMPARE(platform.papers.size(), 1);
         QCOMPARE(platform.papers.first().borderless, borderless);
         QCOMPARE(platform.papers.first().media, sheet.paper.media);
         QCOMPARE(platform.calls.mid(0, 3), (QStringList{"Copies 1", "PaperSize 9", "Print"}));
         // The first tile's right edge and top, in twips from the printable corner.
-        const Tamanho* t = tamanhoPorCodigo(tipo);
+        const Tamanho* t = layoutByCode(tipo);
         QVERIFY(platform.calls[3].endsWith(QStringLiteral(" %1 %2 %3 %4")
                                                .arg(t->InicioX)
                                                .arg(t->InicioY)
@@ -93,7 +93,7 @@ private slots:
         FakePlatform platform;
         PrintState state; // 3x3
         SheetOptions options;
-        options.tilesOff = outrosQuadros({1, 35}, 35);
+        options.tilesOff = otherTiles({1, 35}, 35);
         options.cutMarks = true;
         job(platform, state, QStringLiteral("1"), 1, options);
         const QString h = QString::number(picture.handle());
@@ -110,7 +110,7 @@ private slots:
                 platform.calls.indexOf(platform.callsOf("PaintPicture").last()));
 
         FakePlatform none;
-        options.tilesOff = outrosQuadros({}, 35);
+        options.tilesOff = otherTiles({}, 35);
         try {
             job(none, state, QStringLiteral("1"), 1, options);
             QFAIL("a sheet with no tile was printed");
@@ -143,7 +143,7 @@ private slots:
         PrinterGeometry g = test::geometryWithMargins("p", 18, 36, 18, 36, true);
         g.offsetMm = QPointF(5, 5);
         platform.geometries["p"] = g;
-        imprimeCalibracao(platform);
+        printCalibration(platform);
         QCOMPARE(platform.calls.mid(0, 3), (QStringList{"Copies 1", "PaperSize 9", "Print"}));
         QCOMPARE(platform.calls.last(), "EndDoc");
         QVERIFY(!platform.papers.first().borderless);
@@ -170,7 +170,7 @@ private slots:
         FakePlatform platform;
         platform.printers = {QStringLiteral("p")};
         try {
-            calibraImpressora(platform, printer, offset);
+            calibratePrinter(platform, printer, offset);
             QCOMPARE(error, 0);
             QCOMPARE(platform.printerGeometry(printer).offsetMm, offset);
         } catch (const RuntimeError& e) {
@@ -273,8 +273,8 @@ private slots:
         FakePlatform platform;
         PrintState state;
         try {
-            imprime(platform, state, QStringLiteral("1"),
-                    test::sheetOn(platform, *tamanhoPorCodigo(1)), [] { return Picture(); });
+            printSheets(platform, state, QStringLiteral("1"),
+                        test::sheetOn(platform, *layoutByCode(1)), [] { return Picture(); });
             QFAIL("printed without a picture");
         } catch (const RuntimeError& e) {
             QCOMPARE(e.code(), ErrorCode::NoPicture);

@@ -110,8 +110,8 @@ private slots:
         const Picture picture = platform.loadPicture(m_picture);
         auto job = [&](const QString& copies) {
             PrintState state;
-            imprime(
-                platform, state, copies, folhaDaSaida(platform, *tamanhoPorCodigo(1)),
+            printSheets(
+                platform, state, copies, currentPrinterSheet(platform, *layoutByCode(1)),
                 [&] { return picture; }, QLocale::c());
         };
         job(QStringLiteral("1")); // the first job opens what stays open for good (plugins, fonts)

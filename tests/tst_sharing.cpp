@@ -67,15 +67,15 @@ private slots:
         QFETCH(QVector<int>, counts);
         QFETCH(QString, off);
         QFETCH(QStringList, sheets);
-        const Tamanho& tamanho = *tamanhoPorNome(layout);
+        const Tamanho& table = *layoutByName(layout);
         SheetOptions options;
         if (!off.isEmpty())
-            options.tilesOff = *leQuadros(off, tamanho.tiles());
-        const Sheet grid = montaFolha(tamanho, wholePageA4(), options);
-        const Reparticao r = reparte(grid, counts);
+            options.tilesOff = *readTileList(off, table.tiles());
+        const Sheet grid = laySheet(table, wholePageA4(), options);
+        const Sharing r = share(grid, counts);
         QStringList got;
-        for (const QVector<int>& folha : r.folhas)
-            got << inReadingOrder(grid, folha);
+        for (const QVector<int>& sheet : r.sheets)
+            got << inReadingOrder(grid, sheet);
         QCOMPARE(got, sheets);
     }
 
@@ -83,20 +83,19 @@ private slots:
     // own frame; one picture alone is the sheet as it always was.
     void documentPictures() {
         SheetDocument document;
-        document.chooseLayout(*tamanhoPorNome(u"8x8"));
-        document.addPicture(
-            test::entry(QStringLiteral("a.jpg"), QSize(300, 200), Enquadramento::Preencher));
+        document.chooseLayout(*layoutByName(u"8x8"));
+        document.addPicture(test::entry(QStringLiteral("a.jpg"), QSize(300, 200), FrameMode::Fill));
         auto lay = [&] { return laySheets(document, wholePageA4(), framesOf(document, {})); };
         QCOMPARE(lay().size(), 1);
         QVERIFY(lay().first().pictureOf.isEmpty());
         document.addPicture(
-            test::entry(QStringLiteral("b.jpg"), QSize(200, 400), Enquadramento::Esticar));
+            test::entry(QStringLiteral("b.jpg"), QSize(200, 400), FrameMode::Stretch));
         document.setCount(0, 4);
         document.setCount(1, 4);
         const QVector<Sheet> sheets = lay();
         QCOMPARE(sheets.size(), 2);
-        QCOMPARE(sheets.at(1).folha, 2);
-        QCOMPARE(sheets.at(1).folhas, 2);
+        QCOMPARE(sheets.at(1).sheetNumber, 2);
+        QCOMPARE(sheets.at(1).sheetCount, 2);
         QCOMPARE(inReadingOrder(sheets.at(0), sheets.at(0).pictureOf), QStringLiteral("000011"));
         QCOMPARE(inReadingOrder(sheets.at(1), sheets.at(1).pictureOf), QStringLiteral("11----"));
         QCOMPARE(sheets.at(1).printedTiles(), 2);                   // the empty ones print nothing
@@ -147,12 +146,11 @@ private slots:
         QFETCH(QString, byHand);
         QFETCH(int, sheets);
         SheetDocument document;
-        document.chooseLayout(*tamanhoPorNome(layout));
+        document.chooseLayout(*layoutByName(layout));
         for (int count : counts)
-            document.addPicture(
-                test::entry(QString(), QSize(100, 100), Enquadramento::Esticar, count));
+            document.addPicture(test::entry(QString(), QSize(100, 100), FrameMode::Stretch, count));
         if (!off.isEmpty())
-            document.setTilesOff(*leQuadros(off, document.tamanho().tiles()));
+            document.setTilesOff(*readTileList(off, document.layout().tiles()));
         if (!byHand.isEmpty())
             document.giveTile(byHand.section(':', 0, 0).toInt(), byHand.section(':', 1).toInt());
         const Sheet grid = layGrid(document, wholePageA4());
@@ -163,7 +161,7 @@ private slots:
             QVERIFY(tooManySheets(laid).isEmpty());
         } else {
             QCOMPARE(laid.size(), 1);
-            QCOMPARE(laid.first().folhas, sheets);
+            QCOMPARE(laid.first().sheetCount, sheets);
             QCOMPARE(tooManySheets(laid),
                      QStringLiteral("São %1 folhas: mais de 1000 num trabalho.").arg(sheets));
         }
@@ -203,10 +201,9 @@ private slots:
         QFETCH(QString, then);
         QFETCH(QStringList, sheets);
         SheetDocument document;
-        document.chooseLayout(*tamanhoPorNome(u"8x8"));
+        document.chooseLayout(*layoutByName(u"8x8"));
         for (int count : counts)
-            document.addPicture(
-                test::entry(QString(), QSize(100, 100), Enquadramento::Esticar, count));
+            document.addPicture(test::entry(QString(), QSize(100, 100), FrameMode::Stretch, count));
         const int tileGiven = given.section(':', 0, 0).toInt();
         const int picture = given.section(':', 1).toInt();
         document.giveTile(tileGiven, picture);

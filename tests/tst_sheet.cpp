@@ -67,16 +67,16 @@ private slots:
         QFETCH(bool, borderless);
         QFETCH(int, clipped);
         QFETCH(double, worstMm);
-        const Tamanho* t = tamanhoPorNome(layout);
+        const Tamanho* t = layoutByName(layout);
         QVERIFY(t);
-        const Sheet sheet = montaFolha(*t, printer);
+        const Sheet sheet = laySheet(*t, printer);
         QCOMPARE(sheet.paper.borderless, borderless);
         QCOMPARE(sheet.tiles.size(), t->tiles());
         QCOMPARE(sheet.clippedTiles(), clipped);
         QVERIFY2(qAbs(sheet.maxOverflowMm() - worstMm) < 0.02,
                  qPrintable(QString::number(sheet.maxOverflowMm())));
-        QCOMPARE(avisoCorte(sheet).isEmpty(), clipped == 0);
-        QCOMPARE(sheet.borderlessMissing, t->semBordas && !borderless);
+        QCOMPARE(cutWarning(sheet).isEmpty(), clipped == 0);
+        QCOMPARE(sheet.borderlessMissing, t->borderless && !borderless);
     }
 
     // The generic driver cuts the right column and the bottom rows of
@@ -85,7 +85,7 @@ private slots:
     void whichTilesAreCut() {
         PrinterGeometry g = generic();
         g.a4Borderless.reset();
-        const Sheet sheet = montaFolha(*tamanhoPorNome(u"2x2 Sem Bordas"), g);
+        const Sheet sheet = laySheet(*layoutByName(u"2x2 Sem Bordas"), g);
         const QRectF area = sheet.printableTwips();
         QCOMPARE(area, QRectF(0, 0, 559 * 20, 770 * 20));
         int expected = 0;
@@ -96,7 +96,7 @@ private slots:
             expected += out;
         }
         QCOMPARE(sheet.clippedTiles(), expected);
-        QCOMPARE(avisoCorte(sheet),
+        QCOMPARE(cutWarning(sheet),
                  QStringLiteral("%1 quadros passam da área de impressão de generica, até 13,6 mm")
                      .arg(expected));
         // On the page, a tile sits at the printable area's corner plus its twips.
@@ -106,16 +106,16 @@ private slots:
     // The printer's calibration moves every tile alike, and can move some
     // out of the printable area.
     void offsetMovesEveryTile() {
-        const Tamanho& t = *tamanhoPorNome(u"3x3");
-        const Sheet plain = montaFolha(t, inkTank());
+        const Tamanho& t = *layoutByName(u"3x3");
+        const Sheet plain = laySheet(t, inkTank());
         PrinterGeometry calibrated = inkTank();
         calibrated.offsetMm = QPointF(1.5, -0.5);
-        const Sheet moved = montaFolha(t, calibrated);
+        const Sheet moved = laySheet(t, calibrated);
         QCOMPARE(moved.tiles.size(), plain.tiles.size());
         for (int i = 0; i < plain.tiles.size(); ++i) // 1.5 mm = 85 twips, 0.5 mm = 28
             QCOMPARE(moved.tiles.at(i), plain.tiles.at(i).translated(85, -28));
         calibrated.offsetMm = QPointF(0, -12);
-        QCOMPARE(montaFolha(t, calibrated).clippedTiles(), 5); // the top row
+        QCOMPARE(laySheet(t, calibrated).clippedTiles(), 5); // the top row
     }
 
     // A negative calibration can move the left column past the printable
@@ -125,7 +125,7 @@ private slots:
     void tilesLeftOfThePrintableArea() {
         PrinterGeometry calibrated = inkTank();
         calibrated.offsetMm = QPointF(-12, 0);
-        const Sheet sheet = montaFolha(*tamanhoPorNome(u"3x3"), calibrated);
+        const Sheet sheet = laySheet(*layoutByName(u"3x3"), calibrated);
         QCOMPARE(sheet.clippedTiles(), 7);
         for (int i = 0; i < 7; ++i)
             QVERIFY(sheet.clipped(i));
@@ -138,10 +138,10 @@ private slots:
     void switchedOffTilesAreNotCut() {
         SheetOptions options;
         options.tilesOff = {35};
-        const Sheet sheet = montaFolha(*tamanhoPorNome(u"3x3"), generic(), options);
+        const Sheet sheet = laySheet(*layoutByName(u"3x3"), generic(), options);
         QVERIFY(sheet.clipped(34));
         QCOMPARE(sheet.clippedTiles(), 10);
-        QVERIFY(avisoCorte(sheet).startsWith(QStringLiteral("10 quadros")));
+        QVERIFY(cutWarning(sheet).startsWith(QStringLiteral("10 quadros")));
     }
 
     void tileLists_data() {
@@ -177,15 +177,15 @@ private slots:
         QFETCH(QString, layout);
         QFETCH(QString, list);
         QFETCH(QList<int>, numbers);
-        const Tamanho& t = *tamanhoPorNome(layout);
-        const auto listed = leQuadros(list, t.tiles());
+        const Tamanho& t = *layoutByName(layout);
+        const auto listed = readTileList(list, t.tiles());
         QCOMPARE(!listed, numbers.isEmpty());
         if (numbers.isEmpty())
             return;
         QCOMPARE(*listed, numbers);
         SheetOptions options;
-        options.tilesOff = outrosQuadros(*listed, t.tiles());
-        const Sheet sheet = montaFolha(t, inkTank(), options);
+        options.tilesOff = otherTiles(*listed, t.tiles());
+        const Sheet sheet = laySheet(t, inkTank(), options);
         QList<int> printed;
         for (int i = 0; i < sheet.tiles.size(); ++i)
             if (sheet.printed.at(i))
@@ -224,8 +224,7 @@ private slots:
     void cutMarksShortenedBetweenCloseTiles() {
         SheetOptions options;
         options.cutMarks = true;
-        const Sheet sheet =
-            montaFolha(*tamanhoPorNome(u"3x3 [48]"), officeSetToBorderless(), options);
+        const Sheet sheet = laySheet(*layoutByName(u"3x3 [48]"), officeSetToBorderless(), options);
         int between = 0;
         for (const QLineF& m : sheet.marks) {
             // Horizontal marks in the gap between the first two columns (x 1851 to 2086).
@@ -244,12 +243,12 @@ private slots:
         QFETCH(PrinterGeometry, printer);
         QFETCH(QString, tiles);
         QFETCH(int, marks);
-        const Tamanho& t = *tamanhoPorNome(layout);
+        const Tamanho& t = *layoutByName(layout);
         SheetOptions options;
         options.cutMarks = true;
         if (!tiles.isEmpty())
-            options.tilesOff = outrosQuadros(*leQuadros(tiles, t.tiles()), t.tiles());
-        const Sheet sheet = montaFolha(t, printer, options);
+            options.tilesOff = otherTiles(*readTileList(tiles, t.tiles()), t.tiles());
+        const Sheet sheet = laySheet(t, printer, options);
         if (marks > 0)
             QCOMPARE(sheet.marks.size(), marks);
         const QRectF area = sheet.printableTwips();

@@ -106,11 +106,11 @@ Sheet sheet(bool mirror, bool turned = false) {
     SheetOptions options;
     options.mirror = mirror;
     if (!turned)
-        return montaFolha(*tamanhoPorNome(u"3x4"), wholePageA4(), options);
-    TamanhoProprio wide;
-    wide.larguraMm = 250;
-    wide.alturaMm = 100;
-    return montaFolhaPropria(wide, wholePageA4(), options);
+        return laySheet(*layoutByName(u"3x4"), wholePageA4(), options);
+    OwnLayout wide;
+    wide.widthMm = 250;
+    wide.heightMm = 100;
+    return laySheet(wide, wholePageA4(), options);
 }
 
 } // namespace

@@ -21,7 +21,7 @@
 
 using namespace quillon;
 
-Q_DECLARE_METATYPE(quillon::Fundo)
+Q_DECLARE_METATYPE(quillon::Background)
 
 namespace {
 
@@ -60,15 +60,15 @@ SheetDocument asRead(SheetDocument document) {
     return document;
 }
 
-TamanhoProprio passport() {
-    TamanhoProprio t;
-    t.nome = QStringLiteral("Passaporte");
-    t.papel = QStringLiteral("10x15");
-    t.semBordas = true;
-    t.larguraMm = 35;
-    t.alturaMm = 45;
-    t.espacoMm = 1.5;
-    t.sempreEmPe = true;
+OwnLayout passport() {
+    OwnLayout t;
+    t.name = QStringLiteral("Passaporte");
+    t.paper = QStringLiteral("10x15");
+    t.borderless = true;
+    t.widthMm = 35;
+    t.heightMm = 45;
+    t.gapMm = 1.5;
+    t.upright = true;
     return t;
 }
 
@@ -96,11 +96,11 @@ private slots:
         if (own)
             document.chooseOwnLayout(passport());
         else
-            document.chooseLayout(*tamanhoPorNome(u"3x3"));
+            document.chooseLayout(*layoutByName(u"3x3"));
         document.addPicture(test::entry(a, QSize(300, 200)));
         document.setHandFrame(0, QRectF(10, 20, 150, 100));
         document.setCount(0, 3);
-        document.addPicture(test::entry(b, QSize(120, 160), Enquadramento::Preencher));
+        document.addPicture(test::entry(b, QSize(120, 160), FrameMode::Fill));
         document.setMirror(false);
         document.setCutMarks(true);
         document.setTilesOff({7, 2});
@@ -129,31 +129,32 @@ private slots:
         QTest::addColumn<QString>("document"); // empty: none
         QTest::addColumn<QString>("paper");    // empty: automatic
         QTest::addColumn<bool>("level");
-        QTest::addColumn<Fundo>("background");
+        QTest::addColumn<Background>("background");
         QTest::addColumn<QString>("onA4Printer"); // the paper laid on a printer with A4 alone
-        QTest::newRow("a document's photos, automatic paper") << "uk-35x45"
-                                                              << "" << false << Fundo::Azul << "A4";
+        QTest::newRow("a document's photos, automatic paper")
+            << "uk-35x45"
+            << "" << false << Background::Blue << "A4";
         QTest::newRow("a document's photos on 10x15 asked for")
             << "icao-35x45"
-            << "10x15" << true << Fundo::Branco << "10x15";
+            << "10x15" << true << Background::White << "10x15";
         QTest::newRow("a face on white, no document") << ""
-                                                      << "" << true << Fundo::Branco << "";
+                                                      << "" << true << Background::White << "";
     }
     void documentReadBack() {
         QFETCH(QString, document);
         QFETCH(QString, paper);
         QFETCH(bool, level);
-        QFETCH(Fundo, background);
+        QFETCH(Background, background);
         QFETCH(QString, onA4Printer);
         const QString a = picture(m_dir.filePath("doc/a.png"), QSize(300, 200), Qt::red);
         SheetDocument sheet;
         if (document.isEmpty())
-            sheet.chooseLayout(*tamanhoPorNome(u"3x4"));
+            sheet.chooseLayout(*layoutByName(u"3x4"));
         else
-            sheet.chooseIdDocument(documento(document), paper, true);
+            sheet.chooseIdDocument(idDocument(document), paper, true);
         sheet.setLevel(level);
         sheet.setBackground(background);
-        sheet.addPicture(test::entry(a, QSize(300, 200), Enquadramento::Rosto));
+        sheet.addPicture(test::entry(a, QSize(300, 200), FrameMode::Face));
         const QString file = m_dir.filePath("doc/passaporte.json");
         writeSheetFile(sheet, {}, file);
         const SheetDocument back = readSheetFile(file);
@@ -165,10 +166,10 @@ private slots:
             PrinterGeometry office =
                 test::geometryWithMargins(QStringLiteral("P"), 18, 36, 18, 36, false);
             office.papers = {office.a4};
-            QCOMPARE(back.ownLayoutOn(office)->papel, onA4Printer);
+            QCOMPARE(back.ownLayoutOn(office)->paper, onA4Printer);
             const Sheet laid = layGrid(back, office);
-            QVERIFY2(laid.semPapel.isEmpty() == (onA4Printer == QLatin1String("A4")),
-                     qPrintable(laid.semPapel));
+            QVERIFY2(laid.noPaper.isEmpty() == (onA4Printer == QLatin1String("A4")),
+                     qPrintable(laid.noPaper));
         }
     }
 
@@ -177,7 +178,7 @@ private slots:
     void relativePathsFollowTheFolder() {
         const QString outside = picture(m_dir.filePath("fora.png"), QSize(40, 30), Qt::green);
         SheetDocument document;
-        document.chooseLayout(*tamanhoPorNome(u"8x8"));
+        document.chooseLayout(*layoutByName(u"8x8"));
         for (const QString& name : {QStringLiteral("loja/a.png"), QStringLiteral("loja/sub/b.png")})
             document.addPicture(
                 test::entry(picture(m_dir.filePath(name), QSize(40, 30), Qt::red), QSize(40, 30)));
@@ -316,9 +317,9 @@ private slots:
         QFETCH(QString, why);
         const QString a = picture(m_dir.filePath("w/a.png"), QSize(40, 30), Qt::red);
         SheetDocument document;
-        TamanhoProprio t = passport();
+        OwnLayout t = passport();
         if (change == QLatin1String("name"))
-            t.nome = QStringLiteral("Passa\tporte");
+            t.name = QStringLiteral("Passa\tporte");
         document.chooseOwnLayout(t);
         if (change != QLatin1String("none"))
             document.addPicture(test::entry(a, QSize(40, 30)));

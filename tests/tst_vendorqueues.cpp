@@ -49,8 +49,8 @@ Printed printTo(const QString& queue, quint8 tipo) {
     PrintState state;
     // Larger than any tile at any printer's resolution here.
     const Picture picture = Picture::fromImage(quadrants(QSize(3000, 2000)));
-    imprime(platform, state, QStringLiteral("1"), folhaDaSaida(platform, *tamanhoPorCodigo(tipo)),
-            [&] { return picture; });
+    printSheets(platform, state, QStringLiteral("1"),
+                currentPrinterSheet(platform, *layoutByCode(tipo)), [&] { return picture; });
     return spooled(platform.lastJobId());
 }
 
@@ -146,7 +146,7 @@ private slots:
         QVERIFY2(pdfInfo(printed.document).contains("Page size:       " + page),
                  qPrintable(pdfInfo(printed.document)));
 
-        const Tamanho* t = tamanhoPorCodigo(tipo);
+        const Tamanho* t = layoutByCode(tipo);
         const QPoint corner = origin + QPoint(t->InicioX - t->Largura, t->InicioY);
         QString why;
         QVERIFY2(cornerAt(printed.document, corner, 1, &why), qPrintable(why));
@@ -340,7 +340,7 @@ private slots:
         const Printed printed = printTo(QStringLiteral("quillon-epson"), 11); // 8x8
         run(QStringLiteral("lpadmin"), {"-p", "quillon-epson", "-o", "PageSize=A4"});
         QCOMPARE(printed.pageSize, QStringLiteral("TA4"));
-        const Tamanho* t = tamanhoPorCodigo(11);
+        const Tamanho* t = layoutByCode(11);
         QString why;
         QVERIFY2(cornerAt(printed.document, QPoint(t->InicioX - t->Largura, t->InicioY), 1, &why),
                  qPrintable(why));
@@ -533,7 +533,7 @@ private slots:
         const Printed printed = printTo(QStringLiteral("quillon-epson"), 11);
         platform.setPrinterOffset(QStringLiteral("quillon-epson"), QPointF());
         QCOMPARE(printed.state, QStringLiteral("completed"));
-        const Tamanho* t = tamanhoPorCodigo(11);
+        const Tamanho* t = layoutByCode(11);
         const int origin = qRound(8.39 * 20);
         const QPoint corner(origin + t->InicioX - t->Largura + 113, origin + t->InicioY - 57);
         QString why;

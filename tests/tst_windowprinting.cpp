@@ -57,8 +57,8 @@ private slots:
         w.findChild<QLineEdit*>("txtCopias")->setText(QStringLiteral("2"));
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
         // Followed to the paper: the line says when the spooler has printed it.
-        auto* linhas = w.findChild<QLabel*>("lblFolha");
-        QTRY_VERIFY_WITH_TIMEOUT(linhas->text().contains(QRegularExpression(
+        auto* lines = w.findChild<QLabel*>("lblFolha");
+        QTRY_VERIFY_WITH_TIMEOUT(lines->text().contains(QRegularExpression(
                                      QStringLiteral("Trabalho quillon-b-\\d+ impresso: 2 cópias"))),
                                  60000);
         QVERIFY(!w.findChild<QMessageBox*>());
@@ -100,24 +100,25 @@ private slots:
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("3x4")));
         emit cboTam->activated(cboTam->currentIndex());
         w.openFile(first);
-        auto* enquadrar = w.findChild<QComboBox*>("cboEnquadrar");
-        enquadrar->setCurrentIndex(1); // Preencher
-        emit enquadrar->activated(1);
+        auto* frameBox = w.findChild<QComboBox*>("cboEnquadrar");
+        frameBox->setCurrentIndex(1); // Preencher
+        emit frameBox->activated(1);
         w.addFiles({second});
-        enquadrar->setCurrentIndex(0); // the second stretched whole
-        emit enquadrar->activated(0);
-        auto* espelhar = w.findChild<QCheckBox*>("chkEspelhar");
-        if (espelhar->isChecked())
-            espelhar->click();
+        frameBox->setCurrentIndex(0); // the second stretched whole
+        emit frameBox->activated(0);
+        auto* mirrorBox = w.findChild<QCheckBox*>("chkEspelhar");
+        if (mirrorBox->isChecked())
+            mirrorBox->click();
         QTest::mouseClick(w.findChild<SheetView*>("sheetView"), Qt::LeftButton);
         SheetView* big = w.sheetWindow()->view();
         QTRY_VERIFY(big->width() > 300);
         auto clickNumber = [&](int n, Qt::KeyboardModifiers keys) {
             const QRectF paper = big->paperRect();
-            const double k = paper.width() / papelA4().width();
+            const double k = paper.width() / a4Paper().width();
             const int i = int(big->sheet().numbers.indexOf(n));
-            QTest::mouseClick(big, Qt::LeftButton, keys,
-                              (big->sheet().tileOnPage(i).center() * k + paper.topLeft()).toPoint());
+            QTest::mouseClick(
+                big, Qt::LeftButton, keys,
+                (big->sheet().tileOnPage(i).center() * k + paper.topLeft()).toPoint());
         };
         clickNumber(2, Qt::ControlModifier); // off
         clickNumber(5, {});                  // to the second picture
@@ -129,15 +130,15 @@ private slots:
         writeSheetFile(w.document(), w.pictures(), sheet);
         QFile::remove(out);
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
-        auto* linhas = w.findChild<QLabel*>("lblFolha");
-        QTRY_VERIFY_WITH_TIMEOUT(linhas->text().contains(QStringLiteral("impresso")), 60000);
+        auto* lines = w.findChild<QLabel*>("lblFolha");
+        QTRY_VERIFY_WITH_TIMEOUT(lines->text().contains(QStringLiteral("impresso")), 60000);
         const QImage fromWindow = rasterise(out, 100);
         QVERIFY(!fromWindow.isNull());
 
         QFile::remove(out);
         QString said;
-        QCOMPARE(run(quillonExe(), {"--print", "--sheet", sheet, "--printer", "quillon-b", "--wait"},
-                     &said),
+        QCOMPARE(run(quillonExe(),
+                     {"--print", "--sheet", sheet, "--printer", "quillon-b", "--wait"}, &said),
                  0);
         const QImage fromFile = rasterise(out, 100);
         QCOMPARE(fromFile.size(), fromWindow.size());
@@ -193,12 +194,12 @@ private slots:
         MainWindow w(platform);
         w.show();
         QVERIFY(clock.elapsed() < 2000);
-        auto* linhas = w.findChild<QLabel*>("lblFolha");
-        QVERIFY(linhas->text().contains(QStringLiteral("Consultando as impressoras...")));
+        auto* lines = w.findChild<QLabel*>("lblFolha");
+        QVERIFY(lines->text().contains(QStringLiteral("Consultando as impressoras...")));
         auto* cboTam = w.findChild<QComboBox*>("cboTam");
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("8x8")));
         emit cboTam->activated(cboTam->currentIndex());
-        QVERIFY(linhas->text().startsWith(QStringLiteral("6 quadros de 8,0 x 8,0 cm")));
+        QVERIFY(lines->text().startsWith(QStringLiteral("6 quadros de 8,0 x 8,0 cm")));
         QVERIFY(clock.elapsed() < 3000);
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QMessageBox*>(), 20000);
         QVERIFY2(w.findChild<QMessageBox*>()->informativeText().contains("não responde"),

@@ -326,36 +326,36 @@ std::optional<UsageError> noneLeft(const Given& g) {
 }
 
 // An own layout given by its sizes: read, and kept within the sizes a sheet may have.
-std::variant<TamanhoProprio, UsageError> readOwnLayout(const Given& g, const QString& nome) {
-    TamanhoProprio t;
-    t.nome = nome;
-    const auto tile = leMedidas(g.value("tile"));
+std::variant<OwnLayout, UsageError> readOwnLayout(const Given& g, const QString& name) {
+    OwnLayout t;
+    t.name = name;
+    const auto tile = readTileSize(g.value("tile"));
     if (!tile)
         return UsageError{
             QStringLiteral("--tile: \u201c%1\u201d não é LxA em mm positivos (ex.: 35x45).")
                 .arg(g.value("tile"))};
-    t.larguraMm = tile->width();
-    t.alturaMm = tile->height();
+    t.widthMm = tile->width();
+    t.heightMm = tile->height();
     if (g.has("paper")) {
-        t.papel = g.value("paper").trimmed();
-        if (!lePapel(t.papel))
+        t.paper = g.value("paper").trimmed();
+        if (!readPaper(t.paper))
             return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
                                              "10x15, 13x18 nem LxA em mm.")
-                                  .arg(t.papel)};
+                                  .arg(t.paper)};
     }
     if (g.has("gap")) {
         bool ok = false;
         QString gap = g.value("gap").trimmed();
-        t.espacoMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok || !(t.espacoMm >= 0))
+        t.gapMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || !(t.gapMm >= 0))
             return UsageError{
                 QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm.").arg(g.value("gap"))};
     }
-    t.semBordas = g.has("borderless");
-    t.sempreEmPe = g.has("upright");
+    t.borderless = g.has("borderless");
+    t.upright = g.has("upright");
     // Refused here, before anything is laid out: a sheet of tiny tiles or a
     // huge paper would take the memory and the time of millions of tiles.
-    if (const QString why = foraDosLimites(t); !why.isEmpty())
+    if (const QString why = outOfBounds(t); !why.isEmpty())
         return UsageError{why + QLatin1Char('.')};
     return t;
 }
@@ -451,7 +451,7 @@ Usage readLayoutName(const Given& g, CommandLine& c) {
     c.layout = g.value(saving ? "save-layout" : "delete-layout").trimmed();
     if (c.layout.isEmpty() || c.layout.contains(QLatin1Char('\t')))
         return UsageError{QStringLiteral("dê um nome ao tamanho.")};
-    if (tamanhoPorNome(c.layout))
+    if (layoutByName(c.layout))
         return UsageError{
             saving ? QStringLiteral("\u201c%1\u201d é um dos treze tamanhos de sempre; escolha "
                                     "outro nome.")
@@ -470,7 +470,7 @@ Usage readLayoutName(const Given& g, CommandLine& c) {
     auto own = readOwnLayout(g, c.layout);
     if (auto* error = std::get_if<UsageError>(&own))
         return *error;
-    c.proprio = std::get<TamanhoProprio>(own);
+    c.ownLayout = std::get<OwnLayout>(own);
     return std::nullopt;
 }
 
@@ -478,8 +478,8 @@ Usage readOffset(const Given& g, CommandLine& c) {
     if (const auto error = noneLeft(g))
         return error;
     c.printer = g.offset.at(0);
-    const auto dx = leMilimetros(g.offset.at(1));
-    const auto dy = leMilimetros(g.offset.at(2));
+    const auto dx = readMillimetres(g.offset.at(1));
+    const auto dy = readMillimetres(g.offset.at(2));
     if (!dx || !dy)
         return UsageError{
             QStringLiteral("--set-offset: DX e DY devem ser números em mm (ex.: 1,5 -0,5).")};
@@ -516,7 +516,7 @@ Usage readOutput(const Given& g, CommandLine& c) {
                 QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(c.picture)};
         if (g.has("copies")) {
             try {
-                c.copies = converteCopias(g.value("copies"), copiesLocale());
+                c.copies = convertCopies(g.value("copies"), copiesLocale());
             } catch (const RuntimeError& error) {
                 return UsageError{QStringLiteral("--copies: %1").arg(error.detail())};
             }
@@ -564,18 +564,18 @@ Usage readLayout(const Given& g, CommandLine& c) {
         auto own = readOwnLayout(g, QStringLiteral("--tile"));
         if (auto* error = std::get_if<UsageError>(&own))
             return *error;
-        c.proprio = std::get<TamanhoProprio>(own);
+        c.ownLayout = std::get<OwnLayout>(own);
     } else if (g.has("id")) {
-        c.documento = g.value("id").trimmed();
-        if (!documento(c.documento))
+        c.idDocument = g.value("id").trimmed();
+        if (!idDocument(c.idDocument))
             return UsageError{QStringLiteral("--id: \u201c%1\u201d não é um documento conhecido "
                                              "(veja --list-ids).")
-                                  .arg(c.documento)};
-        c.nivelar = !g.has("no-level");
+                                  .arg(c.idDocument)};
+        c.level = !g.has("no-level");
         c.upright = g.has("upright");
         // A shop prints ID photos on 10 x 15 photo paper; a printer without it, on A4.
         c.paper = g.value("paper").trimmed();
-        if (!c.paper.isEmpty() && !lePapel(c.paper))
+        if (!c.paper.isEmpty() && !readPaper(c.paper))
             return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
                                              "10x15, 13x18 nem LxA em mm.")
                                   .arg(c.paper)};
@@ -593,22 +593,23 @@ Usage readFraming(const Given& g, CommandLine& c) {
     c.mirror = !g.has("no-mirror");
     if (g.has("frame")) {
         c.frame = g.value("frame");
-        const auto frame = leEnquadramento(c.frame);
-        if (!frame || (frame->mode == Enquadramento::Manual && frame->rect.isEmpty()))
+        const auto frame = readFrame(c.frame);
+        if (!frame || (frame->mode == FrameMode::Manual && frame->rect.isEmpty()))
             return UsageError{QStringLiteral("--frame: \u201c%1\u201d não é stretch, fill, face "
                                              "nem X,Y,W,H positivos.")
                                   .arg(c.frame)};
     }
     if (g.has("background")) {
-        const auto fundo = leFundo(g.value("background").trimmed());
-        if (!fundo)
+        const auto background = readBackground(g.value("background").trimmed());
+        if (!background)
             return UsageError{QStringLiteral("--background: \u201c%1\u201d não é keep, white, "
                                              "grey nem blue.")
                                   .arg(g.value("background"))};
         // The person is told from the background by the face.
-        if (*fundo != Fundo::Manter && c.documento.isEmpty() && c.frame != QLatin1String("face"))
+        if (*background != Background::Keep && c.idDocument.isEmpty() &&
+            c.frame != QLatin1String("face"))
             return UsageError{QStringLiteral("--background vai com --id ou --frame face.")};
-        c.fundo = *fundo;
+        c.background = *background;
     }
     if (g.has("count")) {
         // Each a whole number of tiles, one for every picture or one each.
@@ -633,14 +634,14 @@ Usage readFraming(const Given& g, CommandLine& c) {
     if (g.has("tiles")) {
         c.tiles = g.value("tiles");
         // One's own layout has as many tiles as fit: its list is read with the sheet.
-        const Tamanho* tamanho =
-            c.proprio || !c.documento.isEmpty() ? nullptr : tamanhoPorNome(c.layout);
-        if (tamanho && !leQuadros(c.tiles, tamanho->tiles()))
+        const Tamanho* layout =
+            c.ownLayout || !c.idDocument.isEmpty() ? nullptr : layoutByName(c.layout);
+        if (layout && !readTileList(c.tiles, layout->tiles()))
             return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
                                              "de 1 a %2 (ex.: 1-7,15).")
                                   .arg(c.tiles)
-                                  .arg(tamanho->tiles())};
-        if (!tamanho && c.tiles.trimmed().isEmpty())
+                                  .arg(layout->tiles())};
+        if (!layout && c.tiles.trimmed().isEmpty())
             return UsageError{QStringLiteral("--tiles: a lista está vazia.")};
     }
     return std::nullopt;
@@ -729,28 +730,28 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             break;
         case Mode::ListLayouts: {
             for (const auto& t : Tamanhos)
-                out << t.nome().toString() << '\n';
+                out << t.name().toString() << '\n';
             // One's own, each with what fits a whole page of its paper.
-            for (const TamanhoProprio& t : usableLayouts(platform, err)) {
-                const Sheet page = montaFolhaPropria(t, wholePageA4());
-                out << t.nome << " \u2014 " << descreveTamanho(t)
+            for (const OwnLayout& t : usableLayouts(platform, err)) {
+                const Sheet page = laySheet(t, wholePageA4());
+                out << t.name << " \u2014 " << describeLayout(t)
                     << QStringLiteral(" (%1 numa página inteira%2)")
                            .arg(page.tiles.size())
-                           .arg(girados(page))
+                           .arg(turnedSuffix(page))
                     << '\n';
             }
             break;
         }
         case Mode::SaveLayout: {
-            TamanhoProprio t = *c.proprio;
-            t.nome = c.layout;
-            guardaTamanho(platform, t);
-            out << QStringLiteral("Tamanho %1 guardado: %2.").arg(t.nome, descreveTamanho(t))
+            OwnLayout t = *c.ownLayout;
+            t.name = c.layout;
+            saveLayout(platform, t);
+            out << QStringLiteral("Tamanho %1 guardado: %2.").arg(t.name, describeLayout(t))
                 << '\n';
             break;
         }
         case Mode::DeleteLayout:
-            if (!apagaTamanho(platform, c.layout))
+            if (!deleteLayout(platform, c.layout))
                 throw RuntimeError(
                     ErrorCode::InvalidPropertyValue,
                     QStringLiteral("Não há tamanho próprio chamado %1.").arg(c.layout));
@@ -764,19 +765,19 @@ int runCommandLine(const CommandLine& c, QtPlatform& platform, QTextStream& out,
             break;
         case Mode::SetOffset: {
             const QPointF offset(c.offsetX, c.offsetY);
-            calibraImpressora(platform, c.printer, offset);
+            calibratePrinter(platform, c.printer, offset);
             out << (offset.isNull() ? QStringLiteral("Ajuste de %1 removido.").arg(c.printer)
                                     : QStringLiteral("Ajuste de %1 guardado: X %2 mm, Y %3 mm.")
-                                          .arg(c.printer, milimetrosComSinal(c.offsetX),
-                                               milimetrosComSinal(c.offsetY)))
+                                          .arg(c.printer, signedMillimetres(c.offsetX),
+                                               signedMillimetres(c.offsetY)))
                 << '\n';
             break;
         }
         case Mode::Calibration:
             if (!c.printer.isEmpty())
                 selectPrinter(platform, c.printer);
-            imprimeCalibracao(platform);
-            out << trabalhoEnviado(platform.lastJob(), 1) << '\n';
+            printCalibration(platform);
+            out << jobSentLine(platform.lastJob(), 1) << '\n';
             break;
         case Mode::Print:
         case Mode::Pdf:

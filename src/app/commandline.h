@@ -48,20 +48,20 @@ struct CommandLine {
     QString sheetFile; ///< --sheet: the saved sheet to print instead of pictures and a layout
     QString saveSheet; ///< --save-sheet: where to keep the sheet as built
     QString layout;
-    QString documento;           ///< --id: the document's code; empty for none
-    bool upright = false;        ///< --upright with --id: the document's tiles never turned
-    bool nivelar = true;         ///< --no-level switches off the levelling of a document's eyes
-    Fundo fundo = Fundo::Manter; ///< --background
-    QString paper;               ///< --paper with --id: the paper the document's photos go on
-    std::int16_t copies = 1;     ///< --copies, read with copiesLocale()
-    QString printer;             ///< empty: the current printer
-    QString tiles;               ///< empty: every tile
+    QString idDocument;   ///< --id: the document's code; empty for none
+    bool upright = false; ///< --upright with --id: the document's tiles never turned
+    bool level = true;    ///< --no-level switches off the levelling of a document's eyes
+    Background background = Background::Keep; ///< --background
+    QString paper;           ///< --paper with --id: the paper the document's photos go on
+    std::int16_t copies = 1; ///< --copies, read with copiesLocale()
+    QString printer;         ///< empty: the current printer
+    QString tiles;           ///< empty: every tile
     bool cutMarks = false;
     QString frame = QStringLiteral("stretch"); ///< --frame: stretch, fill, face or X,Y,W,H
     bool mirror = true;
     bool wait = false; ///< --wait: follow the job until the spooler says it ended
     /** A layout of one's own given by --tile (and --paper, --gap, --borderless), or saved. */
-    std::optional<TamanhoProprio> proprio;
+    std::optional<OwnLayout> ownLayout;
     int width = 1240;          ///< --preview's width in pixels
     int dpi = DefaultImageDpi; ///< --image's resolution
     double offsetX = 0, offsetY = 0;

@@ -92,6 +92,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     quillon::QtPlatform platform;
-    quillon::instalaTraducoes();
+    quillon::installTranslations();
     return quillon::runWindow(platform, command.picture);
 }

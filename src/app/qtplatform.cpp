@@ -268,8 +268,9 @@ std::optional<Face> QtPlatform::findFace(const Picture& picture) {
     return face->mapped(QTransform::fromScale(kx, ky));
 }
 
-Retrato QtPlatform::retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
-    return portrait::retrata(picture, face, retoque);
+Portrait QtPlatform::preparePortrait(const Picture& picture, const Face& face,
+                                     const Retouch& retouch) {
+    return portrait::preparePortrait(picture, face, retouch);
 }
 
 QVariant QtPlatform::preference(const QString& key, const QVariant& fallback) {

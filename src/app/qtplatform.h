@@ -52,7 +52,8 @@ public:
     void killDoc() override;
 
     std::optional<Face> findFace(const Picture& picture) override;
-    Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) override;
+    Portrait preparePortrait(const Picture& picture, const Face& face,
+                             const Retouch& retouch) override;
     void prepareFaces() override;
     QVariant preference(const QString& key, const QVariant& fallback) override;
     void setPreference(const QString& key, const QVariant& value) override;

@@ -22,9 +22,9 @@ void selectPrinter(QtPlatform& platform, const QString& name) {
     platform.setCurrentPrinter(name);
 }
 
-QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err) {
+QVector<OwnLayout> usableLayouts(QtPlatform& platform, QTextStream& err) {
     QStringList ignored;
-    const QVector<TamanhoProprio> usable = tamanhosGuardados(platform, &ignored);
+    const QVector<OwnLayout> usable = savedLayouts(platform, &ignored);
     for (const QString& line : std::as_const(ignored))
         err << line << '\n';
     err.flush();
@@ -54,7 +54,7 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
     if (!c.printer.isEmpty())
         selectPrinter(platform, c.printer);
     if (c.mode == Mode::Print)
-        return geometriaAtual(platform);
+        return currentGeometry(platform);
     QString printer;
     try {
         printer = platform.currentPrinterName();
@@ -81,17 +81,17 @@ PrinterGeometry outputFor(const CommandLine& c, QtPlatform& platform, QTextStrea
 std::variant<SheetDocument, UsageError> documentOf(const CommandLine& c, QtPlatform& platform,
                                                    QTextStream& err) {
     SheetDocument document;
-    if (c.proprio) {
-        document.chooseOwnLayout(*c.proprio);
-    } else if (!c.documento.isEmpty()) {
-        document.chooseIdDocument(documento(c.documento), c.paper, c.upright);
-        document.setLevel(c.nivelar);
-    } else if (const Tamanho* tamanho = tamanhoPorNome(c.layout)) {
-        document.chooseLayout(*tamanho);
+    if (c.ownLayout) {
+        document.chooseOwnLayout(*c.ownLayout);
+    } else if (!c.idDocument.isEmpty()) {
+        document.chooseIdDocument(idDocument(c.idDocument), c.paper, c.upright);
+        document.setLevel(c.level);
+    } else if (const Tamanho* layout = layoutByName(c.layout)) {
+        document.chooseLayout(*layout);
     } else {
-        std::optional<TamanhoProprio> saved;
-        for (const TamanhoProprio& t : usableLayouts(platform, err))
-            if (t.nome == c.layout)
+        std::optional<OwnLayout> saved;
+        for (const OwnLayout& t : usableLayouts(platform, err))
+            if (t.name == c.layout)
                 saved = t;
         if (!saved)
             return UsageError{
@@ -101,15 +101,15 @@ std::variant<SheetDocument, UsageError> documentOf(const CommandLine& c, QtPlatf
     }
     document.setCutMarks(c.cutMarks);
     document.setMirror(c.mirror);
-    document.setBackground(c.fundo);
-    const FrameChoice choice = *leEnquadramento(c.frame);
+    document.setBackground(c.background);
+    const FrameChoice choice = *readFrame(c.frame);
     for (int i = 0; i < c.pictures.size(); ++i) {
         SheetPicture picture;
         picture.path = c.pictures.at(i);
         picture.count = c.counts.value(i);
         const int index = document.addPicture(picture);
         // As asked, an ID document's photos too: the desk judges what was asked.
-        if (choice.mode == Enquadramento::Manual)
+        if (choice.mode == FrameMode::Manual)
             document.setHandFrame(index, choice.rect);
         else
             document.setFrame(index, choice.mode);
@@ -122,13 +122,13 @@ Usage applyTiles(const CommandLine& c, SheetDocument& document, const PrinterGeo
     if (c.tiles.isEmpty())
         return std::nullopt;
     const int count = int(layGrid(document, printer).tiles.size());
-    const auto listed = leQuadros(c.tiles, count);
+    const auto listed = readTileList(c.tiles, count);
     if (!listed && count > 0)
         return UsageError{QStringLiteral("--tiles: \u201c%1\u201d não é uma lista de quadros "
                                          "de 1 a %2 (ex.: 1-7,15).")
                               .arg(c.tiles)
                               .arg(count)};
-    document.setTilesOff(outrosQuadros(listed.value_or(QVector<int>()), count));
+    document.setTilesOff(otherTiles(listed.value_or(QVector<int>()), count));
     return std::nullopt;
 }
 
@@ -171,7 +171,7 @@ std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& plat
     if (!saved)
         reading.refuse = [&](int i, const Picture& picture) {
             const SheetPicture& p = builder.document().picture(i);
-            if (p.frame != Enquadramento::Manual ||
+            if (p.frame != FrameMode::Manual ||
                 QRectF(QPointF(), QSizeF(picture.size())).contains(p.hand))
                 return QString();
             return QStringLiteral("--frame: %1 sai da imagem%2, que tem %3 x %4 pixels.")
@@ -187,7 +187,7 @@ std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& plat
     if (c.mode == Mode::Check) {
         say(out, desk.isEmpty() ? QStringList{QStringLiteral("Nada a corrigir: a foto atende às "
                                                              "medidas de %1.")
-                                                  .arg(c.documento)}
+                                                  .arg(c.idDocument)}
                                 : desk);
         return std::nullopt;
     }
@@ -198,7 +198,7 @@ std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& plat
     const Job job = builder.finish();
     const Sheet& sheet = job.sheets.first();
     QStringList warnings;
-    for (const QString& warning : avisos(sheet))
+    for (const QString& warning : sheetWarnings(sheet))
         warnings << warning + QLatin1Char('.');
     switch (c.mode) {
     case Mode::SaveSheet:
@@ -224,7 +224,7 @@ std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& plat
         warnings.clear();
         if (job.sheets.size() > 1)
             say(out, {QStringLiteral("O trabalho tem %1 folhas.").arg(job.sheets.size())});
-        say(out, {trabalhoEnviado(sent.name, sent.copies)});
+        say(out, {jobSentLine(sent.name, sent.copies)});
         if (c.wait)
             exitCode = quillon::exitCode(
                 followJob(platform, sent, [&](const QString& line) { say(out, {line}); }));

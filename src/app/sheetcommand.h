@@ -33,7 +33,7 @@ void selectPrinter(QtPlatform& platform, const QString& name);
  * sizes a sheet may have would take the memory of millions of tiles: it is
  * left out, and said on `err`.
  */
-QVector<TamanhoProprio> usableLayouts(QtPlatform& platform, QTextStream& err);
+QVector<OwnLayout> usableLayouts(QtPlatform& platform, QTextStream& err);
 
 /** Writes each line, and flushes. */
 void say(QTextStream& stream, const QStringList& lines);

@@ -64,12 +64,12 @@ std::optional<double> tiltLeft(const Picture& picture, const Face& face, double 
     const QPointF eyes = (again->leftEye + again->rightEye) / 2;
     if (QLineF(eyes, centre).length() > 0.3 * QLineF(again->leftEye, again->rightEye).length())
         return std::nullopt;
-    return inclinacao(*again);
+    return tilt(*again);
 }
 
 } // namespace
 
-double inclinacao(const Face& face) {
+double tilt(const Face& face) {
     const QPointF line = face.rightEye - face.leftEye;
     return qRadiansToDegrees(std::atan2(line.y(), line.x()));
 }
@@ -97,7 +97,7 @@ double laplacianSpread(const QImage& grey) {
 
 } // namespace
 
-double nitidez(const QImage& image, const QRectF& faceBox) {
+double sharpness(const QImage& image, const QRectF& faceBox) {
     // The face at 256 pixels across (about its size on a document's photo
     // printed at 300 dpi), in grey, against the same face
     // softened a little more: a sharp face loses much of its fine detail
@@ -111,9 +111,9 @@ double nitidez(const QImage& image, const QRectF& faceBox) {
     const QImage face = image.copy(box)
                             .scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_Grayscale8);
-    const QImage softer = face.scaled(Side / 2, Side / 2, Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation)
-                              .scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage softer =
+        face.scaled(Side / 2, Side / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .scaled(Side, Side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const double fine = laplacianSpread(face), left = laplacianSpread(softer);
     if (left <= 0)
         return -1;
@@ -129,7 +129,8 @@ namespace {
 // megabytes for what no tile shows.
 QRectF surroundings(const Face& face, QSizeF whole) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
-    const double side = std::max({face.box.width(), face.box.height(), face.chin.y() - eyes.y(), 1.0});
+    const double side =
+        std::max({face.box.width(), face.box.height(), face.chin.y() - eyes.y(), 1.0});
     return QRectF(eyes.x() - 2.5 * side, eyes.y() - 3 * side, 5 * side, 6.5 * side)
         .intersected(QRectF(QPointF(), whole));
 }
@@ -156,19 +157,19 @@ QImage levelledPart(const QImage& image, double scale, const QRectF& region, dou
 
 } // namespace
 
-Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) {
-    Retrato r;
+Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch& retouch) {
+    Portrait r;
     r.picture = picture;
     r.face = face;
-    r.inclinacao = inclinacao(face);
+    r.tilt = tilt(face);
     r.pivot = (face.leftEye + face.rightEye) / 2;
     const QImage kept = picture.preview();
     if (picture.isNull() || kept.isNull())
         return r;
     const QSizeF whole(picture.size());
     const double keptScale = kept.width() / whole.width();
-    if (retoque.nivelar && std::abs(r.inclinacao) > LevelEnough) {
-        r.angle = r.inclinacao;
+    if (retouch.level && std::abs(r.tilt) > LevelEnough) {
+        r.angle = r.tilt;
         r.face = face.mapped(leveller(r.angle, r.pivot));
         // The landmarks wander by a pixel or so and lean towards an upright
         // face's. Looked at again, turned and at a size where a pixel is
@@ -186,33 +187,33 @@ Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque
     QPoint at;
     const QImage near = levelledPart(kept, keptScale, region, r.angle, r.pivot, at);
     // From the picture's pixels to the copy's.
-    const QTransform toNear = QTransform::fromScale(keptScale, keptScale) *
-                              QTransform::fromTranslate(-at.x(), -at.y());
+    const QTransform toNear =
+        QTransform::fromScale(keptScale, keptScale) * QTransform::fromTranslate(-at.x(), -at.y());
     const Face nearFace = r.face.mapped(toNear);
     if (const auto top = background::crown(near, nearFace))
-        r.topo = toNear.inverted().map(QPointF(0, *top)).y();
+        r.top = toNear.inverted().map(QPointF(0, *top)).y();
     // Only a document's photo is judged: the spread takes a tenth of a second.
-    if (retoque.medir) {
-        r.fundoIrregular = background::spread(near, nearFace);
-        r.nitidez = nitidez(near, nearFace.box);
+    if (retouch.measure) {
+        r.backgroundSpread = background::spread(near, nearFace);
+        r.sharpness = sharpness(near, nearFace.box);
     }
 
-    if (r.angle == 0 && !retoque.fundo.isValid())
+    if (r.angle == 0 && !retouch.background.isValid())
         return r;
     const double angle = r.angle;
     const QPointF pivot = r.pivot;
     const Face levelledFace = r.face;
-    const QColor fundo = retoque.fundo;
+    const QColor background = retouch.background;
     r.picture = picture.retouched([=](const QImage& image) {
         const double scale = image.width() / whole.width();
         QPoint corner;
         QImage part = levelledPart(image, scale, region, angle, pivot, corner);
-        if (fundo.isValid())
+        if (background.isValid())
             part = background::replace(
                 part,
                 levelledFace.mapped(QTransform::fromScale(scale, scale) *
-                                         QTransform::fromTranslate(-corner.x(), -corner.y())),
-                fundo);
+                                    QTransform::fromTranslate(-corner.x(), -corner.y())),
+                background);
         QImage out = image.convertToFormat(QImage::Format_RGB32);
         QPainter(&out).drawImage(corner, part);
         return out;

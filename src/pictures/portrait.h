@@ -12,16 +12,16 @@ namespace quillon::portrait {
  * spread and the face's sharpness measured. The picture keeps its size;
  * only its kept image is retouched now, the rest as it is decoded.
  */
-Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque);
+Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch& retouch);
 
 /** The eye line's slope in `face`, clockwise as seen, in degrees. */
-double inclinacao(const Face& face);
+double tilt(const Face& face);
 
 /**
  * How sharp the face in `image` is: the spread of its second differences
  * on the face reduced to a fixed size, so that a face of any size in any
  * picture measures alike. Sharp portraits measure 1 and more.
  */
-double nitidez(const QImage& image, const QRectF& faceBox);
+double sharpness(const QImage& image, const QRectF& faceBox);
 
 } // namespace quillon::portrait

@@ -50,12 +50,12 @@ struct Face {
 inline constexpr double BusyBackgroundSpread = 25;
 
 /** What an ID photo asks of a portrait besides its frame. */
-struct Retoque {
-    bool nivelar = false; ///< the picture turned so that the eyes are level
-    QColor fundo;         ///< the background replaced by this colour; invalid: kept
-    bool medir = false;   ///< what a desk judges measured too (a document's photo)
-    bool operator==(const Retoque& o) const {
-        return nivelar == o.nivelar && fundo == o.fundo && medir == o.medir;
+struct Retouch {
+    bool level = false;   ///< the picture turned so that the eyes are level
+    QColor background;    ///< the background replaced by this colour; invalid: kept
+    bool measure = false; ///< what a desk judges measured too (a document's photo)
+    bool operator==(const Retouch& o) const {
+        return level == o.level && background == o.background && measure == o.measure;
     }
 };
 
@@ -64,21 +64,22 @@ struct Retoque {
  * found in it, and what was done to it. Every position in the pixels of
  * `picture`, which has the original's size.
  */
-struct Retrato {
+struct Portrait {
     Picture picture; ///< levelled and with its new background, as asked; else the original
     Face face;       ///< the face, where it is in `picture`
-    /** The top of the head (hair, or a hat or cap) found in `picture`; none when it could not be told. */
-    std::optional<double> topo;
+    /** The top of the head (hair, or a hat or cap) found in `picture`; none when it could not be
+     * told. */
+    std::optional<double> top;
     double angle = 0; ///< the turn that levelled the eyes, clockwise as seen, in degrees; 0: none
     QPointF pivot;    ///< the point it turned about: between the eyes
-    double inclinacao = 0; ///< how far the eye line slopes in the photo as taken, in degrees
+    double tilt = 0;  ///< how far the eye line slopes in the photo as taken, in degrees
     /**
      * How far the background around the person is from a plain one (its
      * spread, BusyBackgroundSpread and more for a busy one); < 0 unknown.
      */
-    double fundoIrregular = -1;
+    double backgroundSpread = -1;
     /** How sharp the face is (0 blurred, 1 and more sharp); < 0 unknown. */
-    double nitidez = -1;
+    double sharpness = -1;
 };
 
 } // namespace quillon

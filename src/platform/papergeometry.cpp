@@ -47,7 +47,7 @@ QSizeF edgeToEdge(const PaperGeometry& paper, QSizeF mm) {
 
 } // namespace
 
-std::optional<PaperGeometry> papelNominal(const QVector<PaperGeometry>& papers, QSizeF mm,
+std::optional<PaperGeometry> nominalPaper(const QVector<PaperGeometry>& papers, QSizeF mm,
                                           bool borderless) {
     std::optional<PaperGeometry> best;
     double bestDistance = 0;

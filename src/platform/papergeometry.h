@@ -93,7 +93,7 @@ inline constexpr double OversprayMm = 6;
  * the paper itself, centred in its page: borderless, its printable area
  * exactly `mm`, wherever the page is larger or a little smaller.
  */
-std::optional<PaperGeometry> papelNominal(const QVector<PaperGeometry>& papers, QSizeF mm,
+std::optional<PaperGeometry> nominalPaper(const QVector<PaperGeometry>& papers, QSizeF mm,
                                           bool borderless);
 
 } // namespace quillon

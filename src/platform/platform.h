@@ -196,7 +196,8 @@ public:
      * `retoque` asks, and measures what a desk judges (the background's
      * spread, the face's sharpness). Runs on a worker thread.
      */
-    virtual Retrato retrata(const Picture& picture, const Face& face, const Retoque& retoque) = 0;
+    virtual Portrait preparePortrait(const Picture& picture, const Face& face,
+                                     const Retouch& retouch) = 0;
 
     /**
      * Makes every call still waiting on the spooler give up at once (the

@@ -269,9 +269,9 @@ PrinterGeometry geometry(const QString& printer) {
     }
     const QSizeF a4Mm(210, 297);
     // Each A4 by its own size: an exact borderless page before an overspray one.
-    const auto borderless = papelNominal(g.papers, a4Mm, true);
-    const auto bordered = namedA4 ? std::optional(paperOf(plain, dpi))
-                                  : papelNominal(g.papers, a4Mm, false);
+    const auto borderless = nominalPaper(g.papers, a4Mm, true);
+    const auto bordered =
+        namedA4 ? std::optional(paperOf(plain, dpi)) : nominalPaper(g.papers, a4Mm, false);
     g.defaultBorderless = borderless && defaultIsBorderlessA4(dest, info);
     g.defaultMonochrome = defaultIsMonochrome(dest, info);
     g.colour = supportsColour(dest, info);
@@ -342,8 +342,8 @@ int submit(const QString& printer, const QString& pdfFile, const QString& title,
     count = cupsAddIntegerOption("copies", copies, count, &options);
     // A job of several sheets is printed whole, again and again: the copies
     // repeat the set, not each sheet (the spooler's default here).
-    count = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies",
-                          count, &options);
+    count = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", count,
+                          &options);
     count = cupsAddOption("Collate", "True", count, &options);
     // A photo in colour, whatever the queue's own default (some say monochrome).
     if (colour)

@@ -9,57 +9,57 @@
 
 namespace quillon {
 
-QColor corDoFundo(Fundo fundo) {
-    switch (fundo) {
-    case Fundo::Manter:
+QColor backgroundColour(Background background) {
+    switch (background) {
+    case Background::Keep:
         return {};
-    case Fundo::Branco:
+    case Background::White:
         return QColor(255, 255, 255);
-    case Fundo::Cinza:
+    case Background::Grey:
         return QColor(224, 224, 224);
-    case Fundo::Azul:
+    case Background::Blue:
         return QColor(206, 226, 244);
     }
     return {};
 }
 
-QString nomeDoFundo(Fundo fundo) {
-    switch (fundo) {
-    case Fundo::Manter:
+QString backgroundName(Background background) {
+    switch (background) {
+    case Background::Keep:
         return QStringLiteral("manter");
-    case Fundo::Branco:
+    case Background::White:
         return QStringLiteral("branco");
-    case Fundo::Cinza:
+    case Background::Grey:
         return QStringLiteral("cinza claro");
-    case Fundo::Azul:
+    case Background::Blue:
         return QStringLiteral("azul claro");
     }
     return {};
 }
 
-QString palavraDoFundo(Fundo fundo) {
-    switch (fundo) {
-    case Fundo::Manter:
+QString backgroundWord(Background background) {
+    switch (background) {
+    case Background::Keep:
         return QStringLiteral("keep");
-    case Fundo::Branco:
+    case Background::White:
         return QStringLiteral("white");
-    case Fundo::Cinza:
+    case Background::Grey:
         return QStringLiteral("grey");
-    case Fundo::Azul:
+    case Background::Blue:
         return QStringLiteral("blue");
     }
     return {};
 }
 
-std::optional<Fundo> leFundo(const QString& text) {
+std::optional<Background> readBackground(const QString& text) {
     if (text == QLatin1String("keep"))
-        return Fundo::Manter;
+        return Background::Keep;
     if (text == QLatin1String("white"))
-        return Fundo::Branco;
+        return Background::White;
     if (text == QLatin1String("grey") || text == QLatin1String("gray"))
-        return Fundo::Cinza;
+        return Background::Grey;
     if (text == QLatin1String("blue"))
-        return Fundo::Azul;
+        return Background::Blue;
     return std::nullopt;
 }
 
@@ -101,12 +101,12 @@ std::optional<Fundo> leFundo(const QString& text) {
 //   (1 7/16 inches) from chin to crown of head (natural top of head)", "a
 //   plain white or light-coloured background"; IRCC's photo sheet: crown is
 //   "where the top of the head or skull would be" under hair.
-constexpr unsigned White = 1u << unsigned(Fundo::Branco);
-constexpr unsigned Grey = 1u << unsigned(Fundo::Cinza);
-constexpr unsigned Blue = 1u << unsigned(Fundo::Azul);
+constexpr unsigned White = 1u << unsigned(Background::White);
+constexpr unsigned Grey = 1u << unsigned(Background::Grey);
+constexpr unsigned Blue = 1u << unsigned(Background::Blue);
 
-const QVector<Documento>& documentos() {
-    static const QVector<Documento> table{
+const QVector<IdDocument>& idDocuments() {
+    static const QVector<IdDocument> table{
         // code, name, tile, head band, hair counted, eye line from the bottom,
         // background in words, the plain ones taken
         {QStringLiteral("br-3x4"), QStringLiteral("3x4 (RG, CNH, carteira de trabalho)"), 30, 40,
@@ -125,32 +125,32 @@ const QVector<Documento>& documentos() {
     return table;
 }
 
-const Documento* documento(const QString& codigo) {
-    for (const Documento& d : documentos())
-        if (d.codigo == codigo)
+const IdDocument* idDocument(const QString& code) {
+    for (const IdDocument& d : idDocuments())
+        if (d.code == code)
             return &d;
     return nullptr;
 }
 
-bool aceitaFundo(const Documento& d, Fundo fundo) {
-    return fundo == Fundo::Manter || (d.fundos & (1u << unsigned(fundo)));
+bool takesBackground(const IdDocument& d, Background background) {
+    return background == Background::Keep || (d.backgrounds & (1u << unsigned(background)));
 }
 
-QString papelParaDocumento(const PrinterGeometry& printer) {
+QString paperForIdDocument(const PrinterGeometry& printer) {
     if (printer.printer.isEmpty())
         return QStringLiteral("10x15"); // a file's page is any paper
-    const QSizeF photo = *lePapel(QStringLiteral("10x15"));
-    return papelDaImpressora(printer, photo, false) || papelDaImpressora(printer, photo, true)
+    const QSizeF photo = *readPaper(QStringLiteral("10x15"));
+    return printerPaper(printer, photo, false) || printerPaper(printer, photo, true)
                ? QStringLiteral("10x15")
                : QStringLiteral("A4");
 }
 
-FaixasDoRosto faixasDe(const Documento& d) {
-    FaixasDoRosto f;
-    f.cabeca = (d.cabecaMinMm + d.cabecaMaxMm) / 2 / d.alturaMm;
-    f.comCabelo = d.comCabelo;
-    if (d.temOlhos())
-        f.olhos = 1 - (d.olhosMinMm + d.olhosMaxMm) / 2 / d.alturaMm;
+HeadBands bandsOf(const IdDocument& d) {
+    HeadBands f;
+    f.head = (d.headMinMm + d.headMaxMm) / 2 / d.heightMm;
+    f.withHair = d.withHair;
+    if (d.hasEyeLine())
+        f.eyes = 1 - (d.eyesMinMm + d.eyesMaxMm) / 2 / d.heightMm;
     return f;
 }
 
@@ -158,16 +158,16 @@ QStringList idDocumentList() {
     static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     const auto n = [](double mm) { return pt.toString(mm, 'f', std::fmod(mm, 1) == 0 ? 0 : 1); };
     QStringList lines;
-    for (const Documento& d : documentos()) {
-        QString line = d.codigo + QStringLiteral(" \u2014 ") + d.nome + QStringLiteral(": ") +
+    for (const IdDocument& d : idDocuments()) {
+        QString line = d.code + QStringLiteral(" \u2014 ") + d.name + QStringLiteral(": ") +
                        QStringLiteral("%1 x %2 mm; cabeça de %3 a %4 mm, do queixo ao alto %5")
-                           .arg(n(d.larguraMm), n(d.alturaMm), n(d.cabecaMinMm), n(d.cabecaMaxMm),
-                                d.comCabelo ? QStringLiteral("do cabelo")
-                                            : QStringLiteral("do crânio (sem o cabelo)"));
-        if (d.temOlhos())
+                           .arg(n(d.widthMm), n(d.heightMm), n(d.headMinMm), n(d.headMaxMm),
+                                d.withHair ? QStringLiteral("do cabelo")
+                                           : QStringLiteral("do crânio (sem o cabelo)"));
+        if (d.hasEyeLine())
             line += QStringLiteral("; olhos de %1 a %2 mm acima da borda de baixo")
-                        .arg(n(d.olhosMinMm), n(d.olhosMaxMm));
-        lines << line + QStringLiteral("; fundo %1").arg(d.fundo);
+                        .arg(n(d.eyesMinMm), n(d.eyesMaxMm));
+        lines << line + QStringLiteral("; fundo %1").arg(d.background);
     }
     return lines;
 }

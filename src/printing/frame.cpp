@@ -11,7 +11,7 @@
 
 namespace quillon {
 
-QRectF recorteCentrado(QSizeF picture, double aspect) {
+QRectF centredFrame(QSizeF picture, double aspect) {
     QSizeF size(picture.height() * aspect, picture.height());
     if (size.width() > picture.width())
         size = QSizeF(picture.width(), picture.width() / aspect);
@@ -20,7 +20,7 @@ QRectF recorteCentrado(QSizeF picture, double aspect) {
         size);
 }
 
-QRectF dentroDaFoto(QRectF frame, QSizeF picture) {
+QRectF keptInPhoto(QRectF frame, QSizeF picture) {
     const double shrink =
         std::min({1.0, picture.width() / frame.width(), picture.height() / frame.height()});
     if (shrink < 1) {
@@ -33,18 +33,18 @@ QRectF dentroDaFoto(QRectF frame, QSizeF picture) {
     return frame;
 }
 
-QRectF dentroDaFoto(QRectF frame, QSizeF picture, const Nivel& nivel) {
-    if (nivel.angle == 0)
-        return dentroDaFoto(frame, picture);
+QRectF keptInPhoto(QRectF frame, QSizeF picture, const Levelling& levelling) {
+    if (levelling.angle == 0)
+        return keptInPhoto(frame, picture);
     // The frame's corners taken back to the photo before the turn: there
     // the frame is a turned rectangle whose extent along each axis is
     // known; shrink it to fit, move its centre in, and turn back.
     const QTransform toPhoto = QTransform()
-                                   .translate(nivel.pivot.x(), nivel.pivot.y())
-                                   .rotate(nivel.angle)
-                                   .translate(-nivel.pivot.x(), -nivel.pivot.y());
-    const double c = std::abs(std::cos(qDegreesToRadians(nivel.angle)));
-    const double s = std::abs(std::sin(qDegreesToRadians(nivel.angle)));
+                                   .translate(levelling.pivot.x(), levelling.pivot.y())
+                                   .rotate(levelling.angle)
+                                   .translate(-levelling.pivot.x(), -levelling.pivot.y());
+    const double c = std::abs(std::cos(qDegreesToRadians(levelling.angle)));
+    const double s = std::abs(std::sin(qDegreesToRadians(levelling.angle)));
     const double across = frame.width() * c + frame.height() * s;
     const double down = frame.width() * s + frame.height() * c;
     const double shrink = std::min({1.0, picture.width() / across, picture.height() / down});
@@ -57,16 +57,16 @@ QRectF dentroDaFoto(QRectF frame, QSizeF picture, const Nivel& nivel) {
     return frame;
 }
 
-double topoEstimado(const Face& face) {
+double estimatedTop(const Face& face) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     return eyes.y() - CrownOverChin * std::max(1.0, face.chin.y() - eyes.y());
 }
 
-double topoMedido(const Face& face, std::optional<double> topo, bool comCabelo) {
+double measuredTop(const Face& face, std::optional<double> top, bool withHair) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
-    const double skull = topoEstimado(face);
-    const double hair = topo && *topo < eyes.y() ? *topo : skull;
-    return comCabelo ? hair : std::max(hair, skull);
+    const double skull = estimatedTop(face);
+    const double hair = top && *top < eyes.y() ? *top : skull;
+    return withHair ? hair : std::max(hair, skull);
 }
 
 // The room left above the top of the hair by plain "Rosto", as a share of
@@ -75,93 +75,93 @@ double topoMedido(const Face& face, std::optional<double> topo, bool comCabelo) 
 // must never touch the tile's edge.
 constexpr double RoomAboveHair = 0.06;
 
-QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optional<double> topo,
-                     const Nivel& nivel) {
+QRectF frameFace(QSizeF picture, const Face& face, double aspect, std::optional<double> top,
+                 const Levelling& levelling) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const double eyesToChin = std::max(1.0, face.chin.y() - eyes.y());
     double height = eyesToChin * (1 + CrownOverChin) / HeadOfTile;
     // Hair or a cap above where the frame would cut: more of the picture,
     // the eyes where they were in the tile.
-    if (topo && *topo < eyes.y())
-        height = std::max(height, (eyes.y() - *topo) / (EyeLineFromTop - RoomAboveHair));
+    if (top && *top < eyes.y())
+        height = std::max(height, (eyes.y() - *top) / (EyeLineFromTop - RoomAboveHair));
     const QRectF ideal(eyes.x() - height * aspect / 2, eyes.y() - EyeLineFromTop * height,
                        height * aspect, height);
-    return dentroDaFoto(ideal, picture, nivel);
+    return keptInPhoto(ideal, picture, levelling);
 }
 
-QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
-                         std::optional<double> topo, const FaixasDoRosto& faixas,
-                         const Nivel& nivel, bool* ajustado) {
+QRectF frameIdDocument(QSizeF picture, const Face& face, double aspect, std::optional<double> found,
+                       const HeadBands& bands, const Levelling& levelling, bool* adjusted) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const double chin = std::max(face.chin.y(), eyes.y() + 1);
-    const double hair = topoMedido(face, topo, true);
-    const double top = topoMedido(face, topo, faixas.comCabelo);
-    const double height = (chin - top) / faixas.cabeca;
+    const double hair = measuredTop(face, found, true);
+    const double top = measuredTop(face, found, bands.withHair);
+    const double height = (chin - top) / bands.head;
     double frameTop;
-    if (faixas.olhos)
-        frameTop = eyes.y() - *faixas.olhos * height;
+    if (bands.eyes)
+        frameTop = eyes.y() - *bands.eyes * height;
     else
-        frameTop = hair - faixas.acimaDoQueSobra * std::max(0.0, height - (chin - hair));
+        frameTop = hair - bands.aboveShare * std::max(0.0, height - (chin - hair));
     const QRectF ideal(eyes.x() - height * aspect / 2, frameTop, height * aspect, height);
-    const QRectF kept = dentroDaFoto(ideal, picture, nivel);
-    if (ajustado)
-        *ajustado = std::abs(kept.height() - ideal.height()) > 0.005 * ideal.height() ||
+    const QRectF kept = keptInPhoto(ideal, picture, levelling);
+    if (adjusted)
+        *adjusted = std::abs(kept.height() - ideal.height()) > 0.005 * ideal.height() ||
                     QLineF(kept.center(), ideal.center()).length() > 0.01 * ideal.height();
     return kept;
 }
 
-QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect) {
-    return enquadraRosto(picture, face, aspect, std::nullopt);
+QRectF frameFace(QSizeF picture, const Face& face, double aspect) {
+    return frameFace(picture, face, aspect, std::nullopt);
 }
 
-QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect, const Nivel& nivel) {
-    const QSizeF largest = recorteCentrado(picture, aspect).size();
+QRectF frameByHand(QSizeF picture, const FrameByHand& hand, double aspect,
+                   const Levelling& levelling) {
+    const QSizeF largest = centredFrame(picture, aspect).size();
     const double zoom = std::clamp(hand.zoom, 0.02, 1.0);
     QRectF frame(QPointF(), largest * zoom);
     frame.moveCenter(hand.centre);
-    return dentroDaFoto(frame, picture, nivel);
+    return keptInPhoto(frame, picture, levelling);
 }
 
-FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect) {
-    const QSizeF largest = recorteCentrado(picture, aspect).size();
+FrameByHand handFrameOf(QRectF frame, QSizeF picture, double aspect) {
+    const QSizeF largest = centredFrame(picture, aspect).size();
     return {frame.center(), std::clamp(frame.height() / largest.height(), 0.02, 1.0)};
 }
 
 QRectF moveHandFrame(const QRectF& frame, QPointF delta, QSizeF picture, double aspect,
-                     const Nivel& nivel) {
-    FrameByHand hand = aMaoDe(frame, picture, aspect);
+                     const Levelling& levelling) {
+    FrameByHand hand = handFrameOf(frame, picture, aspect);
     hand.centre = frame.translated(delta).center();
-    return enquadraAMao(picture, hand, aspect, nivel);
+    return frameByHand(picture, hand, aspect, levelling);
 }
 
 QRectF zoomHandFrame(const QRectF& frame, double factor, QSizeF picture, double aspect,
-                     const Nivel& nivel) {
-    FrameByHand hand = aMaoDe(frame, picture, aspect);
+                     const Levelling& levelling) {
+    FrameByHand hand = handFrameOf(frame, picture, aspect);
     hand.zoom = std::clamp(hand.zoom * factor, 0.02, 1.0);
-    return enquadraAMao(picture, hand, aspect, nivel);
+    return frameByHand(picture, hand, aspect, levelling);
 }
 
-QString nomeDoEnquadramento(Enquadramento e) {
+QString frameModeName(FrameMode e) {
     switch (e) {
-    case Enquadramento::Esticar:
+    case FrameMode::Stretch:
         return QStringLiteral("Esticar");
-    case Enquadramento::Preencher:
+    case FrameMode::Fill:
         return QStringLiteral("Preencher");
-    case Enquadramento::Rosto:
+    case FrameMode::Face:
         return QStringLiteral("Rosto");
-    case Enquadramento::Manual:
+    case FrameMode::Manual:
         return QStringLiteral("À mão");
     }
     return {};
 }
 
-std::optional<FrameChoice> leEnquadramento(const QString& text) {
+std::optional<FrameChoice> readFrame(const QString& text) {
     if (text == QLatin1String("stretch"))
-        return FrameChoice{Enquadramento::Esticar, {}};
+        return FrameChoice{FrameMode::Stretch, {}};
     if (text == QLatin1String("fill"))
-        return FrameChoice{Enquadramento::Preencher, {}};
+        return FrameChoice{FrameMode::Fill, {}};
     if (text == QLatin1String("face"))
-        return FrameChoice{Enquadramento::Rosto, {}};
+        return FrameChoice{FrameMode::Face, {}};
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4)
         return std::nullopt;
@@ -172,7 +172,7 @@ std::optional<FrameChoice> leEnquadramento(const QString& text) {
         if (!ok || !std::isfinite(v[i]))
             return std::nullopt;
     }
-    return FrameChoice{Enquadramento::Manual, QRectF(v[0], v[1], v[2], v[3])};
+    return FrameChoice{FrameMode::Manual, QRectF(v[0], v[1], v[2], v[3])};
 }
 
 } // namespace quillon

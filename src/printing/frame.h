@@ -14,36 +14,36 @@
 namespace quillon {
 
 /** How the part of the picture that every tile shows is chosen. */
-enum class Enquadramento {
-    Esticar,   ///< the whole picture, stretched to the tile
-    Preencher, ///< the largest centred part with the tile's proportions
-    Rosto,     ///< framed on a face as ID photos are
-    Manual,    ///< placed and sized by hand
+enum class FrameMode {
+    Stretch, ///< the whole picture, stretched to the tile
+    Fill,    ///< the largest centred part with the tile's proportions
+    Face,    ///< framed on a face as ID photos are
+    Manual,  ///< placed and sized by hand
 };
 
 /** The largest centred rectangle of `aspect` (width / height) within `picture`. */
-QRectF recorteCentrado(QSizeF picture, double aspect);
+QRectF centredFrame(QSizeF picture, double aspect);
 
 /**
  * `frame` moved inside the picture, never showing anything outside it;
  * shrunk about its centre, keeping its proportions, when it is larger.
  */
-QRectF dentroDaFoto(QRectF frame, QSizeF picture);
+QRectF keptInPhoto(QRectF frame, QSizeF picture);
 
 /**
  * How a picture was turned to level a face's eyes: by `angle` degrees
  * (clockwise as seen) about `pivot`, the picture keeping its size; the
  * corners the turn brings in hold nothing of the photo.
  */
-struct Nivel {
+struct Levelling {
     double angle = 0;
     QPointF pivot;
 };
 /**
- * dentroDaFoto() for a picture turned by `nivel`: `frame` never shows what
+ * keptInPhoto() for a picture turned by `nivel`: `frame` never shows what
  * lies outside the photo as it was before the turn.
  */
-QRectF dentroDaFoto(QRectF frame, QSizeF picture, const Nivel& nivel);
+QRectF keptInPhoto(QRectF frame, QSizeF picture, const Levelling& levelling);
 
 /** Where ID-photo framing puts a face in a tile, as fractions of the tile's height. */
 inline constexpr double EyeLineFromTop = 0.385; ///< the eye line: 35 to 42 % below the top
@@ -60,14 +60,14 @@ inline constexpr double CrownOverChin = 1.05;
  * head 75 % of its height; then kept inside the picture (a picture too small
  * around the face gives a smaller frame, the head taking more of the tile).
  */
-QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect);
+QRectF frameFace(QSizeF picture, const Face& face, double aspect);
 /**
  * The same, knowing the top of the head (the hair, a cap) found at `topo`
  * (y in the picture's pixels): the frame is enlarged about the eyes, as
  * far as needed, to keep the whole head inside with a little room above.
  */
-QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optional<double> topo,
-                     const Nivel& nivel = {});
+QRectF frameFace(QSizeF picture, const Face& face, double aspect, std::optional<double> top,
+                 const Levelling& levelling = {});
 
 /**
  * A document's framing of a face with level eyes: the head (chin to the
@@ -79,18 +79,18 @@ QRectF enquadraRosto(QSizeF picture, const Face& face, double aspect, std::optio
  * has too little room round the face, the nearest frame that fits, never a
  * stretch, and `ajustado` says so.
  */
-QRectF enquadraDocumento(QSizeF picture, const Face& face, double aspect,
-                         std::optional<double> topo, const FaixasDoRosto& faixas,
-                         const Nivel& nivel = {}, bool* ajustado = nullptr);
+QRectF frameIdDocument(QSizeF picture, const Face& face, double aspect, std::optional<double> top,
+                       const HeadBands& bands, const Levelling& levelling = {},
+                       bool* adjusted = nullptr);
 /** The top of the skull as the landmarks put it: above the eyes by 1.05 times their height above
  * the chin. */
-double topoEstimado(const Face& face);
+double estimatedTop(const Face& face);
 /**
  * The top of the head as a document measures it: the hair's found at
  * `topo` (the skull's where none was found above the eyes), or the
  * skull's, never below it, where the rule leaves the hair out.
  */
-double topoMedido(const Face& face, std::optional<double> topo, bool comCabelo);
+double measuredTop(const Face& face, std::optional<double> top, bool withHair);
 
 /**
  * A frame set by hand: its centre, and its height as a share of the
@@ -101,32 +101,32 @@ struct FrameByHand {
     QPointF centre;
     double zoom = 1;
 };
-QRectF enquadraAMao(QSizeF picture, const FrameByHand& hand, double aspect,
-                    const Nivel& nivel = {});
+QRectF frameByHand(QSizeF picture, const FrameByHand& hand, double aspect,
+                   const Levelling& levelling = {});
 /** The hand-set frame that shows `frame`. */
-FrameByHand aMaoDe(QRectF frame, QSizeF picture, double aspect);
+FrameByHand handFrameOf(QRectF frame, QSizeF picture, double aspect);
 /**
  * A frame by hand moved by `delta` picture pixels, in the tile's shape and
  * kept where it can go in the picture (levelled by `nivel`): dragging back
  * starts at once.
  */
 QRectF moveHandFrame(const QRectF& frame, QPointF delta, QSizeF picture, double aspect,
-                     const Nivel& nivel = {});
+                     const Levelling& levelling = {});
 /** A frame by hand zoomed by `factor` (below 1 shows less), kept in the picture. */
 QRectF zoomHandFrame(const QRectF& frame, double factor, QSizeF picture, double aspect,
-                     const Nivel& nivel = {});
+                     const Levelling& levelling = {});
 
 /** "Esticar", "Preencher", "Rosto", "À mão": as the frame choice reads. */
-QString nomeDoEnquadramento(Enquadramento e);
+QString frameModeName(FrameMode e);
 
 /**
  * Reads the command line's frame: "stretch", "fill", "face", or "X,Y,W,H"
  * in pixels of the upright picture; nullopt for anything else.
  */
 struct FrameChoice {
-    Enquadramento mode = Enquadramento::Esticar;
+    FrameMode mode = FrameMode::Stretch;
     QRectF rect; ///< for X,Y,W,H
 };
-std::optional<FrameChoice> leEnquadramento(const QString& text);
+std::optional<FrameChoice> readFrame(const QString& text);
 
 } // namespace quillon

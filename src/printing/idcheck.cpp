@@ -13,7 +13,7 @@ namespace quillon {
 
 namespace {
 
-QString numero(double value, int decimals = 0) {
+QString number(double value, int decimals = 0) {
     static const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     return pt.toString(value, 'f', decimals);
 }
@@ -24,7 +24,7 @@ double distance(QPointF a, QPointF b) {
 
 } // namespace
 
-double aberturaDosOlhos(const Face& face) {
+double eyeOpening(const Face& face) {
     if (face.points.size() < 48)
         return -1;
     const auto& p = face.points;
@@ -38,7 +38,7 @@ double aberturaDosOlhos(const Face& face) {
     return (opening(36) + opening(42)) / 2;
 }
 
-double giroDoRosto(const Face& face) {
+double faceTurn(const Face& face) {
     if (face.points.size() < 31)
         return 0;
     const auto& p = face.points;
@@ -53,69 +53,76 @@ double giroDoRosto(const Face& face) {
     return std::clamp(2 * t - 1, -1.0, 1.0);
 }
 
-double cabecaMm(const Exame& e) {
-    if (!e.face || !e.documento || e.frame.isEmpty())
+double headMm(const Examination& e) {
+    if (!e.face || !e.idDocument || e.frame.isEmpty())
         return 0;
-    const double top = topoMedido(*e.face, e.topo, e.documento->comCabelo);
-    return (e.face->chin.y() - top) / e.frame.height() * e.documento->alturaMm;
+    const double top = measuredTop(*e.face, e.top, e.idDocument->withHair);
+    return (e.face->chin.y() - top) / e.frame.height() * e.idDocument->heightMm;
 }
 
-QStringList examina(const Exame& e) {
-    QStringList avisos;
-    const double alturaMm = e.documento ? e.documento->alturaMm : e.alturaMm;
-    if (e.frame.isEmpty() || alturaMm <= 0)
-        return avisos;
-    const double dpi = e.frame.height() / (alturaMm / 25.4);
+QStringList examine(const Examination& e) {
+    QStringList sheetWarnings;
+    const double heightMm = e.idDocument ? e.idDocument->heightMm : e.heightMm;
+    if (e.frame.isEmpty() || heightMm <= 0)
+        return sheetWarnings;
+    const double dpi = e.frame.height() / (heightMm / 25.4);
     if (dpi < MinDocumentDpi)
-        avisos << QStringLiteral("A foto dá só %1 dpi no tamanho %2 (o mínimo é %3): use uma foto "
-                                 "maior, ou tirada mais perto da pessoa.")
-                      .arg(numero(dpi),
-                           e.documento ? QStringLiteral("do documento")
-                                       : QStringLiteral("do quadro"))
-                      .arg(numero(MinDocumentDpi));
+        sheetWarnings << QStringLiteral(
+                             "A foto dá só %1 dpi no tamanho %2 (o mínimo é %3): use uma foto "
+                             "maior, ou tirada mais perto da pessoa.")
+                             .arg(number(dpi), e.idDocument ? QStringLiteral("do documento")
+                                                            : QStringLiteral("do quadro"))
+                             .arg(number(MinDocumentDpi));
     // A face framed without a document: only how sharp it can print.
-    if (!e.documento)
-        return avisos;
-    const Documento& d = *e.documento;
-    if (e.procurado && !e.face) {
-        avisos << QStringLiteral("Nenhum rosto encontrado: o documento pede uma foto de frente, "
-                                 "com o rosto inteiro à vista.");
-        return avisos;
+    if (!e.idDocument)
+        return sheetWarnings;
+    const IdDocument& d = *e.idDocument;
+    if (e.searched && !e.face) {
+        sheetWarnings << QStringLiteral(
+            "Nenhum rosto encontrado: o documento pede uma foto de frente, "
+            "com o rosto inteiro à vista.");
+        return sheetWarnings;
     }
     if (!e.face)
-        return avisos;
-    if (e.ajustado)
-        avisos << QStringLiteral("Falta foto em volta da cabeça para o enquadramento do "
-                                 "documento: foi usado o mais próximo que cabe. Use uma foto com "
-                                 "mais espaço em volta da pessoa.");
-    const double head = cabecaMm(e);
-    if (head < d.cabecaMinMm - 0.05 || head > d.cabecaMaxMm + 0.05)
-        avisos << QStringLiteral("A cabeça mede %1 mm do queixo ao alto da cabeça; o documento "
-                                 "pede de %2 a %3 mm: %4.")
-                      .arg(numero(head, 1), numero(d.cabecaMinMm, 1), numero(d.cabecaMaxMm, 1),
-                           head < d.cabecaMinMm ? QStringLiteral("aproxime o enquadramento")
-                                                : QStringLiteral("afaste o enquadramento"));
-    if (!e.nivelado && std::abs(e.inclinacao) > MaxTiltDegrees)
-        avisos << QStringLiteral("Os olhos estão inclinados %1 graus: ligue \u201cNivelar os "
-                                 "olhos\u201d, ou tire outra foto com a cabeça reta.")
-                      .arg(numero(std::abs(e.inclinacao), 1));
-    if (std::abs(giroDoRosto(*e.face)) > TurnedAbove)
-        avisos << QStringLiteral("O rosto está virado para o lado: a pessoa deve olhar de frente "
-                                 "para a câmera.");
-    if (const double olhos = aberturaDosOlhos(*e.face); olhos >= 0 && olhos < ClosedEyesBelow)
-        avisos << QStringLiteral("Os olhos parecem fechados: tire outra foto, com os olhos bem "
-                                 "abertos.");
-    if (e.fundo == Fundo::Manter && e.fundoIrregular > BusyBackgroundSpread)
-        avisos << QStringLiteral("O fundo não é liso: troque-o por um fundo liso "
-                                 "(\u201cFundo\u201d; --background na linha de comando), ou "
-                                 "fotografe contra uma parede lisa.");
-    if (!aceitaFundo(d, e.fundo))
-        avisos << QStringLiteral("O documento pede fundo %1, não %2: escolha outro fundo.")
-                      .arg(d.fundo, nomeDoFundo(e.fundo));
-    if (e.nitidez >= 0 && e.nitidez < BlurredBelow)
-        avisos << QStringLiteral("A foto parece desfocada ou tremida: tire outra, com o foco no "
-                                 "rosto.");
-    return avisos;
+        return sheetWarnings;
+    if (e.adjusted)
+        sheetWarnings << QStringLiteral(
+            "Falta foto em volta da cabeça para o enquadramento do "
+            "documento: foi usado o mais próximo que cabe. Use uma foto com "
+            "mais espaço em volta da pessoa.");
+    const double head = headMm(e);
+    if (head < d.headMinMm - 0.05 || head > d.headMaxMm + 0.05)
+        sheetWarnings << QStringLiteral(
+                             "A cabeça mede %1 mm do queixo ao alto da cabeça; o documento "
+                             "pede de %2 a %3 mm: %4.")
+                             .arg(number(head, 1), number(d.headMinMm, 1), number(d.headMaxMm, 1),
+                                  head < d.headMinMm ? QStringLiteral("aproxime o enquadramento")
+                                                     : QStringLiteral("afaste o enquadramento"));
+    if (!e.levelled && std::abs(e.tilt) > MaxTiltDegrees)
+        sheetWarnings << QStringLiteral(
+                             "Os olhos estão inclinados %1 graus: ligue \u201cNivelar os "
+                             "olhos\u201d, ou tire outra foto com a cabeça reta.")
+                             .arg(number(std::abs(e.tilt), 1));
+    if (std::abs(faceTurn(*e.face)) > TurnedAbove)
+        sheetWarnings << QStringLiteral(
+            "O rosto está virado para o lado: a pessoa deve olhar de frente "
+            "para a câmera.");
+    if (const double eyes = eyeOpening(*e.face); eyes >= 0 && eyes < ClosedEyesBelow)
+        sheetWarnings << QStringLiteral(
+            "Os olhos parecem fechados: tire outra foto, com os olhos bem "
+            "abertos.");
+    if (e.background == Background::Keep && e.backgroundSpread > BusyBackgroundSpread)
+        sheetWarnings << QStringLiteral("O fundo não é liso: troque-o por um fundo liso "
+                                        "(\u201cFundo\u201d; --background na linha de comando), ou "
+                                        "fotografe contra uma parede lisa.");
+    if (!takesBackground(d, e.background))
+        sheetWarnings << QStringLiteral("O documento pede fundo %1, não %2: escolha outro fundo.")
+                             .arg(d.background, backgroundName(e.background));
+    if (e.sharpness >= 0 && e.sharpness < BlurredBelow)
+        sheetWarnings << QStringLiteral(
+            "A foto parece desfocada ou tremida: tire outra, com o foco no "
+            "rosto.");
+    return sheetWarnings;
 }
 
 } // namespace quillon

@@ -12,22 +12,22 @@
 namespace quillon {
 
 /** What a desk judges of an ID photo: the picture as framed and what was found in it. */
-struct Exame {
+struct Examination {
     /** The document; none for a photo framed on its face alone, judged by its resolution only. */
-    const Documento* documento = nullptr;
-    double alturaMm = 0;          ///< the tile's height as printed
-    QSizeF pictureSize;           ///< in pixels
-    QRectF frame;                 ///< the part every tile shows, in the picture's pixels
-    bool ajustado = false;        ///< the document's frame did not fit: the nearest one was used
-    bool aMao = false;            ///< the frame was set by hand
-    std::optional<Face> face;     ///< as levelled, in the picture's pixels
-    bool procurado = false;       ///< a face was looked for
-    std::optional<double> topo;   ///< the top of the head found
-    double inclinacao = 0;        ///< the eye line's slope as taken, in degrees
-    bool nivelado = false;        ///< the picture was turned to level it
-    Fundo fundo = Fundo::Manter;  ///< the background chosen
-    double fundoIrregular = -1;   ///< the background's spread as taken; < 0 unknown
-    double nitidez = -1;          ///< the face's sharpness; < 0 unknown
+    const IdDocument* idDocument = nullptr;
+    double heightMm = 0;       ///< the tile's height as printed
+    QSizeF pictureSize;        ///< in pixels
+    QRectF frame;              ///< the part every tile shows, in the picture's pixels
+    bool adjusted = false;     ///< the document's frame did not fit: the nearest one was used
+    bool byHand = false;       ///< the frame was set by hand
+    std::optional<Face> face;  ///< as levelled, in the picture's pixels
+    bool searched = false;     ///< a face was looked for
+    std::optional<double> top; ///< the top of the head found
+    double tilt = 0;           ///< the eye line's slope as taken, in degrees
+    bool levelled = false;     ///< the picture was turned to level it
+    Background background = Background::Keep; ///< the background chosen
+    double backgroundSpread = -1;             ///< the background's spread as taken; < 0 unknown
+    double sharpness = -1;                    ///< the face's sharpness; < 0 unknown
 };
 
 /** The resolution a document's photo needs at its printed size. */
@@ -44,21 +44,22 @@ inline constexpr double MaxTiltDegrees = 2;
 inline constexpr double BlurredBelow = 0.4;
 /** The eyes' opening (height over width, both eyes' mean) below which they look closed. */
 inline constexpr double ClosedEyesBelow = 0.15;
-/** How far the nose sits off the jaw's middle, as a share of the jaw, before the face reads as turned. */
+/** How far the nose sits off the jaw's middle, as a share of the jaw, before the face reads as
+ * turned. */
 inline constexpr double TurnedAbove = 0.2;
 
 /** The eyes' opening: each eye's height over its width, the mean of both; < 0 without landmarks. */
-double aberturaDosOlhos(const Face& face);
+double eyeOpening(const Face& face);
 /**
  * How far the face is turned to a side: where the nose tip lies between the
  * jaw's two ends, from -1 (at the picture's left end) to 1, 0 in the
  * middle; 0 without landmarks.
  */
-double giroDoRosto(const Face& face);
+double faceTurn(const Face& face);
 /** The head's height, chin to the top as the document measures it, in millimetres as printed. */
-double cabecaMm(const Exame& e);
+double headMm(const Examination& e);
 
 /** Each thing the desk would refuse, in words that say what to fix; empty when none. */
-QStringList examina(const Exame& e);
+QStringList examine(const Examination& e);
 
 } // namespace quillon

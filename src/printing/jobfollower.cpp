@@ -61,7 +61,7 @@ QString printerProblems(const PrinterStatus& status) {
     if (status.stopped)
         problems << QStringLiteral("impressora parada");
     for (const QString& r : status.reasons) {
-        const QString words = motivoDaImpressora(r);
+        const QString words = printerReasonWords(r);
         if (!problems.contains(words))
             problems << words;
     }
@@ -174,7 +174,7 @@ int exitCode(JobOutcome outcome) {
 void JobFollower::follow(const FollowedJob& job) {
     Job j;
     j.job = job;
-    j.line = trabalhoEnviado(job.name, job.copies);
+    j.line = jobSentLine(job.name, job.copies);
     m_jobs.append(j);
     while (m_jobs.size() > m_most)
         m_jobs.removeFirst();

@@ -23,10 +23,10 @@ JobBuilder::JobBuilder(SheetDocument document, const PrinterGeometry& printer, i
     m_grid = layGrid(m_document, m_printer);
     // Refused before any picture is read: a job that cannot print, or
     // would take more sheets than a job may, is known from its counts.
-    if (!m_grid.semPapel.isEmpty())
-        throw RuntimeError(ErrorCode::PrinterError, m_grid.semPapel);
-    if (!m_grid.naoCabe.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPropertyValue, m_grid.naoCabe);
+    if (!m_grid.noPaper.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError, m_grid.noPaper);
+    if (!m_grid.noFit.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPropertyValue, m_grid.noFit);
     if (const int needed = sheetsNeeded(m_document, m_grid); needed > MaxSheets)
         throw RuntimeError(
             ErrorCode::InvalidPropertyValue,
@@ -41,14 +41,14 @@ void JobBuilder::take(int index, const Picture& loaded, const Preparation& prepa
         return;
     if (m_document.picture(index).size.isEmpty())
         m_document.setPictureSize(index, loaded.size());
-    if (m_grid.quadro.isEmpty()) {
+    if (m_grid.tileSize.isEmpty()) {
         m_pictures[index] = prepared.printed(loaded);
         return;
     }
     // The tile's size as the photo is cut from the sheet, at the job's resolution.
-    const QSize wanted(int(std::ceil(m_grid.quadro.width() * m_dpi / double(TwipsPerInch))),
-                       int(std::ceil(m_grid.quadro.height() * m_dpi / double(TwipsPerInch))));
-    const QRectF frame = m_document.picture(index).frame == Enquadramento::Esticar
+    const QSize wanted(int(std::ceil(m_grid.tileSize.width() * m_dpi / double(TwipsPerInch))),
+                       int(std::ceil(m_grid.tileSize.height() * m_dpi / double(TwipsPerInch))));
+    const QRectF frame = m_document.picture(index).frame == FrameMode::Stretch
                              ? QRectF()
                              : frameOf(m_document, index, prepared);
     QImage part = prepared.printed(loaded).part(frame, wanted);
@@ -112,7 +112,7 @@ std::function<Picture(int)> picturesOf(const Job& job) {
 
 FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, const QString& copies,
                      const QLocale& locale) {
-    imprime(platform, state, copies, job.sheets, picturesOf(job), locale);
+    printSheets(platform, state, copies, job.sheets, picturesOf(job), locale);
     const QString printer = job.sheets.isEmpty() || job.sheets.first().printer.isEmpty()
                                 ? platform.currentPrinterName()
                                 : job.sheets.first().printer;
@@ -122,7 +122,7 @@ FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, cons
 void writePdf(Platform& platform, const Job& job, const QString& path) {
     FileOutput pdf;
     pdf.path = path;
-    imprimeNoArquivo(platform, job.sheets, picturesOf(job), pdf);
+    printSheetsToFile(platform, job.sheets, picturesOf(job), pdf);
 }
 
 QStringList writeImages(Platform& platform, const Job& job, const QString& path, int dpi) {
@@ -146,15 +146,15 @@ QStringList writeImages(Platform& platform, const Job& job, const QString& path,
         picture.kind = FileOutput::Kind::Picture;
         picture.path = file;
         picture.dpi = dpi;
-        picture.paper = sheet.papel;
-        imprimeNoArquivo(platform, {sheet}, picturesOf(job), picture);
+        picture.paper = sheet.paperSize;
+        printSheetsToFile(platform, {sheet}, picturesOf(job), picture);
         files << file;
     }
     return files;
 }
 
 int previewDpi(const Sheet& grid, int width) {
-    const double inches = grid.papel.width() / 72.0;
+    const double inches = grid.paperSize.width() / 72.0;
     return std::max(1, int(std::ceil(width / inches)));
 }
 
@@ -162,13 +162,14 @@ void writePreview(const Job& job, const QString& path, int width) {
     if (job.sheets.isEmpty())
         return;
     const Sheet& sheet = job.sheets.first();
-    for (const QString& why : {sheet.semPapel, sheet.naoCabe, tooManySheets(job.sheets)})
+    for (const QString& why : {sheet.noPaper, sheet.noFit, tooManySheets(job.sheets)})
         if (!why.isEmpty())
-            throw RuntimeError(sheet.semPapel.isEmpty() ? ErrorCode::InvalidPropertyValue
-                                                        : ErrorCode::PrinterError,
+            throw RuntimeError(sheet.noPaper.isEmpty() ? ErrorCode::InvalidPropertyValue
+                                                       : ErrorCode::PrinterError,
                                why);
     // The sheet's own paper, `width` pixels wide: A4, or 10 x 15, ...
-    const QSize size(width, int(std::lround(width * sheet.papel.height() / sheet.papel.width())));
+    const QSize size(width,
+                     int(std::lround(width * sheet.paperSize.height() / sheet.paperSize.width())));
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         throw RuntimeError(ErrorCode::PathFileAccess,
@@ -193,45 +194,43 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
     if (index < 0 || index >= document.pictureCount())
         return {};
     const SheetPicture& picture = document.picture(index);
-    const Documento* idDocument = document.idDocument();
+    const IdDocument* idDocument = document.idDocument();
     const bool faceFound = prepared.used() && prepared.face;
     // Without a document, a picture framed on its face found is judged by
     // its resolution: a small face enlarged to a tile prints soft.
-    if (picture.size.isEmpty() ||
-        (!idDocument && !(picture.frame == Enquadramento::Rosto && faceFound)))
+    if (picture.size.isEmpty() || (!idDocument && !(picture.frame == FrameMode::Face && faceFound)))
         return {};
-    if (idDocument &&
-        (picture.frame == Enquadramento::Esticar || picture.frame == Enquadramento::Preencher))
+    if (idDocument && (picture.frame == FrameMode::Stretch || picture.frame == FrameMode::Fill))
         return {QStringLiteral("O documento pede a foto enquadrada no rosto: escolha "
                                "\u201cRosto\u201d (ou ajuste à mão em \u201cFolha\u201d).")};
-    Exame e;
-    e.documento = idDocument;
-    e.alturaMm = document.ownLayout() ? document.ownLayout()->alturaMm
-                                      : document.tamanho().Altura * 25.4 / TwipsPerInch;
+    Examination e;
+    e.idDocument = idDocument;
+    e.heightMm = document.ownLayout() ? document.ownLayout()->heightMm
+                                      : document.layout().Altura * 25.4 / TwipsPerInch;
     e.pictureSize = QSizeF(picture.size);
     bool adjusted = false;
     e.frame = frameOf(document, index, prepared, &adjusted);
-    e.ajustado = adjusted;
-    e.aMao = picture.frame == Enquadramento::Manual;
+    e.adjusted = adjusted;
+    e.byHand = picture.frame == FrameMode::Manual;
     if (faceFound)
         e.face = prepared.face;
-    e.procurado =
+    e.searched =
         prepared.state == Preparation::State::Ready || prepared.state == Preparation::State::Failed;
     if (prepared.used()) {
-        e.topo = prepared.top;
-        e.inclinacao = prepared.tilt;
-        e.fundoIrregular = prepared.backgroundSpread;
-        e.nitidez = prepared.sharpness;
+        e.top = prepared.top;
+        e.tilt = prepared.tilt;
+        e.backgroundSpread = prepared.backgroundSpread;
+        e.sharpness = prepared.sharpness;
     }
     // Levelled only where the picture was made ready around its face.
-    e.nivelado = document.level() && faceFound && !prepared.picture.isNull();
-    e.fundo = document.background();
-    return examina(e);
+    e.levelled = document.level() && faceFound && !prepared.picture.isNull();
+    e.background = document.background();
+    return examine(e);
 }
 
 QStringList faceLines(const SheetDocument& document, int index, const Preparation& prepared) {
     if (index < 0 || index >= document.pictureCount() ||
-        document.picture(index).frame != Enquadramento::Rosto)
+        document.picture(index).frame != FrameMode::Face)
         return {};
     using State = Preparation::State;
     switch (prepared.state) {
@@ -254,8 +253,8 @@ QStringList faceLines(const SheetDocument& document, int index, const Preparatio
         return {QStringLiteral("Nenhum rosto encontrado: recorte centrado")};
     }
     QStringList lines{QStringLiteral("Rosto enquadrado")};
-    if (document.background() != Fundo::Manter)
-        lines << QStringLiteral("Fundo trocado por %1").arg(nomeDoFundo(document.background()));
+    if (document.background() != Background::Keep)
+        lines << QStringLiteral("Fundo trocado por %1").arg(backgroundName(document.background()));
     return lines;
 }
 
@@ -264,23 +263,23 @@ QStringList sheetLines(const SheetDocument& document, const QVector<Sheet>& shee
     QStringList lines;
     if (!document.chosen())
         lines << QStringLiteral("Nenhum tamanho escolhido: Imprimir usa %1")
-                     .arg(document.tamanho().nome().toString());
+                     .arg(document.layout().name().toString());
     if (sheets.isEmpty())
         return lines;
     const Sheet& sheet = sheets.first();
-    lines << linhasDaFolha(sheet, shown);
+    lines << sheetTextLines(sheet, shown);
     if (selected >= 0 && selected < document.pictureCount() &&
         !document.picture(selected).size.isEmpty()) {
         switch (document.picture(selected).frame) {
-        case Enquadramento::Esticar:
+        case FrameMode::Stretch:
             break;
-        case Enquadramento::Preencher:
+        case FrameMode::Fill:
             lines << QStringLiteral("Recorte centrado");
             break;
-        case Enquadramento::Rosto:
+        case FrameMode::Face:
             lines << faceLines(document, selected, prepared);
             break;
-        case Enquadramento::Manual:
+        case FrameMode::Manual:
             lines << QStringLiteral("Recorte à mão");
             break;
         }

@@ -3,16 +3,16 @@
 
 namespace quillon {
 
-const Tamanho* tamanhoPorCodigo(std::uint8_t codigo) {
+const Tamanho* layoutByCode(std::uint8_t code) {
     for (const auto& t : Tamanhos)
-        if (t.codigo == codigo)
+        if (t.code == code)
             return &t;
     return nullptr;
 }
 
-const Tamanho* tamanhoPorNome(QStringView nome) {
+const Tamanho* layoutByName(QStringView name) {
     for (const auto& t : Tamanhos)
-        if (t.nome() == nome) // QStringView == compares code unit by code unit
+        if (t.name() == name) // QStringView == compares code unit by code unit
             return &t;
     return nullptr;
 }

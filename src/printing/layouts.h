@@ -14,7 +14,7 @@ namespace quillon {
  * area.
  */
 struct Tamanho {
-    std::uint8_t codigo;
+    std::uint8_t code;
     const char16_t* Nome;
     std::int32_t Largura;      ///< tile width
     std::int32_t Altura;       ///< tile height
@@ -26,15 +26,15 @@ struct Tamanho {
     std::int32_t EspacoY;      ///< gap between a tile and the next below it
     std::int32_t AjusteColuna; ///< the one column whose advance gets AjusteX; 0 for none
     std::int32_t AjusteX;      ///< added to that one advance
-    bool semBordas;            ///< meant for paper printed edge to edge ("sem bordas")
+    bool borderless;           ///< meant for paper printed edge to edge ("sem bordas")
 
-    QStringView nome() const { return QStringView(Nome); }
+    QStringView name() const { return QStringView(Nome); }
     std::int32_t tiles() const { return Colunas * Linhas; }
 };
 
 // clang-format off
 inline constexpr std::array<Tamanho, 13> Tamanhos{{
-//   code  Nome                 Largura Altura Col Lin InicioX EspacoX InicioY EspacoY AjCol AjX semBordas
+//   code  Nome                 Largura Altura Col Lin InicioX EspacoX InicioY EspacoY AjCol AjX borderless
     { 1, u"3x3",                 1701,  1701,  5,  7,  2268,   567,    567,    567,    0,    0, false},
     { 2, u"3x4",                 1701,  2268,  6,  6,  1851,   235,    567,    367,    0,    0, false},
     { 3, u"3x4.7",               1701,  2665,  5,  5,  2268,   567,    567,    567,    0,    0, false},
@@ -52,8 +52,8 @@ inline constexpr std::array<Tamanho, 13> Tamanhos{{
 // clang-format on
 
 /** The entry whose code is `codigo` (1 to 13); nullptr for any other code. */
-const Tamanho* tamanhoPorCodigo(std::uint8_t codigo);
+const Tamanho* layoutByCode(std::uint8_t code);
 /** The entry whose name equals `nome` exactly (case, accents, blanks); nullptr if none. */
-const Tamanho* tamanhoPorNome(QStringView nome);
+const Tamanho* layoutByName(QStringView name);
 
 } // namespace quillon

@@ -22,24 +22,24 @@ const NamedPaper namedPapers[6] = {
 };
 // clang-format on
 
-QString foraDosLimites(const TamanhoProprio& t) {
+QString outOfBounds(const OwnLayout& t) {
     const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
-    if (!within(t.larguraMm, MinTileMm, MaxPaperMm) || !within(t.alturaMm, MinTileMm, MaxPaperMm))
+    if (!within(t.widthMm, MinTileMm, MaxPaperMm) || !within(t.heightMm, MinTileMm, MaxPaperMm))
         return QStringLiteral("o quadro deve ter de 10 a 500 mm de cada lado");
-    const auto paper = lePapel(t.papel);
+    const auto paper = readPaper(t.paper);
     if (!paper)
         return QStringLiteral("o papel \u201c%1\u201d não é A4, A5, A6, Carta, 10x15, 13x18 nem "
                               "LxA em mm")
-            .arg(t.papel);
+            .arg(t.paper);
     if (!within(paper->width(), MinTileMm, MaxPaperMm) ||
         !within(paper->height(), MinTileMm, MaxPaperMm))
         return QStringLiteral("o papel deve ter de 10 a 500 mm de cada lado");
-    if (!within(t.espacoMm, 0, MaxGapMm))
+    if (!within(t.gapMm, 0, MaxGapMm))
         return QStringLiteral("o espaço entre os quadros deve ser de 0 a 100 mm");
     return {};
 }
 
-std::optional<QSizeF> leMedidas(const QString& text) {
+std::optional<QSizeF> readTileSize(const QString& text) {
     static const QRegularExpression pattern(
         QStringLiteral("^\\s*(\\d+(?:[.,]\\d+)?)\\s*[xX×]\\s*(\\d+(?:[.,]\\d+)?)\\s*$"));
     const auto match = pattern.match(text);
@@ -54,19 +54,19 @@ std::optional<QSizeF> leMedidas(const QString& text) {
     return size;
 }
 
-std::optional<QSizeF> lePapel(const QString& text) {
+std::optional<QSizeF> readPaper(const QString& text) {
     for (const auto& p : namedPapers)
         if (text.trimmed().compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
             return QSizeF(p.width, p.height);
-    return leMedidas(text);
+    return readTileSize(text);
 }
 
-std::optional<PaperGeometry> papelDaImpressora(const PrinterGeometry& printer, QSizeF mm,
-                                               bool borderless) {
-    return papelNominal(printer.papers, mm, borderless);
+std::optional<PaperGeometry> printerPaper(const PrinterGeometry& printer, QSizeF mm,
+                                          bool borderless) {
+    return nominalPaper(printer.papers, mm, borderless);
 }
 
-QString nomeUsual(QSizeF mm) {
+QString usualName(QSizeF mm) {
     for (const auto& p : namedPapers)
         if (std::abs(mm.width() - p.width) <= PaperSlackMm / 2 &&
             std::abs(mm.height() - p.height) <= PaperSlackMm / 2)
@@ -77,15 +77,15 @@ QString nomeUsual(QSizeF mm) {
              pt.toString(std::round(mm.height() * 10) / 10, 'g', 5));
 }
 
-QString nomeUsual(const QString& papel) {
+QString usualName(const QString& paper) {
     for (const auto& p : namedPapers)
-        if (papel.trimmed().compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+        if (paper.trimmed().compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(p.usual);
-    const auto mm = lePapel(papel);
-    return mm ? nomeUsual(*mm) : papel;
+    const auto mm = readPaper(paper);
+    return mm ? usualName(*mm) : paper;
 }
 
-PaperGeometry paginaInteira(QSizeF mm) {
+PaperGeometry wholePage(QSizeF mm) {
     PaperGeometry page;
     page.size = mm * PointsPerMm;
     page.printable = QRectF(QPointF(0, 0), page.size);
@@ -94,8 +94,8 @@ PaperGeometry paginaInteira(QSizeF mm) {
 
 namespace {
 
-Empacotamento empacotaEmPe(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
-    Empacotamento e;
+Packing packUpright(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
+    Packing e;
     const QSizeF tile = tileMm * TwipsPerMm;
     const double gap = gapMm * TwipsPerMm;
     // Whole hundredths of a millimetre: 148 mm holds two tiles of 72,5 mm
@@ -106,17 +106,17 @@ Empacotamento empacotaEmPe(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
         const long long step = hundredths(tileSide) + gapH;
         return step > 0 ? int((hundredths(usable / TwipsPerMm) + gapH) / step) : 0;
     };
-    e.colunas = fit(usableTwips.width(), tileMm.width());
-    e.linhas = fit(usableTwips.height(), tileMm.height());
-    if (e.colunas < 1 || e.linhas < 1) {
-        e.colunas = e.linhas = 0;
+    e.columns = fit(usableTwips.width(), tileMm.width());
+    e.rows = fit(usableTwips.height(), tileMm.height());
+    if (e.columns < 1 || e.rows < 1) {
+        e.columns = e.rows = 0;
         return e;
     }
-    const double blockW = e.colunas * tile.width() + (e.colunas - 1) * gap;
-    const double blockH = e.linhas * tile.height() + (e.linhas - 1) * gap;
+    const double blockW = e.columns * tile.width() + (e.columns - 1) * gap;
+    const double blockH = e.rows * tile.height() + (e.rows - 1) * gap;
     const QPointF corner((usableTwips.width() - blockW) / 2, (usableTwips.height() - blockH) / 2);
-    for (int c = 0; c < e.colunas; ++c)
-        for (int r = 0; r < e.linhas; ++r) {
+    for (int c = 0; c < e.columns; ++c)
+        for (int r = 0; r < e.rows; ++r) {
             const double x = corner.x() + c * (tile.width() + gap);
             const double y = corner.y() + r * (tile.height() + gap);
             const int left = int(std::lround(x)), top = int(std::lround(y));
@@ -128,29 +128,29 @@ Empacotamento empacotaEmPe(QSizeF usableTwips, QSizeF tileMm, double gapMm) {
 
 } // namespace
 
-Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm, bool mayTurn) {
-    Empacotamento upright = empacotaEmPe(usableTwips, tileMm, gapMm);
+Packing pack(QSizeF usableTwips, QSizeF tileMm, double gapMm, bool mayTurn) {
+    Packing upright = packUpright(usableTwips, tileMm, gapMm);
     if (!mayTurn)
         return upright;
-    Empacotamento turned = empacotaEmPe(usableTwips, tileMm.transposed(), gapMm);
+    Packing turned = packUpright(usableTwips, tileMm.transposed(), gapMm);
     if (turned.tiles.size() <= upright.tiles.size())
         return upright;
-    turned.girado = true;
+    turned.turned = true;
     return turned;
 }
 
-QString codificaTamanho(const TamanhoProprio& t) {
-    return QStringList{t.nome,
-                       t.papel,
-                       t.semBordas ? QStringLiteral("1") : QStringLiteral("0"),
-                       QString::number(t.larguraMm),
-                       QString::number(t.alturaMm),
-                       QString::number(t.espacoMm),
-                       t.sempreEmPe ? QStringLiteral("1") : QStringLiteral("0")}
+QString encodeLayout(const OwnLayout& t) {
+    return QStringList{t.name,
+                       t.paper,
+                       t.borderless ? QStringLiteral("1") : QStringLiteral("0"),
+                       QString::number(t.widthMm),
+                       QString::number(t.heightMm),
+                       QString::number(t.gapMm),
+                       t.upright ? QStringLiteral("1") : QStringLiteral("0")}
         .join(QLatin1Char('\t'));
 }
 
-std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* why) {
+std::optional<OwnLayout> decodeLayout(const QString& text, QString* why) {
     auto refuse = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -161,34 +161,34 @@ std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* wh
     if ((f.size() != 6 && f.size() != 7) || f.at(0).isEmpty())
         return refuse(QStringLiteral("a linha não é nome, papel, sem bordas, largura, altura, "
                                      "espaço e sempre em pé"));
-    TamanhoProprio t;
-    t.nome = f.at(0);
-    t.papel = f.at(1);
-    t.semBordas = f.at(2) == QLatin1String("1");
+    OwnLayout t;
+    t.name = f.at(0);
+    t.paper = f.at(1);
+    t.borderless = f.at(2) == QLatin1String("1");
     bool okW = false, okH = false, okG = false;
-    t.larguraMm = f.at(3).toDouble(&okW);
-    t.alturaMm = f.at(4).toDouble(&okH);
-    t.espacoMm = f.at(5).toDouble(&okG);
+    t.widthMm = f.at(3).toDouble(&okW);
+    t.heightMm = f.at(4).toDouble(&okH);
+    t.gapMm = f.at(5).toDouble(&okG);
     if (!okW || !okH || !okG)
         return refuse(QStringLiteral("largura, altura e espaço devem ser números"));
     if (f.size() == 7) {
         if (f.at(6) != QLatin1String("0") && f.at(6) != QLatin1String("1"))
             return refuse(QStringLiteral("sempre em pé deve ser 0 ou 1"));
-        t.sempreEmPe = f.at(6) == QLatin1String("1");
+        t.upright = f.at(6) == QLatin1String("1");
     }
-    if (const QString limits = foraDosLimites(t); !limits.isEmpty())
+    if (const QString limits = outOfBounds(t); !limits.isEmpty())
         return refuse(limits);
     return t;
 }
 
-QString medidasEmCm(QSizeF mm) {
+QString sizeInCm(QSizeF mm) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     // To the tenth of a millimetre, and no further digit: 35,5 mm is 3,55 cm, 30 mm is 3 cm.
     auto cm = [&](double v) { return pt.toString(std::round(v * 10) / 100, 'g', 6); };
     return QStringLiteral("%1 x %2 cm").arg(cm(mm.width()), cm(mm.height()));
 }
 
-QString quadros(qsizetype n) {
+QString tilesText(qsizetype n) {
     return n == 1 ? QStringLiteral("1 quadro") : QStringLiteral("%1 quadros").arg(n);
 }
 

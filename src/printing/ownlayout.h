@@ -17,18 +17,18 @@ namespace quillon {
  * A layout of the user's own: a tile size on a paper, packed as many times
  * as fit. Lengths in millimetres.
  */
-struct TamanhoProprio {
-    QString nome;
-    QString papel = QStringLiteral("A4"); ///< a name (A4, A5, A6, Carta, 10x15, 13x18) or WxH
-    bool semBordas = false;
-    double larguraMm = 0; ///< tile width
-    double alturaMm = 0;  ///< tile height
-    double espacoMm = 2;  ///< gap between tiles, both ways
+struct OwnLayout {
+    QString name;
+    QString paper = QStringLiteral("A4"); ///< a name (A4, A5, A6, Carta, 10x15, 13x18) or WxH
+    bool borderless = false;
+    double widthMm = 0;  ///< tile width
+    double heightMm = 0; ///< tile height
+    double gapMm = 2;    ///< gap between tiles, both ways
     /** Tiles never turned, even where turned ones would fit more. */
-    bool sempreEmPe = false;
+    bool upright = false;
 
-    QSizeF quadroMm() const { return QSizeF(larguraMm, alturaMm); }
-    bool operator==(const TamanhoProprio&) const = default;
+    QSizeF tileMm() const { return QSizeF(widthMm, heightMm); }
+    bool operator==(const OwnLayout&) const = default;
 };
 
 /**
@@ -45,7 +45,7 @@ inline constexpr double MaxGapMm = 100;
  * Why `tamanho` is outside those sizes, in the user's words ("o quadro
  * deve ter de 10 a 500 mm de cada lado"); empty when it is within them.
  */
-QString foraDosLimites(const TamanhoProprio& tamanho);
+QString outOfBounds(const OwnLayout& layout);
 
 /** The paper names the user can give, their sizes in millimetres, and how they are said. */
 struct NamedPaper {
@@ -56,38 +56,38 @@ struct NamedPaper {
 extern const NamedPaper namedPapers[6];
 
 /** "35x45", "3,5 x 4,5", "101.6x152.4": millimetres, width by height; nullopt for anything else. */
-std::optional<QSizeF> leMedidas(const QString& text);
+std::optional<QSizeF> readTileSize(const QString& text);
 /** A paper by its name (A4, A5, A6, Carta, 10x15, 13x18) or as WxH millimetres. */
-std::optional<QSizeF> lePapel(const QString& text);
+std::optional<QSizeF> readPaper(const QString& text);
 
 /**
  * The printer's paper of `mm` (within 3 mm on each side), borderless or
  * not; nullopt when it has none.
  */
-std::optional<PaperGeometry> papelDaImpressora(const PrinterGeometry& printer, QSizeF mm,
-                                               bool borderless);
+std::optional<PaperGeometry> printerPaper(const PrinterGeometry& printer, QSizeF mm,
+                                          bool borderless);
 
 /**
  * A paper as the user reads it: "A4", "10 x 15 cm (4 x 6 in)" for a size
  * that is one of the named papers (within the slack), "100 x 150 mm"
  * otherwise.
  */
-QString nomeUsual(QSizeF mm);
+QString usualName(QSizeF mm);
 /** The paper an own layout asks for ("10x15", "100x150"), as the user reads it. */
-QString nomeUsual(const QString& papel);
+QString usualName(const QString& paper);
 
 /** A page of `mm` printable to its edges, as a file's. */
-PaperGeometry paginaInteira(QSizeF mm);
+PaperGeometry wholePage(QSizeF mm);
 
 /** Tiles packed into a usable area: how many columns and rows, and where each tile lands. */
-struct Empacotamento {
-    int colunas = 0;
-    int linhas = 0;
+struct Packing {
+    int columns = 0;
+    int rows = 0;
     /**
      * Every tile turned a quarter: `tiles` are then as wide as the tile is
      * high, and as high as it is wide.
      */
-    bool girado = false;
+    bool turned = false;
     /** In twips from the usable area's corner, column by column as the table's are painted. */
     QVector<QRect> tiles;
 };
@@ -99,16 +99,16 @@ struct Empacotamento {
  * are packed the same way, and taken when more of them fit; as many either
  * way stay upright.
  */
-Empacotamento empacota(QSizeF usableTwips, QSizeF tileMm, double gapMm, bool mayTurn);
+Packing pack(QSizeF usableTwips, QSizeF tileMm, double gapMm, bool mayTurn);
 
 /** How an own layout is kept in the settings, one text each. */
-QString codificaTamanho(const TamanhoProprio& t);
+QString encodeLayout(const OwnLayout& t);
 /** nullopt for a text that is no layout, or one outside the sizes allowed; `why` says which. */
-std::optional<TamanhoProprio> decodificaTamanho(const QString& text, QString* why = nullptr);
+std::optional<OwnLayout> decodeLayout(const QString& text, QString* why = nullptr);
 
 /** "3,5 x 4,5 cm", "3,55 x 4,55 cm": a tile size as it is said, to the tenth of a millimetre. */
-QString medidasEmCm(QSizeF mm);
+QString sizeInCm(QSizeF mm);
 /** "1 quadro", "6 quadros". */
-QString quadros(qsizetype n);
+QString tilesText(qsizetype n);
 
 } // namespace quillon

@@ -27,14 +27,14 @@ Preparation prepare(Platform& platform, const Picture& picture, const Preparatio
         if (p.face) {
             // The face stays found when the picture cannot be made ready:
             // the tiles are framed on it, the picture as it was taken.
-            const Retrato r = platform.retrata(picture, *p.face, request.retouch);
+            const Portrait r = platform.preparePortrait(picture, *p.face, request.retouch);
             p.face = r.face;
             p.picture = r.picture;
-            p.top = r.topo;
+            p.top = r.top;
             p.levelling = {r.angle, r.pivot};
-            p.tilt = r.inclinacao;
-            p.backgroundSpread = r.fundoIrregular;
-            p.sharpness = r.nitidez;
+            p.tilt = r.tilt;
+            p.backgroundSpread = r.backgroundSpread;
+            p.sharpness = r.sharpness;
         }
         p.state = Preparation::State::Ready;
     } catch (const RuntimeError& error) {

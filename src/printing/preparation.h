@@ -18,7 +18,7 @@ class SheetDocument;
 /** What a picture of the sheet asks of the preparation, as the document stands. */
 struct PreparationRequest {
     bool face = false; ///< its face found, and it made ready as `retouch` says
-    Retoque retouch;
+    Retouch retouch;
     bool operator==(const PreparationRequest&) const = default;
 };
 
@@ -46,7 +46,7 @@ struct Preparation {
     std::optional<Face> face; ///< the face, where it is in `picture`
     Picture picture; ///< the picture made ready (levelled, its new background); null: as loaded
     std::optional<double> top;    ///< the top of the head found in `picture`
-    Nivel levelling;              ///< the turn that levelled the eyes
+    Levelling levelling;          ///< the turn that levelled the eyes
     double tilt = 0;              ///< the eye line's slope in the photo as taken, in degrees
     double backgroundSpread = -1; ///< < 0 unknown
     double sharpness = -1;        ///< < 0 unknown

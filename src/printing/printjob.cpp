@@ -14,61 +14,61 @@
 
 namespace quillon {
 
-std::int16_t converteCopias(const QString& texto, const QLocale& locale) {
+std::int16_t convertCopies(const QString& text, const QLocale& locale) {
     bool ok = false;
-    const double valor = locale.toDouble(texto.trimmed(), &ok);
-    if (!ok || std::isnan(valor))
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || std::isnan(value))
         throw RuntimeError(
             ErrorCode::TypeMismatch,
-            QStringLiteral("O número de cópias \u201c%1\u201d não é um número.").arg(texto));
+            QStringLiteral("O número de cópias \u201c%1\u201d não é um número.").arg(text));
     // The default rounding mode rounds to nearest, ties to even: 2.5 -> 2, 3.5 -> 4.
-    const double inteiro = std::nearbyint(valor);
-    if (!(inteiro >= std::numeric_limits<std::int16_t>::min() &&
-          inteiro <= std::numeric_limits<std::int16_t>::max()))
+    const double whole = std::nearbyint(value);
+    if (!(whole >= std::numeric_limits<std::int16_t>::min() &&
+          whole <= std::numeric_limits<std::int16_t>::max()))
         throw RuntimeError(
             ErrorCode::Overflow,
-            QStringLiteral("O número de cópias \u201c%1\u201d é grande demais.").arg(texto));
-    const auto copias = static_cast<std::int16_t>(inteiro);
-    if (copias < 1)
+            QStringLiteral("O número de cópias \u201c%1\u201d é grande demais.").arg(text));
+    const auto copies = static_cast<std::int16_t>(whole);
+    if (copies < 1)
         throw RuntimeError(
             ErrorCode::InvalidPropertyValue,
-            QStringLiteral("O número de cópias deve ser pelo menos 1 (foi %1).").arg(copias));
-    return copias;
+            QStringLiteral("O número de cópias deve ser pelo menos 1 (foi %1).").arg(copies));
+    return copies;
 }
 
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
-             const std::function<Picture()>& picture, const QLocale& locale) {
-    imprime(
-        platform, state, copiasTexto, QVector<Sheet>{sheet}, [&](int) { return picture(); },
-        locale);
+void printSheets(Platform& platform, PrintState& state, const QString& copiesText,
+                 const Sheet& sheet, const std::function<Picture()>& picture,
+                 const QLocale& locale) {
+    printSheets(
+        platform, state, copiesText, QVector<Sheet>{sheet}, [&](int) { return picture(); }, locale);
 }
 
 namespace {
 
 // Nothing begins unless every sheet can print as shown: a picture for every
 // tile, the sheet's paper, some tile, and the printer it was laid out for.
-void confirmaFolhas(Platform& platform, const QVector<Sheet>& folhas,
-                    const std::function<Picture(int)>& picture) {
-    if (folhas.isEmpty())
+void checkSheets(Platform& platform, const QVector<Sheet>& sheets,
+                 const std::function<Picture(int)>& picture) {
+    if (sheets.isEmpty())
         throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
-    const Sheet& sheet = folhas.first();
+    const Sheet& sheet = sheets.first();
     // Every picture a tile shows is there before anything begins.
-    for (const Sheet& folha : folhas)
-        for (int i = 0; i < folha.tiles.size(); ++i)
-            if (folha.printed.at(i) && picture(folha.pictureAt(i)).isNull())
+    for (const Sheet& each : sheets)
+        for (int i = 0; i < each.tiles.size(); ++i)
+            if (each.printed.at(i) && picture(each.pictureAt(i)).isNull())
                 throw RuntimeError(ErrorCode::NoPicture,
                                    QStringLiteral("Carregue uma imagem antes de imprimir."));
     if (picture(0).isNull())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de imprimir."));
     // A printer without the sheet's paper: nothing is sent.
-    if (!sheet.semPapel.isEmpty())
-        throw RuntimeError(ErrorCode::PrinterError, sheet.semPapel);
-    if (!sheet.naoCabe.isEmpty())
-        throw RuntimeError(ErrorCode::InvalidPropertyValue, sheet.naoCabe);
+    if (!sheet.noPaper.isEmpty())
+        throw RuntimeError(ErrorCode::PrinterError, sheet.noPaper);
+    if (!sheet.noFit.isEmpty())
+        throw RuntimeError(ErrorCode::InvalidPropertyValue, sheet.noFit);
     if (sheet.tiles.isEmpty())
         throw RuntimeError(ErrorCode::InvalidCall, QStringLiteral("Nenhum tamanho foi escolhido."));
-    if (const QString why = tooManySheets(folhas); !why.isEmpty())
+    if (const QString why = tooManySheets(sheets); !why.isEmpty())
         throw RuntimeError(ErrorCode::InvalidPropertyValue, why);
     // The sheet shown is the sheet printed: one laid out on another
     // printer's paper would land elsewhere than the user saw.
@@ -82,45 +82,45 @@ void confirmaFolhas(Platform& platform, const QVector<Sheet>& folhas,
 }
 
 // Paints every sheet of a begun document, a page each, and hands it over.
-void pintaFolhas(Platform& platform, PrintState& state, const QVector<Sheet>& folhas,
+void paintSheets(Platform& platform, PrintState& state, const QVector<Sheet>& sheets,
                  const std::function<Picture(int)>& picture) {
     OpenDocument document(platform);
-    for (int f = 0; f < folhas.size(); ++f) {
+    for (int f = 0; f < sheets.size(); ++f) {
         if (f > 0)
             platform.newPage();
-        ImprimeFolha(folhas.at(f), platform, state.walker, picture);
+        ImprimeFolha(sheets.at(f), platform, state.walker, picture);
     }
     document.end();
 }
 
 } // namespace
 
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
-             const QLocale& locale) {
-    state.Copias = converteCopias(copiasTexto, locale);
-    confirmaFolhas(platform, folhas, picture);
-    const Sheet& sheet = folhas.first();
+void printSheets(Platform& platform, PrintState& state, const QString& copiesText,
+                 const QVector<Sheet>& sheets, const std::function<Picture(int)>& picture,
+                 const QLocale& locale) {
+    state.Copias = convertCopies(copiesText, locale);
+    checkSheets(platform, sheets, picture);
+    const Sheet& sheet = sheets.first();
     platform.setCopies(state.Copias);
     // The table's layouts are A4 sheets; one's own names its paper itself.
-    if (sheet.tamanho)
+    if (sheet.layout)
         platform.setPaperSize(PaperSizeA4);
     platform.setPaper(sheet.paper);
     platform.print();
     // One document, a page a sheet; copies repeat the whole set.
-    pintaFolhas(platform, state, folhas, picture);
+    paintSheets(platform, state, sheets, picture);
 }
 
-void imprimeNoArquivo(Platform& platform, const QVector<Sheet>& folhas,
-                      const std::function<Picture(int)>& picture, const FileOutput& file) {
-    confirmaFolhas(platform, folhas, picture);
+void printSheetsToFile(Platform& platform, const QVector<Sheet>& sheets,
+                       const std::function<Picture(int)>& picture, const FileOutput& file) {
+    checkSheets(platform, sheets, picture);
     PrintState state;
-    platform.setPaper(folhas.first().paper);
+    platform.setPaper(sheets.first().paper);
     platform.printToFile(file);
-    pintaFolhas(platform, state, folhas, picture);
+    paintSheets(platform, state, sheets, picture);
 }
 
-PrinterGeometry geometriaAtual(Platform& platform) {
+PrinterGeometry currentGeometry(Platform& platform) {
     const QString printer = platform.currentPrinterName();
     if (printer.isEmpty())
         throw RuntimeError(ErrorCode::PrinterError,
@@ -128,24 +128,23 @@ PrinterGeometry geometriaAtual(Platform& platform) {
     return platform.printerGeometry(printer);
 }
 
-Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options) {
-    return montaFolha(tamanho, geometriaAtual(platform), options);
+Sheet currentPrinterSheet(Platform& platform, const Tamanho& layout, const SheetOptions& options) {
+    return laySheet(layout, currentGeometry(platform), options);
 }
 
 namespace {
-const QString TamanhosKey = QStringLiteral("tamanhos");
+const QString OwnLayoutsKey = QStringLiteral("tamanhos");
 } // namespace
 
-QVector<TamanhoProprio> tamanhosGuardados(Platform& platform, QStringList* ignorados) {
-    QVector<TamanhoProprio> list;
-    for (const QString& text : platform.preference(TamanhosKey, QStringList()).toStringList()) {
+QVector<OwnLayout> savedLayouts(Platform& platform, QStringList* ignored) {
+    QVector<OwnLayout> list;
+    for (const QString& text : platform.preference(OwnLayoutsKey, QStringList()).toStringList()) {
         QString why;
-        if (const auto t = decodificaTamanho(text, &why))
+        if (const auto t = decodeLayout(text, &why))
             list << *t;
-        else if (ignorados)
-            ignorados->append(
-                QStringLiteral("Aviso: o tamanho guardado %1 foi deixado de lado: %2.")
-                    .arg(text.section(QLatin1Char('\t'), 0, 0), why));
+        else if (ignored)
+            ignored->append(QStringLiteral("Aviso: o tamanho guardado %1 foi deixado de lado: %2.")
+                                .arg(text.section(QLatin1Char('\t'), 0, 0), why));
     }
     return list;
 }
@@ -154,37 +153,37 @@ namespace {
 // Rewrites the kept layouts, each through `keep` (which returns it, changed,
 // or nullopt to drop it). An entry that cannot be read stays as it was
 // written: a hand edit gone wrong is the user's to mend, not ours to lose.
-template <typename Keep> void reescreveTamanhos(Platform& platform, Keep keep) {
+template <typename Keep> void rewriteLayouts(Platform& platform, Keep keep) {
     QStringList kept;
-    for (const QString& text : platform.preference(TamanhosKey, QStringList()).toStringList()) {
-        const auto t = decodificaTamanho(text);
+    for (const QString& text : platform.preference(OwnLayoutsKey, QStringList()).toStringList()) {
+        const auto t = decodeLayout(text);
         if (!t)
             kept << text;
-        else if (const std::optional<TamanhoProprio> changed = keep(*t))
-            kept << codificaTamanho(*changed);
+        else if (const std::optional<OwnLayout> changed = keep(*t))
+            kept << encodeLayout(*changed);
     }
-    platform.setPreference(TamanhosKey, kept);
+    platform.setPreference(OwnLayoutsKey, kept);
 }
 } // namespace
 
-void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho) {
+void saveLayout(Platform& platform, const OwnLayout& layout) {
     bool replaced = false;
-    reescreveTamanhos(platform, [&](const TamanhoProprio& t) {
-        const bool same = t.nome == tamanho.nome;
+    rewriteLayouts(platform, [&](const OwnLayout& t) {
+        const bool same = t.name == layout.name;
         replaced |= same;
-        return same ? tamanho : t;
+        return same ? layout : t;
     });
     if (!replaced) {
-        QStringList kept = platform.preference(TamanhosKey, QStringList()).toStringList();
-        kept << codificaTamanho(tamanho);
-        platform.setPreference(TamanhosKey, kept);
+        QStringList kept = platform.preference(OwnLayoutsKey, QStringList()).toStringList();
+        kept << encodeLayout(layout);
+        platform.setPreference(OwnLayoutsKey, kept);
     }
 }
 
-bool apagaTamanho(Platform& platform, const QString& nome) {
+bool deleteLayout(Platform& platform, const QString& name) {
     bool found = false;
-    reescreveTamanhos(platform, [&](const TamanhoProprio& t) -> std::optional<TamanhoProprio> {
-        if (t.nome != nome)
+    rewriteLayouts(platform, [&](const OwnLayout& t) -> std::optional<OwnLayout> {
+        if (t.name != name)
             return t;
         found = true;
         return std::nullopt;
@@ -192,16 +191,15 @@ bool apagaTamanho(Platform& platform, const QString& nome) {
     return found;
 }
 
-QString descreveTamanho(const TamanhoProprio& t) {
+QString describeLayout(const OwnLayout& t) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
     return QStringLiteral("quadros de %1 em %2%3, espaço de %4 mm%5")
-        .arg(medidasEmCm(t.quadroMm()), t.papel,
-             t.semBordas ? QStringLiteral(" sem bordas") : QString(),
-             pt.toString(t.espacoMm, 'g', 4),
-             t.sempreEmPe ? QStringLiteral(", sempre em pé") : QString());
+        .arg(sizeInCm(t.tileMm()), t.paper,
+             t.borderless ? QStringLiteral(" sem bordas") : QString(), pt.toString(t.gapMm, 'g', 4),
+             t.upright ? QStringLiteral(", sempre em pé") : QString());
 }
 
-void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm) {
+void calibratePrinter(Platform& platform, const QString& printer, QPointF offsetMm) {
     if (!(qAbs(offsetMm.x()) <= MaxOffsetMm && qAbs(offsetMm.y()) <= MaxOffsetMm))
         throw RuntimeError(
             ErrorCode::InvalidPropertyValue,
@@ -221,7 +219,7 @@ constexpr double ScaleZeroMm = 35;
 constexpr double ScaleXAtMm = 62; // the X scale's line, from the top edge
 constexpr double ScaleYAtMm = 62; // the Y scale's line, from the left edge
 
-QString assinado(int n) {
+QString signedNumber(int n) {
     return n > 0   ? QStringLiteral("+%1").arg(n)
            : n < 0 ? QStringLiteral("\u2212%1").arg(-n)
                    : QStringLiteral("0");
@@ -229,8 +227,8 @@ QString assinado(int n) {
 
 } // namespace
 
-void imprimeCalibracao(Platform& platform) {
-    const PrinterGeometry geometry = geometriaAtual(platform);
+void printCalibration(Platform& platform) {
+    const PrinterGeometry geometry = currentGeometry(platform);
     // The calibration sheet measures the printer itself: no offset, plain A4.
     const PaperGeometry paper = geometry.a4;
     const QString name = geometry.printer;
@@ -260,7 +258,7 @@ void imprimeCalibracao(Platform& platform) {
             QLineF(at(ScaleYAtMm, ScaleZeroMm + mm), at(ScaleYAtMm + length, ScaleZeroMm + mm)),
             Thin);
         if (half % 10 == 0) {
-            const QString label = assinado(half / 2);
+            const QString label = signedNumber(half / 2);
             // Every 10 mm under X, so that the labels keep apart; every 5 beside Y.
             if (half % 20 == 0)
                 platform.paintText(at(ScaleZeroMm + mm - 0.8 * label.size(), ScaleXAtMm - 6.5),

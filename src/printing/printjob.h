@@ -29,7 +29,7 @@ struct PrintState {
  * and InvalidPropertyValue for a count below 1 (the spooler would print its
  * own default count instead).
  */
-std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocale());
+std::int16_t convertCopies(const QString& text, const QLocale& locale = QLocale());
 
 /**
  * The print job of the print button: converts the copies text, sets the
@@ -40,34 +40,36 @@ std::int16_t converteCopias(const QString& texto, const QLocale& locale = QLocal
  * or a sheet laid out for another printer than the current one, is refused
  * before anything reaches the printer.
  */
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto, const Sheet& sheet,
-             const std::function<Picture()>& picture, const QLocale& locale = QLocale());
+void printSheets(Platform& platform, PrintState& state, const QString& copiesText,
+                 const Sheet& sheet, const std::function<Picture()>& picture,
+                 const QLocale& locale = QLocale());
 
 /**
  * The same for a job of several sheets, one page each, whose tiles show the
  * pictures `picture(index)` gives, as each sheet says. The copies repeat
  * the whole set.
  */
-void imprime(Platform& platform, PrintState& state, const QString& copiasTexto,
-             const QVector<Sheet>& folhas, const std::function<Picture(int)>& picture,
-             const QLocale& locale = QLocale());
+void printSheets(Platform& platform, PrintState& state, const QString& copiesText,
+                 const QVector<Sheet>& sheets, const std::function<Picture(int)>& picture,
+                 const QLocale& locale = QLocale());
 
 /**
  * The same sheets into `file` instead of a printer, laid on a file's page:
  * a PDF, a page a sheet, or a picture of one sheet. Refused as a print is,
  * before anything is written.
  */
-void imprimeNoArquivo(Platform& platform, const QVector<Sheet>& folhas,
-                      const std::function<Picture(int)>& picture, const FileOutput& file);
+void printSheetsToFile(Platform& platform, const QVector<Sheet>& sheets,
+                       const std::function<Picture(int)>& picture, const FileOutput& file);
 
 /**
  * The current printer's papers. Throws PrinterError when no printer is
  * installed, or the spooler cannot tell.
  */
-PrinterGeometry geometriaAtual(Platform& platform);
+PrinterGeometry currentGeometry(Platform& platform);
 
 /** The layout on the current printer's paper. */
-Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOptions& options = {});
+Sheet currentPrinterSheet(Platform& platform, const Tamanho& layout,
+                          const SheetOptions& options = {});
 
 /**
  * The user's own layouts, as kept in the settings, in the order they were
@@ -75,13 +77,13 @@ Sheet folhaDaSaida(Platform& platform, const Tamanho& tamanho, const SheetOption
  * (edited by hand), is left out, and said in `ignorados` ("Aviso: o tamanho
  * guardado P foi deixado de lado: ...").
  */
-QVector<TamanhoProprio> tamanhosGuardados(Platform& platform, QStringList* ignorados = nullptr);
+QVector<OwnLayout> savedLayouts(Platform& platform, QStringList* ignored = nullptr);
 /** Keeps an own layout (replacing one of that name). */
-void guardaTamanho(Platform& platform, const TamanhoProprio& tamanho);
+void saveLayout(Platform& platform, const OwnLayout& layout);
 /** Forgets the own layout of that name; false when there is none. */
-bool apagaTamanho(Platform& platform, const QString& nome);
+bool deleteLayout(Platform& platform, const QString& name);
 /** "quadros de 3,5 x 4,5 cm em 10x15, espaço de 2 mm": an own layout in words. */
-QString descreveTamanho(const TamanhoProprio& tamanho);
+QString describeLayout(const OwnLayout& layout);
 
 /** The largest calibration offset on either axis, in millimetres. */
 inline constexpr double MaxOffsetMm = 20;
@@ -91,13 +93,13 @@ inline constexpr double MaxOffsetMm = 20;
  * Throws InvalidPropertyValue for a value outside -20..20 mm, PrinterError
  * for a printer that is not installed; nothing is stored then.
  */
-void calibraImpressora(Platform& platform, const QString& printer, QPointF offsetMm);
+void calibratePrinter(Platform& platform, const QString& printer, QPointF offsetMm);
 
 /**
  * Prints the calibration sheet on the current printer, with no offset: two
  * millimetre scales at known distances from the paper's edges and the
  * instructions to read them.
  */
-void imprimeCalibracao(Platform& platform);
+void printCalibration(Platform& platform);
 
 } // namespace quillon

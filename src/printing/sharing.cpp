@@ -8,27 +8,27 @@
 
 namespace quillon {
 
-Reparticao reparte(const Sheet& grid, const QVector<int>& counts) {
-    Reparticao r;
+Sharing share(const Sheet& grid, const QVector<int>& counts) {
+    Sharing r;
     // The printed tiles in reading order, as painting indexes.
-    QVector<int> lugares;
+    QVector<int> places;
     for (int i = 0; i < grid.tiles.size(); ++i)
         if (grid.printed.value(i, true))
-            lugares << i;
-    std::sort(lugares.begin(), lugares.end(),
+            places << i;
+    std::sort(places.begin(), places.end(),
               [&](int a, int b) { return grid.numbers.value(a) < grid.numbers.value(b); });
-    const int perSheet = int(lugares.size());
+    const int perSheet = int(places.size());
     if (counts.isEmpty() || perSheet == 0)
         return r;
 
-    r.quadros = counts;
+    r.tiles = counts;
     const int counted = std::accumulate(counts.begin(), counts.end(), 0);
     const int sharers = int(std::count(counts.begin(), counts.end(), 0));
     if (sharers > 0) {
         // What the numbered pictures leave of their last sheet, or a sheet of their own.
         const int left = counted % perSheet == 0 ? perSheet : perSheet - counted % perSheet;
         int extra = left % sharers;
-        for (int& n : r.quadros)
+        for (int& n : r.tiles)
             if (n == 0) {
                 n = left / sharers + (extra > 0 ? 1 : 0);
                 extra = std::max(0, extra - 1);
@@ -36,13 +36,13 @@ Reparticao reparte(const Sheet& grid, const QVector<int>& counts) {
     }
     // In the list's order, one after another.
     QVector<int> sequence;
-    for (int p = 0; p < r.quadros.size(); ++p)
-        sequence.insert(sequence.size(), r.quadros.at(p), p);
+    for (int p = 0; p < r.tiles.size(); ++p)
+        sequence.insert(sequence.size(), r.tiles.at(p), p);
     for (int start = 0; start < sequence.size(); start += perSheet) {
-        QVector<int> folha(grid.tiles.size(), -1);
+        QVector<int> sheet(grid.tiles.size(), -1);
         for (int k = 0; k < perSheet && start + k < sequence.size(); ++k)
-            folha[lugares.at(k)] = sequence.at(start + k);
-        r.folhas << folha;
+            sheet[places.at(k)] = sequence.at(start + k);
+        r.sheets << sheet;
     }
     return r;
 }

@@ -8,11 +8,11 @@ namespace quillon {
 struct Sheet;
 
 /** Which picture every tile of every sheet shows, when several share a layout. */
-struct Reparticao {
+struct Sharing {
     /** Per sheet, per tile in painting order: the picture's index, or -1 for none. */
-    QVector<QVector<int>> folhas;
+    QVector<QVector<int>> sheets;
     /** How many tiles each picture got, over all the sheets. */
-    QVector<int> quadros;
+    QVector<int> tiles;
 };
 
 /**
@@ -25,6 +25,6 @@ struct Reparticao {
  * left), equally, the first ones getting one more where the tiles do not
  * divide evenly. No pictures, or a grid without printed tiles: no sheets.
  */
-Reparticao reparte(const Sheet& grid, const QVector<int>& counts);
+Sharing share(const Sheet& grid, const QVector<int>& counts);
 
 } // namespace quillon

@@ -23,14 +23,14 @@ namespace {
 
 // Tiles are painted column by column: tile i is in row i % linhas, column
 // i / linhas. Its number counts rows from the top, left to right, from 1.
-int numeroDeLeitura(int colunas, int linhas, int i) {
-    return (i % linhas) * colunas + i / linhas + 1;
+int readingNumber(int columns, int rows, int i) {
+    return (i % rows) * columns + i / rows + 1;
 }
 
 } // namespace
 
-PaperGeometry escolhePapel(const Tamanho& tamanho, const PrinterGeometry& printer) {
-    if (printer.a4Borderless && (tamanho.semBordas || printer.defaultBorderless))
+PaperGeometry choosePaper(const Tamanho& layout, const PrinterGeometry& printer) {
+    if (printer.a4Borderless && (layout.borderless || printer.defaultBorderless))
         return *printer.a4Borderless;
     return printer.a4;
 }
@@ -124,7 +124,7 @@ private:
     mutable QSet<int> m_seen;
 };
 
-QVector<QLineF> marcasDeCorte(const Sheet& sheet) {
+QVector<QLineF> cutMarksOf(const Sheet& sheet) {
     const QRectF area = sheet.printableTwips();
     const TilesNearby nearby(sheet.tiles);
     QVector<QLineF> marks;
@@ -191,7 +191,7 @@ namespace {
 // What every sheet gets once its paper and tiles are known: the printer's
 // calibration, the tiles' numbers, which print and which the printer cuts,
 // the cut marks, the frame and the mirror.
-Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& options) {
+Sheet complete(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& options) {
     sheet.printer = printer.printer;
     sheet.monochrome = !printer.colour;
     sheet.status = printer.status;
@@ -201,7 +201,7 @@ Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& 
                         int(std::lround(printer.offsetMm.y() * TwipsPerMm)));
     for (int i = 0; i < sheet.tiles.size(); ++i) {
         sheet.tiles[i].translate(offset);
-        sheet.numbers.append(numeroDeLeitura(sheet.colunas, sheet.linhas, i));
+        sheet.numbers.append(readingNumber(sheet.columns, sheet.rows, i));
     }
     sheet.printed = QVector<bool>(sheet.tiles.size(), true);
     for (int i = 0; i < sheet.tiles.size(); ++i)
@@ -214,8 +214,8 @@ Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& 
             sheet.printed[i] = sheet.printed.at(i) && sheet.pictureOf.at(i) >= 0;
     }
     sheet.frames = options.frames;
-    sheet.folha = options.folha;
-    sheet.folhas = options.folhas;
+    sheet.sheetNumber = options.sheetNumber;
+    sheet.sheetCount = options.sheetCount;
     const QRectF area = sheet.printableTwips();
     sheet.overflow.reserve(sheet.tiles.size());
     for (const QRect& t : std::as_const(sheet.tiles)) {
@@ -226,7 +226,7 @@ Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& 
         sheet.overflow.append(past);
     }
     if (options.cutMarks)
-        sheet.marks = marcasDeCorte(sheet);
+        sheet.marks = cutMarksOf(sheet);
     sheet.frame = options.frame;
     sheet.mirror = options.mirror;
     return sheet;
@@ -234,74 +234,73 @@ Sheet completa(Sheet sheet, const PrinterGeometry& printer, const SheetOptions& 
 
 } // namespace
 
-Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
-                 const SheetOptions& options) {
+Sheet laySheet(const Tamanho& layout, const PrinterGeometry& printer, const SheetOptions& options) {
     Sheet sheet;
-    sheet.tamanho = &tamanho;
-    sheet.nome = tamanho.nome().toString();
-    sheet.quadro = QSize(tamanho.Largura, tamanho.Altura);
-    sheet.colunas = tamanho.Colunas;
-    sheet.linhas = tamanho.Linhas;
-    sheet.papel = papelA4();
-    sheet.papelNome = QStringLiteral("A4");
-    sheet.paperAsked = sheet.papelNome;
+    sheet.layout = &layout;
+    sheet.name = layout.name().toString();
+    sheet.tileSize = QSize(layout.Largura, layout.Altura);
+    sheet.columns = layout.Colunas;
+    sheet.rows = layout.Linhas;
+    sheet.paperSize = a4Paper();
+    sheet.paperName = QStringLiteral("A4");
+    sheet.paperAsked = sheet.paperName;
     if (printer.a4Missing) {
         // Shown on A4, with no tile, and said; nothing can be printed.
         sheet.paper = wholePageA4().a4;
-        sheet.semPapel = QStringLiteral("%1: a impressora não tem papel A4.").arg(printer.printer);
-        return completa(sheet, printer, options);
+        sheet.noPaper = QStringLiteral("%1: a impressora não tem papel A4.").arg(printer.printer);
+        return complete(sheet, printer, options);
     }
-    sheet.paper = escolhePapel(tamanho, printer);
+    sheet.paper = choosePaper(layout, printer);
     // A page printable to its edges (a file's) lacks nothing.
-    sheet.borderlessMissing = tamanho.semBordas && !sheet.paper.borderless &&
+    sheet.borderlessMissing = layout.borderless && !sheet.paper.borderless &&
                               sheet.paper.printable != QRectF(QPointF(0, 0), sheet.paper.size);
-    sheet.tiles = tileRects(tamanho);
-    return completa(sheet, printer, options);
+    sheet.tiles = tileRects(layout);
+    return complete(sheet, printer, options);
 }
 
-Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& printer,
-                        const SheetOptions& options) {
+Sheet laySheet(const OwnLayout& layout, const PrinterGeometry& printer,
+               const SheetOptions& options) {
     Sheet sheet;
-    sheet.nome = tamanho.nome;
-    const QSizeF mm = lePapel(tamanho.papel).value_or(QSizeF(210, 297));
-    sheet.papel = mm * PointsPerMm;
-    sheet.papelNome = nomeUsual(tamanho.papel);
-    sheet.paperAsked = tamanho.papel;
+    sheet.name = layout.name;
+    const QSizeF mm = readPaper(layout.paper).value_or(QSizeF(210, 297));
+    sheet.paperSize = mm * PointsPerMm;
+    sheet.paperName = usualName(layout.paper);
+    sheet.paperAsked = layout.paper;
     if (printer.printer.isEmpty()) {
-        sheet.paper = paginaInteira(mm); // a file gets exactly the size asked
+        sheet.paper = wholePage(mm); // a file gets exactly the size asked
     } else {
-        auto paper = tamanho.semBordas ? papelDaImpressora(printer, mm, true) : std::nullopt;
-        sheet.borderlessMissing = tamanho.semBordas && !paper;
+        auto paper = layout.borderless ? printerPaper(printer, mm, true) : std::nullopt;
+        sheet.borderlessMissing = layout.borderless && !paper;
         if (!paper)
-            paper = papelDaImpressora(printer, mm, false);
+            paper = printerPaper(printer, mm, false);
         // A photo printer prints its papers only edge to edge: there the
         // whole paper is the printable area the tiles are packed in.
-        if (!paper && !tamanho.semBordas)
-            paper = papelDaImpressora(printer, mm, true);
+        if (!paper && !layout.borderless)
+            paper = printerPaper(printer, mm, true);
         if (!paper) {
             // Shown as asked, with no tile, and said; nothing can be printed.
-            sheet.paper = paginaInteira(mm);
-            sheet.semPapel = QStringLiteral("%1: a impressora não tem papel %2.")
-                                 .arg(printer.printer, sheet.papelNome);
-            return completa(sheet, printer, options);
+            sheet.paper = wholePage(mm);
+            sheet.noPaper = QStringLiteral("%1: a impressora não tem papel %2.")
+                                .arg(printer.printer, sheet.paperName);
+            return complete(sheet, printer, options);
         }
         sheet.paper = *paper;
-        sheet.papel = paper->borderless ? paper->printable.size() : paper->size;
+        sheet.paperSize = paper->borderless ? paper->printable.size() : paper->size;
     }
-    const Empacotamento e = empacota(sheet.paper.printable.size() * TwipsPerPoint,
-                                     tamanho.quadroMm(), tamanho.espacoMm, !tamanho.sempreEmPe);
-    sheet.quadro = (tamanho.quadroMm() * TwipsPerMm).toSize();
-    sheet.girado = e.girado;
-    sheet.colunas = e.colunas;
-    sheet.linhas = e.linhas;
+    const Packing e = pack(sheet.paper.printable.size() * TwipsPerPoint, layout.tileMm(),
+                           layout.gapMm, !layout.upright);
+    sheet.tileSize = (layout.tileMm() * TwipsPerMm).toSize();
+    sheet.turned = e.turned;
+    sheet.columns = e.columns;
+    sheet.rows = e.rows;
     sheet.tiles = e.tiles;
     if (e.tiles.isEmpty())
-        sheet.naoCabe = QStringLiteral("Um quadro de %1 não cabe no papel %2.")
-                            .arg(medidasEmCm(tamanho.quadroMm()), sheet.papelNome);
-    return completa(sheet, printer, options);
+        sheet.noFit = QStringLiteral("Um quadro de %1 não cabe no papel %2.")
+                          .arg(sizeInCm(layout.tileMm()), sheet.paperName);
+    return complete(sheet, printer, options);
 }
 
-std::optional<QVector<int>> leQuadros(const QString& text, int count) {
+std::optional<QVector<int>> readTileList(const QString& text, int count) {
     QVector<bool> byNumber(count + 1, false);
     const QStringList parts = text.split(QLatin1Char(','));
     for (const QString& part : parts) {
@@ -323,7 +322,7 @@ std::optional<QVector<int>> leQuadros(const QString& text, int count) {
     return numbers;
 }
 
-QVector<int> outrosQuadros(const QVector<int>& listed, int count) {
+QVector<int> otherTiles(const QVector<int>& listed, int count) {
     QVector<int> others;
     for (int n = 1; n <= count; ++n)
         if (!listed.contains(n))
@@ -331,46 +330,46 @@ QVector<int> outrosQuadros(const QVector<int>& listed, int count) {
     return others;
 }
 
-QSizeF papelA4() {
+QSizeF a4Paper() {
     return QSizeF(210 * PointsPerMm, 297 * PointsPerMm);
 }
 
-QPointF paginaNoPapel(const Sheet& sheet) {
-    return QPointF((sheet.papel.width() - sheet.paper.size.width()) / 2,
-                   (sheet.papel.height() - sheet.paper.size.height()) / 2);
+QPointF pageOnPaper(const Sheet& sheet) {
+    return QPointF((sheet.paperSize.width() - sheet.paper.size.width()) / 2,
+                   (sheet.paperSize.height() - sheet.paper.size.height()) / 2);
 }
 
-QString avisoCorte(const Sheet& sheet) {
+QString cutWarning(const Sheet& sheet) {
     const int n = sheet.clippedTiles();
     if (n == 0)
         return {};
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    const QString onde = sheet.printer.isEmpty() ? QStringLiteral("da página")
-                                                 : QStringLiteral("de %1").arg(sheet.printer);
+    const QString where = sheet.printer.isEmpty() ? QStringLiteral("da página")
+                                                  : QStringLiteral("de %1").arg(sheet.printer);
     const QString mm = pt.toString(std::max(0.1, sheet.maxOverflowMm()), 'f', 1);
     return n == 1
-               ? QStringLiteral("1 quadro passa da área de impressão %1, até %2 mm").arg(onde, mm)
+               ? QStringLiteral("1 quadro passa da área de impressão %1, até %2 mm").arg(where, mm)
                : QStringLiteral("%1 quadros passam da área de impressão %2, até %3 mm")
                      .arg(n)
-                     .arg(onde, mm);
+                     .arg(where, mm);
 }
 
-QString avisoSemBordas(const Sheet& sheet) {
+QString borderlessWarning(const Sheet& sheet) {
     if (!sheet.borderlessMissing)
         return {};
-    const QString quem = sheet.printer.isEmpty()
-                             ? QStringLiteral("a página")
-                             : QStringLiteral("a impressora %1").arg(sheet.printer);
-    const QString papel = sheet.tamanho ? QStringLiteral("A4") : sheet.papelNome;
-    return QStringLiteral("%1 não tem %2 sem bordas: a folha sai em %2 comum").arg(quem, papel);
+    const QString who = sheet.printer.isEmpty()
+                            ? QStringLiteral("a página")
+                            : QStringLiteral("a impressora %1").arg(sheet.printer);
+    const QString paper = sheet.layout ? QStringLiteral("A4") : sheet.paperName;
+    return QStringLiteral("%1 não tem %2 sem bordas: a folha sai em %2 comum").arg(who, paper);
 }
 
-QStringList avisos(const Sheet& sheet) {
-    QStringList linhas;
-    for (const QString& aviso : {avisoSemBordas(sheet), avisoCorte(sheet)})
-        if (!aviso.isEmpty())
-            linhas << QStringLiteral("Aviso: ") + aviso;
-    return linhas;
+QStringList sheetWarnings(const Sheet& sheet) {
+    QStringList lines;
+    for (const QString& warning : {borderlessWarning(sheet), cutWarning(sheet)})
+        if (!warning.isEmpty())
+            lines << QStringLiteral("Aviso: ") + warning;
+    return lines;
 }
 
 } // namespace quillon

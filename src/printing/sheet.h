@@ -21,7 +21,7 @@ namespace quillon {
  * borderless layout, or for any layout when the queue's own default paper is
  * that borderless A4; plain A4 otherwise.
  */
-PaperGeometry escolhePapel(const Tamanho& tamanho, const PrinterGeometry& printer);
+PaperGeometry choosePaper(const Tamanho& layout, const PrinterGeometry& printer);
 
 /** What the user chose for a sheet besides its layout and printer. */
 struct SheetOptions {
@@ -39,7 +39,8 @@ struct SheetOptions {
     QVector<int> pictureOf;
     /** Each picture's frame, by its index; empty: `frame` for the one picture. */
     QVector<QRectF> frames;
-    int folha = 1, folhas = 1; ///< which sheet of how many, when the pictures need several
+    int sheetNumber = 1,
+        sheetCount = 1; ///< which sheet of how many, when the pictures need several
 };
 
 /**
@@ -48,20 +49,20 @@ struct SheetOptions {
  * views and the warnings read it.
  */
 struct Sheet {
-    const Tamanho* tamanho = nullptr; ///< the table's layout; none for one of the user's own
-    QString nome;                     ///< the layout's name
+    const Tamanho* layout = nullptr; ///< the table's layout; none for one of the user's own
+    QString name;                    ///< the layout's name
     /**
      * One tile's size in twips, upright as the photo is cut from the sheet
      * and framed, even when the tiles are turned on it.
      */
-    QSize quadro;
-    int colunas = 0, linhas = 0; ///< the grid, for the tiles' numbers in reading order
-    QSizeF papel;                ///< the sheet of paper, in points (A4 for the table's)
-    QString papelNome;           ///< "A4", or the printer's name for the paper
-    QString paperAsked;          ///< the paper as the layout names it: "A4", "10x15", "100x150"
-    QString semPapel; ///< why this printer cannot take the sheet's paper; empty when it can
-    QString naoCabe;  ///< why not one tile fits the paper; empty when some do
-    QString printer;  ///< empty for a file
+    QSize tileSize;
+    int columns = 0, rows = 0; ///< the grid, for the tiles' numbers in reading order
+    QSizeF paperSize;          ///< the sheet of paper, in points (A4 for the table's)
+    QString paperName;         ///< "A4", or the printer's name for the paper
+    QString paperAsked;        ///< the paper as the layout names it: "A4", "10x15", "100x150"
+    QString noPaper; ///< why this printer cannot take the sheet's paper; empty when it can
+    QString noFit;   ///< why not one tile fits the paper; empty when some do
+    QString printer; ///< empty for a file
     PaperGeometry paper;
     bool borderlessMissing = false; ///< a borderless layout on a printer without borderless A4
     bool monochrome = false;        ///< the printer cannot print in colour
@@ -87,7 +88,7 @@ struct Sheet {
     QVector<int> pictureOf;
     /** Each picture's frame, by its index; empty: `frame`. */
     QVector<QRectF> frames;
-    int folha = 1, folhas = 1; ///< which sheet of the job this is, of how many
+    int sheetNumber = 1, sheetCount = 1; ///< which sheet of the job this is, of how many
 
     /** The picture tile `i` shows: its index among the sheet's pictures. */
     int pictureAt(int i) const { return pictureOf.isEmpty() ? 0 : pictureOf.at(i); }
@@ -99,7 +100,7 @@ struct Sheet {
      * included, turned a quarter counter-clockwise, its top along the
      * tile's left edge. Only one's own layouts turn, and all tiles alike.
      */
-    bool girado = false;
+    bool turned = false;
 
     /** The printable area in twips, from its own top-left corner. */
     QRectF printableTwips() const;
@@ -114,8 +115,8 @@ struct Sheet {
     double maxOverflowMm() const;
 };
 
-Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
-                 const SheetOptions& options = {});
+Sheet laySheet(const Tamanho& layout, const PrinterGeometry& printer,
+               const SheetOptions& options = {});
 /**
  * One of the user's own layouts on the printer's paper of that size (a
  * file's page of exactly that size when `printer` is a file's): as many
@@ -124,42 +125,42 @@ Sheet montaFolha(const Tamanho& tamanho, const PrinterGeometry& printer,
  * them upright. A printer without that paper, or a tile that fits not once,
  * gives a sheet with no tiles that says why.
  */
-Sheet montaFolhaPropria(const TamanhoProprio& tamanho, const PrinterGeometry& printer,
-                        const SheetOptions& options = {});
+Sheet laySheet(const OwnLayout& layout, const PrinterGeometry& printer,
+               const SheetOptions& options = {});
 
 /**
  * Reads a list of tiles in reading order ("1-7,15") for a sheet of `count`
  * tiles: the numbers it names, ascending. nullopt for text that is no such
  * list (a number the sheet lacks, a reversed range, anything else).
  */
-std::optional<QVector<int>> leQuadros(const QString& text, int count);
+std::optional<QVector<int>> readTileList(const QString& text, int count);
 /** The tiles of a sheet of `count` tiles that are not among `listed`: those switched off. */
-QVector<int> outrosQuadros(const QVector<int>& listed, int count);
+QVector<int> otherTiles(const QVector<int>& listed, int count);
 
 /** The A4 sheet of paper, in points. */
-QSizeF papelA4();
+QSizeF a4Paper();
 /**
  * Where the printer's page lies on the A4 sheet, in points: at its corner
  * for an A4 page, centred for a borderless page larger than the paper (the
  * ink that sprays past its edges).
  */
-QPointF paginaNoPapel(const Sheet& sheet);
+QPointF pageOnPaper(const Sheet& sheet);
 
 /**
  * The warning for tiles that the printer will cut, in the user's words
  * ("6 quadros passam da área de impressão de P, até 4,2 mm"); empty when
  * every tile fits.
  */
-QString avisoCorte(const Sheet& sheet);
+QString cutWarning(const Sheet& sheet);
 
 /**
  * The warning for a borderless layout on a printer without borderless A4
  * ("a impressora P não tem A4 sem bordas: a folha sai em A4 comum"); empty
  * otherwise.
  */
-QString avisoSemBordas(const Sheet& sheet);
+QString borderlessWarning(const Sheet& sheet);
 
 /** Every warning about a sheet, as "Aviso: ..." lines: what the window and the command line say. */
-QStringList avisos(const Sheet& sheet);
+QStringList sheetWarnings(const Sheet& sheet);
 
 } // namespace quillon

@@ -8,29 +8,29 @@
 
 namespace quillon {
 
-const Tamanho& SheetDocument::tamanho() const {
-    return *tamanhoPorCodigo(m_tipo);
+const Tamanho& SheetDocument::layout() const {
+    return *layoutByCode(m_tipo);
 }
 
-std::optional<TamanhoProprio> SheetDocument::ownLayoutOn(const PrinterGeometry& printer) const {
-    std::optional<TamanhoProprio> t = m_own;
+std::optional<OwnLayout> SheetDocument::ownLayoutOn(const PrinterGeometry& printer) const {
+    std::optional<OwnLayout> t = m_own;
     if (t && automaticPaper())
-        t->papel = papelParaDocumento(printer);
+        t->paper = paperForIdDocument(printer);
     return t;
 }
 
 double SheetDocument::tileAspect() const {
     if (m_own)
-        return m_own->larguraMm / m_own->alturaMm;
-    return double(tamanho().Largura) / tamanho().Altura;
+        return m_own->widthMm / m_own->heightMm;
+    return double(layout().Largura) / layout().Altura;
 }
 
 QString SheetDocument::name(const Sheet& laid) const {
     if (m_idDocument && m_own)
         return QStringLiteral("%1 fotos %2 em %3")
             .arg(laid.printedTiles())
-            .arg(m_idDocument->codigo, laid.paperAsked);
-    return m_own ? m_own->nome : tamanho().nome().toString();
+            .arg(m_idDocument->code, laid.paperAsked);
+    return m_own ? m_own->name : layout().name().toString();
 }
 
 // The tiles switched off or given by hand belong to the layout they were
@@ -44,57 +44,58 @@ void SheetDocument::forgetTiles() {
 void SheetDocument::refitHandFrames() {
     const double aspect = tileAspect();
     for (SheetPicture& p : m_pictures)
-        if (p.frame == Enquadramento::Manual && !p.size.isEmpty())
-            p.hand = enquadraAMao(QSizeF(p.size), aMaoDe(p.hand, QSizeF(p.size), aspect), aspect);
+        if (p.frame == FrameMode::Manual && !p.size.isEmpty())
+            p.hand =
+                frameByHand(QSizeF(p.size), handFrameOf(p.hand, QSizeF(p.size), aspect), aspect);
 }
 
-void SheetDocument::chooseLayout(const Tamanho& tamanho) {
-    if (tamanho.codigo != m_tipo || m_own)
+void SheetDocument::chooseLayout(const Tamanho& layout) {
+    if (layout.code != m_tipo || m_own)
         forgetTiles();
     const double aspect = tileAspect();
     m_idDocument = nullptr;
-    m_tipo = tamanho.codigo;
+    m_tipo = layout.code;
     m_own.reset();
     m_chosen = true;
     if (tileAspect() != aspect)
         refitHandFrames();
 }
 
-void SheetDocument::chooseOwnLayout(const TamanhoProprio& tamanho) {
-    if (!m_own || m_own->nome != tamanho.nome)
+void SheetDocument::chooseOwnLayout(const OwnLayout& layout) {
+    if (!m_own || m_own->name != layout.name)
         forgetTiles();
     const double aspect = tileAspect();
     m_idDocument = nullptr;
-    m_own = tamanho;
+    m_own = layout;
     m_chosen = true;
     if (tileAspect() != aspect)
         refitHandFrames();
 }
 
-void SheetDocument::chooseIdDocument(const Documento* document, const QString& paper,
+void SheetDocument::chooseIdDocument(const IdDocument* document, const QString& paper,
                                      bool upright) {
     if (!document) {
         m_idDocument = nullptr;
         return;
     }
-    TamanhoProprio t;
-    t.nome = document->codigo;
+    OwnLayout t;
+    t.name = document->code;
     // Kept as chosen; an automatic paper is chosen again for each printer.
-    t.papel = paper.isEmpty() ? QStringLiteral("10x15") : paper;
-    t.larguraMm = document->larguraMm;
-    t.alturaMm = document->alturaMm;
-    t.sempreEmPe = upright;
+    t.paper = paper.isEmpty() ? QStringLiteral("10x15") : paper;
+    t.widthMm = document->widthMm;
+    t.heightMm = document->heightMm;
+    t.upright = upright;
     chooseOwnLayout(t);
     m_idDocument = document;
     m_automaticPaper = paper.isEmpty();
     for (SheetPicture& p : m_pictures) {
-        p.frame = Enquadramento::Rosto;
+        p.frame = FrameMode::Face;
         p.hand = QRectF();
     }
 }
 
-Retoque SheetDocument::retouch() const {
-    return {m_idDocument && m_level, corDoFundo(m_background), m_idDocument != nullptr};
+Retouch SheetDocument::retouch() const {
+    return {m_idDocument && m_level, backgroundColour(m_background), m_idDocument != nullptr};
 }
 
 void SheetDocument::switchTile(int number) {
@@ -131,7 +132,7 @@ void SheetDocument::setTilesByHand(QMap<int, int> tiles) {
 
 int SheetDocument::addPicture(SheetPicture picture) {
     if (m_idDocument) {
-        picture.frame = Enquadramento::Rosto;
+        picture.frame = FrameMode::Face;
         picture.hand = QRectF();
     }
     picture.count = std::max(0, picture.count);
@@ -146,8 +147,8 @@ void SheetDocument::replacePicture(int index, const QString& path, QSize size) {
     p.path = path;
     p.size = size;
     p.file = {};
-    if (p.frame == Enquadramento::Manual) {
-        p.frame = m_idDocument ? Enquadramento::Rosto : Enquadramento::Preencher;
+    if (p.frame == FrameMode::Manual) {
+        p.frame = m_idDocument ? FrameMode::Face : FrameMode::Fill;
         p.hand = QRectF();
     }
 }
@@ -184,16 +185,16 @@ void SheetDocument::setCount(int index, int count) {
         m_pictures[index].count = std::max(0, count);
 }
 
-void SheetDocument::setFrame(int index, Enquadramento mode, const QRectF& shown) {
+void SheetDocument::setFrame(int index, FrameMode mode, const QRectF& shown) {
     if (index < 0 || index >= m_pictures.size())
         return;
     SheetPicture& p = m_pictures[index];
-    if (mode == Enquadramento::Manual) {
+    if (mode == FrameMode::Manual) {
         // A frame by hand starts from what the tiles show now, in the tile's shape.
-        if (p.frame != Enquadramento::Manual && !p.size.isEmpty()) {
+        if (p.frame != FrameMode::Manual && !p.size.isEmpty()) {
             const QRectF from = shown.isEmpty() ? QRectF(QPointF(), QSizeF(p.size)) : shown;
-            p.hand = enquadraAMao(QSizeF(p.size), aMaoDe(from, QSizeF(p.size), tileAspect()),
-                                  tileAspect());
+            p.hand = frameByHand(QSizeF(p.size), handFrameOf(from, QSizeF(p.size), tileAspect()),
+                                 tileAspect());
         }
     } else {
         p.hand = QRectF();
@@ -204,7 +205,7 @@ void SheetDocument::setFrame(int index, Enquadramento mode, const QRectF& shown)
 void SheetDocument::setHandFrame(int index, const QRectF& frame) {
     if (index < 0 || index >= m_pictures.size())
         return;
-    m_pictures[index].frame = Enquadramento::Manual;
+    m_pictures[index].frame = FrameMode::Manual;
     m_pictures[index].hand = frame;
 }
 
@@ -220,7 +221,7 @@ void SheetDocument::setPictureFile(int index, const PictureFile& file) {
 
 bool needsFace(const SheetDocument& document, int index) {
     return index >= 0 && index < document.pictureCount() &&
-           (document.picture(index).frame == Enquadramento::Rosto || document.idDocument());
+           (document.picture(index).frame == FrameMode::Face || document.idDocument());
 }
 
 } // namespace quillon

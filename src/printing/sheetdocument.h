@@ -39,7 +39,7 @@ struct PictureFile {
 struct SheetPicture {
     QString path;
     QSize size; ///< upright pixels
-    Enquadramento frame = Enquadramento::Esticar;
+    FrameMode frame = FrameMode::Stretch;
     QRectF hand;      ///< a frame by hand: the part shown, in upright picture pixels
     int count = 0;    ///< its number of tiles; 0 for an equal share
     PictureFile file; ///< the file as it was when the sheet was saved or read
@@ -67,14 +67,14 @@ public:
     std::uint8_t tipo() const { return m_tipo; }
     /** Whether a layout has been chosen (the window prints "3x3" until one is). */
     bool chosen() const { return m_chosen; }
-    const Tamanho& tamanho() const;
+    const Tamanho& layout() const;
     /** The user's own layout (or an ID document's), as chosen; none for the table's. */
-    const std::optional<TamanhoProprio>& ownLayout() const { return m_own; }
+    const std::optional<OwnLayout>& ownLayout() const { return m_own; }
     /**
      * The own layout as it lies on `printer`: an ID document's automatic
      * paper made the paper that printer has for its photos.
      */
-    std::optional<TamanhoProprio> ownLayoutOn(const PrinterGeometry& printer) const;
+    std::optional<OwnLayout> ownLayoutOn(const PrinterGeometry& printer) const;
     /** The tile's width over its height. */
     double tileAspect() const;
     /**
@@ -89,8 +89,8 @@ public:
      * tiles switched off or given by hand: they belonged to it. Frames by
      * hand keep their centre and height and take the new tile's shape.
      */
-    void chooseLayout(const Tamanho& tamanho);
-    void chooseOwnLayout(const TamanhoProprio& tamanho);
+    void chooseLayout(const Tamanho& layout);
+    void chooseOwnLayout(const OwnLayout& layout);
     /**
      * Chooses an ID document's photos: its tile on `paper` (a paper name, as
      * an own layout's; empty: "automatic", 10 x 15 photo paper where the
@@ -98,9 +98,9 @@ public:
      * keeping the tiles from turning; every picture framed on its face.
      * nullptr leaves the document (the layout stays).
      */
-    void chooseIdDocument(const Documento* document, const QString& paper = {},
+    void chooseIdDocument(const IdDocument* document, const QString& paper = {},
                           bool upright = false);
-    const Documento* idDocument() const { return m_idDocument; }
+    const IdDocument* idDocument() const { return m_idDocument; }
     /** Whether the ID document's paper follows the printer. */
     bool automaticPaper() const { return m_idDocument && m_automaticPaper; }
 
@@ -108,10 +108,10 @@ public:
     void setLevel(bool on) { m_level = on; }
     bool level() const { return m_level; }
     /** The background the photos framed on their face get. */
-    void setBackground(Fundo background) { m_background = background; }
-    Fundo background() const { return m_background; }
+    void setBackground(Background background) { m_background = background; }
+    Background background() const { return m_background; }
     /** What the pictures that need their face found ask of the preparation. */
-    Retoque retouch() const;
+    Retouch retouch() const;
 
     /**
      * The user's choice of mirroring. An ID document's photo shows the
@@ -168,7 +168,7 @@ public:
      * How picture `index` is framed. A frame by hand starts from `shown`,
      * what its tiles show now.
      */
-    void setFrame(int index, Enquadramento mode, const QRectF& shown = {});
+    void setFrame(int index, FrameMode mode, const QRectF& shown = {});
     /** A frame by hand, shown exactly (stretched into the tile whatever its shape). */
     void setHandFrame(int index, const QRectF& frame);
     /** Picture `index`'s size in upright pixels, once it is read. */
@@ -184,11 +184,11 @@ private:
 
     std::uint8_t m_tipo = 1;
     bool m_chosen = false;
-    std::optional<TamanhoProprio> m_own;
-    const Documento* m_idDocument = nullptr;
+    std::optional<OwnLayout> m_own;
+    const IdDocument* m_idDocument = nullptr;
     bool m_automaticPaper = true;
     bool m_level = true;
-    Fundo m_background = Fundo::Manter;
+    Background m_background = Background::Keep;
     bool m_mirror = true;
     bool m_cutMarks = false;
     QVector<int> m_tilesOff;

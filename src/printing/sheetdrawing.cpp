@@ -12,8 +12,8 @@ namespace {
 
 // Points on the printer's page to pixels on the drawn paper.
 QTransform pageToPixels(const Sheet& sheet, const QRectF& paper) {
-    const double scale = paper.width() / sheet.papel.width();
-    const QPointF origin = paginaNoPapel(sheet);
+    const double scale = paper.width() / sheet.paperSize.width();
+    const QPointF origin = pageOnPaper(sheet);
     return QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(scale, scale) *
            QTransform::fromTranslate(paper.left(), paper.top());
 }
@@ -26,7 +26,7 @@ QSize tilePixels(const Sheet& sheet, const QRectF& paper) {
     const QRectF r = pageToPixels(sheet, paper).mapRect(sheet.tileOnPage(0));
     const QSize size(std::max(1, int(std::ceil(r.width()))),
                      std::max(1, int(std::ceil(r.height()))));
-    return sheet.girado ? size.transposed() : size;
+    return sheet.turned ? size.transposed() : size;
 }
 
 int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position) {
@@ -101,7 +101,7 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
             painter.fillRect(r, QColor(225, 232, 242));
             painter.setPen(QPen(QColor(120, 130, 150), 0));
             painter.drawRect(r);
-        } else if (sheet.girado) {
+        } else if (sheet.turned) {
             // The upright tile turned a quarter counter-clockwise, as printed.
             painter.save();
             painter.translate(r.left(), r.top() + r.height());

@@ -37,18 +37,18 @@ constexpr int MaxNameLength = 200;
 
 // clang-format off
 struct FrameName {
-    Enquadramento mode;
+    FrameMode mode;
     const char* name;
 };
 constexpr FrameName frameNames[] = {
-    {Enquadramento::Esticar,   "stretch"},
-    {Enquadramento::Preencher, "fill"},
-    {Enquadramento::Rosto,     "face"},
-    {Enquadramento::Manual,    "hand"},
+    {FrameMode::Stretch,   "stretch"},
+    {FrameMode::Fill, "fill"},
+    {FrameMode::Face,     "face"},
+    {FrameMode::Manual,    "hand"},
 };
 // clang-format on
 
-const char* frameName(Enquadramento mode) {
+const char* frameName(FrameMode mode) {
     for (const FrameName& f : frameNames)
         if (f.mode == mode)
             return f.name;
@@ -137,26 +137,26 @@ private:
     QString m_file;
 };
 
-TamanhoProprio ownLayout(Reader& r, const QJsonValue& value) {
+OwnLayout ownLayout(Reader& r, const QJsonValue& value) {
     if (!value.isObject())
         r.refuse(QStringLiteral("\u201cownLayout\u201d deve ser um objeto"));
     const QJsonObject o = value.toObject();
     const QString where = QStringLiteral(" do tamanho próprio");
     r.onlyFields(o, {"name", "paper", "borderless", "tile", "gap", "upright"}, where);
-    TamanhoProprio t;
-    t.nome = r.text(r.field(o, "name", where), QStringLiteral("o nome do tamanho"));
-    if (t.nome.size() > MaxNameLength)
+    OwnLayout t;
+    t.name = r.text(r.field(o, "name", where), QStringLiteral("o nome do tamanho"));
+    if (t.name.size() > MaxNameLength)
         r.refuse(QStringLiteral("o nome do tamanho passa de %1 letras").arg(MaxNameLength));
-    t.papel = r.text(r.field(o, "paper", where), QStringLiteral("o papel"));
-    t.semBordas = r.boolean(o, "borderless", where);
+    t.paper = r.text(r.field(o, "paper", where), QStringLiteral("o papel"));
+    t.borderless = r.boolean(o, "borderless", where);
     const QJsonValue tile = r.field(o, "tile", where);
     if (!tile.isArray() || tile.toArray().size() != 2)
         r.refuse(QStringLiteral("\u201ctile\u201d deve ser [largura, altura] em mm"));
-    t.larguraMm = r.number(tile.toArray().at(0), QStringLiteral("a largura do quadro"), 0, 1e6);
-    t.alturaMm = r.number(tile.toArray().at(1), QStringLiteral("a altura do quadro"), 0, 1e6);
-    t.espacoMm = r.number(r.field(o, "gap", where), QStringLiteral("o espaço"), 0, 1e6);
-    t.sempreEmPe = r.boolean(o, "upright", where);
-    if (const QString why = foraDosLimites(t); !why.isEmpty())
+    t.widthMm = r.number(tile.toArray().at(0), QStringLiteral("a largura do quadro"), 0, 1e6);
+    t.heightMm = r.number(tile.toArray().at(1), QStringLiteral("a altura do quadro"), 0, 1e6);
+    t.gapMm = r.number(r.field(o, "gap", where), QStringLiteral("o espaço"), 0, 1e6);
+    t.upright = r.boolean(o, "upright", where);
+    if (const QString why = outOfBounds(t); !why.isEmpty())
         r.refuse(why);
     return t;
 }
@@ -204,7 +204,7 @@ SheetPicture picture(Reader& r, const QJsonValue& value, int n, const QDir& fold
     if (!known)
         r.refuse(
             QStringLiteral("o enquadramento%1 deve ser stretch, fill, face ou hand").arg(where));
-    if (p.frame == Enquadramento::Manual) {
+    if (p.frame == FrameMode::Manual) {
         const QJsonValue hand = r.field(o, "hand", where);
         const QJsonArray a = hand.toArray();
         if (!hand.isArray() || a.size() != 4)
@@ -225,20 +225,20 @@ SheetPicture picture(Reader& r, const QJsonValue& value, int n, const QDir& fold
 // The largest tile number a sheet of this layout can have: the table's
 // layout's tiles, or the most an own layout fits on any printer's paper.
 int mostTiles(const SheetDocument& document) {
-    return document.ownLayout() ? MaxOwnTiles : document.tamanho().tiles();
+    return document.ownLayout() ? MaxOwnTiles : document.layout().tiles();
 }
 
 // What a sheet may hold, read or written alike, so that a sheet that is
 // written is one that can be read back.
 QString sheetProblem(const SheetDocument& document) {
     if (const auto& own = document.ownLayout()) {
-        for (const auto& [text, what] : {std::pair{own->nome, QStringLiteral("o nome do tamanho")},
-                                         std::pair{own->papel, QStringLiteral("o papel")}})
+        for (const auto& [text, what] : {std::pair{own->name, QStringLiteral("o nome do tamanho")},
+                                         std::pair{own->paper, QStringLiteral("o papel")}})
             if (const QString why = textProblem(text, what, Text::Name); !why.isEmpty())
                 return why;
-        if (own->nome.size() > MaxNameLength)
+        if (own->name.size() > MaxNameLength)
             return QStringLiteral("o nome do tamanho passa de %1 letras").arg(MaxNameLength);
-        if (const QString why = foraDosLimites(*own); !why.isEmpty())
+        if (const QString why = outOfBounds(*own); !why.isEmpty())
             return why;
     }
     if (document.pictureCount() < 1 || document.pictureCount() > MaxPicturesInFile)
@@ -259,7 +259,7 @@ QString sheetProblem(const SheetDocument& document) {
             return QStringLiteral("o número de quadros%1 deve ser um número inteiro de 0 a %2")
                 .arg(where)
                 .arg(MaxCountInFile);
-        if (p.frame == Enquadramento::Manual &&
+        if (p.frame == FrameMode::Manual &&
             (p.hand.isEmpty() || !QRectF(QPointF(), QSizeF(p.size)).contains(p.hand)))
             return QStringLiteral("o recorte à mão%1 sai da imagem de %2 x %3 pixels")
                 .arg(where)
@@ -312,24 +312,23 @@ void writeSheetFile(const SheetDocument& document, const QVector<Picture>& loade
     QJsonObject root;
     root[QLatin1String("quillonSheet")] = Version;
     if (const auto& t = document.ownLayout()) {
-        root[QLatin1String("ownLayout")] =
-            QJsonObject{{"name", t->nome},
-                        {"paper", t->papel},
-                        {"borderless", t->semBordas},
-                        {"tile", numbers({t->larguraMm, t->alturaMm})},
-                        {"gap", t->espacoMm},
-                        {"upright", t->sempreEmPe}};
+        root[QLatin1String("ownLayout")] = QJsonObject{{"name", t->name},
+                                                       {"paper", t->paper},
+                                                       {"borderless", t->borderless},
+                                                       {"tile", numbers({t->widthMm, t->heightMm})},
+                                                       {"gap", t->gapMm},
+                                                       {"upright", t->upright}};
     } else {
-        root[QLatin1String("layout")] = document.tamanho().nome().toString();
+        root[QLatin1String("layout")] = document.layout().name().toString();
     }
     root[QLatin1String("mirror")] = document.mirrorChoice();
     root[QLatin1String("cutMarks")] = document.cutMarks();
     // ID photos: the document and its paper, the levelling, the background.
-    if (document.idDocument() || document.background() != Fundo::Manter) {
+    if (document.idDocument() || document.background() != Background::Keep) {
         QJsonObject id{{"level", document.level()},
-                       {"background", palavraDoFundo(document.background())}};
-        if (const Documento* d = document.idDocument()) {
-            id[QLatin1String("document")] = d->codigo;
+                       {"background", backgroundWord(document.background())}};
+        if (const IdDocument* d = document.idDocument()) {
+            id[QLatin1String("document")] = d->code;
             id[QLatin1String("automaticPaper")] = document.automaticPaper();
         }
         root[QLatin1String("idPhoto")] = id;
@@ -368,7 +367,7 @@ void writeSheetFile(const SheetDocument& document, const QVector<Picture>& loade
                       {"modified", now.modified.toUTC().toString(Qt::ISODateWithMs)},
                       {"frame", QLatin1String(frameName(p.frame))},
                       {"count", p.count}};
-        if (p.frame == Enquadramento::Manual)
+        if (p.frame == FrameMode::Manual)
             o[QLatin1String("hand")] =
                 numbers({p.hand.x(), p.hand.y(), p.hand.width(), p.hand.height()});
         pictures << o;
@@ -419,17 +418,17 @@ SheetDocument readSheetFile(const QString& file) {
     if (own == root.contains(QLatin1String("layout")))
         r.refuse(
             QStringLiteral("a folha deve ter um \u201clayout\u201d ou um \u201cownLayout\u201d"));
-    std::optional<TamanhoProprio> proprio;
+    std::optional<OwnLayout> savedLayout;
     if (own) {
-        proprio = ownLayout(r, root.value(QLatin1String("ownLayout")));
-        document.chooseOwnLayout(*proprio);
+        savedLayout = ownLayout(r, root.value(QLatin1String("ownLayout")));
+        document.chooseOwnLayout(*savedLayout);
     } else {
         const QString name =
             r.text(root.value(QLatin1String("layout")), QStringLiteral("o tamanho"));
-        const Tamanho* tamanho = tamanhoPorNome(name);
-        if (!tamanho)
+        const Tamanho* layout = layoutByName(name);
+        if (!layout)
             r.refuse(QStringLiteral("o tamanho \u201c%1\u201d não existe").arg(name));
-        document.chooseLayout(*tamanho);
+        document.chooseLayout(*layout);
     }
     document.setMirror(r.boolean(root, "mirror", none));
     document.setCutMarks(r.boolean(root, "cutMarks", none));
@@ -446,27 +445,27 @@ SheetDocument readSheetFile(const QString& file) {
         if (id.contains(QLatin1String("document"))) {
             const QString code =
                 r.text(id.value(QLatin1String("document")), QStringLiteral("o documento"));
-            const Documento* d = documento(code);
+            const IdDocument* d = idDocument(code);
             if (!d)
                 r.refuse(QStringLiteral("o documento \u201c%1\u201d não existe").arg(code));
-            if (!proprio)
+            if (!savedLayout)
                 r.refuse(
                     QStringLiteral("o documento \u201c%1\u201d vai com um \u201cownLayout\u201d")
                         .arg(code));
             const bool automatic = id.contains(QLatin1String("automaticPaper")) &&
                                    r.boolean(id, "automaticPaper", where);
-            document.chooseIdDocument(d, automatic ? QString() : proprio->papel,
-                                      proprio->sempreEmPe);
+            document.chooseIdDocument(d, automatic ? QString() : savedLayout->paper,
+                                      savedLayout->upright);
         } else if (id.contains(QLatin1String("automaticPaper"))) {
             r.refuse(
                 QStringLiteral("\u201cautomaticPaper\u201d%1 vai só com um documento").arg(where));
         }
         document.setLevel(r.boolean(id, "level", where));
-        const auto fundo =
-            leFundo(r.text(id.value(QLatin1String("background")), QStringLiteral("o fundo")));
-        if (!fundo)
+        const auto background = readBackground(
+            r.text(id.value(QLatin1String("background")), QStringLiteral("o fundo")));
+        if (!background)
             r.refuse(QStringLiteral("o fundo deve ser keep, white, grey ou blue"));
-        document.setBackground(*fundo);
+        document.setBackground(*background);
     }
     const int most = mostTiles(document);
     const QJsonValue off = r.field(root, "tilesOff", none);
@@ -491,7 +490,7 @@ SheetDocument readSheetFile(const QString& file) {
         const SheetPicture p = picture(r, list.at(i), i + 1, folder, version);
         const int index = document.addPicture(p);
         // As saved, whatever the document would give a new picture.
-        if (p.frame == Enquadramento::Manual)
+        if (p.frame == FrameMode::Manual)
             document.setHandFrame(index, p.hand);
         else
             document.setFrame(index, p.frame);

@@ -18,20 +18,20 @@ QRectF frameOf(const SheetDocument& document, int index, const Preparation& prep
     const QSizeF size(picture.size);
     const double aspect = document.tileAspect();
     // A levelled picture's frames keep clear of the corners its turn brought in.
-    const Nivel levelling = prepared.used() ? prepared.levelling : Nivel{};
+    const Levelling levelling = prepared.used() ? prepared.levelling : Levelling{};
     switch (picture.frame) {
-    case Enquadramento::Esticar:
+    case FrameMode::Stretch:
         return QRectF(QPointF(), size);
-    case Enquadramento::Preencher:
-        return dentroDaFoto(recorteCentrado(size, aspect), size, levelling);
-    case Enquadramento::Rosto:
+    case FrameMode::Fill:
+        return keptInPhoto(centredFrame(size, aspect), size, levelling);
+    case FrameMode::Face:
         if (!prepared.used() || !prepared.face)
-            return recorteCentrado(size, aspect);
-        if (const Documento* d = document.idDocument())
-            return enquadraDocumento(size, *prepared.face, aspect, prepared.top, faixasDe(*d),
-                                     levelling, adjusted);
-        return enquadraRosto(size, *prepared.face, aspect, prepared.top, levelling);
-    case Enquadramento::Manual:
+            return centredFrame(size, aspect);
+        if (const IdDocument* d = document.idDocument())
+            return frameIdDocument(size, *prepared.face, aspect, prepared.top, bandsOf(*d),
+                                   levelling, adjusted);
+        return frameFace(size, *prepared.face, aspect, prepared.top, levelling);
+    case FrameMode::Manual:
         return picture.hand;
     }
     return {};
@@ -40,7 +40,7 @@ QRectF frameOf(const SheetDocument& document, int index, const Preparation& prep
 QVector<QRectF> framesOf(const SheetDocument& document, const QVector<Preparation>& prepared) {
     QVector<QRectF> frames;
     for (int i = 0; i < document.pictureCount(); ++i)
-        frames << (document.picture(i).frame == Enquadramento::Esticar
+        frames << (document.picture(i).frame == FrameMode::Stretch
                        ? QRectF()
                        : frameOf(document, i, prepared.value(i)));
     return frames;
@@ -59,8 +59,8 @@ SheetOptions optionsOf(const SheetDocument& document) {
 Sheet lay(const SheetDocument& document, const PrinterGeometry& printer,
           const SheetOptions& options) {
     if (const auto own = document.ownLayoutOn(printer))
-        return montaFolhaPropria(*own, printer, options);
-    return montaFolha(document.tamanho(), printer, options);
+        return laySheet(*own, printer, options);
+    return laySheet(document.layout(), printer, options);
 }
 
 // The printed tiles of `sheet`, in reading order, as painting indexes.
@@ -129,7 +129,7 @@ QVector<Sheet> laySheets(const SheetDocument& document, const PrinterGeometry& p
     Sheet grid = lay(document, printer, options);
     const int needed = sheetsNeeded(document, grid);
     if (needed > MaxSheets) {
-        grid.folhas = needed;
+        grid.sheetCount = needed;
         return {grid};
     }
     // Tiles given a picture by hand, on the first sheet, are outside the
@@ -138,15 +138,15 @@ QVector<Sheet> laySheets(const SheetDocument& document, const PrinterGeometry& p
     const QMap<int, int> byHand = tilesByHandOn(document, grid);
     for (auto it = byHand.cbegin(); it != byHand.cend(); ++it)
         shared.printed[it.key()] = false;
-    const Reparticao sharing = reparte(shared, countsOf(document));
-    if (sharing.folhas.isEmpty() && byHand.isEmpty())
+    const Sharing sharing = share(shared, countsOf(document));
+    if (sharing.sheets.isEmpty() && byHand.isEmpty())
         return {grid};
     // The pictures in the order the sharing gives them, laid again: the
     // first sheet on the tiles left to it, the next ones on every tile.
     const QVector<int> firstPlaces = inReadingOrder(shared);
     const QVector<int> places = inReadingOrder(grid);
     QVector<int> sequence;
-    for (const QVector<int>& sheet : sharing.folhas)
+    for (const QVector<int>& sheet : sharing.sheets)
         for (int place : firstPlaces)
             if (sheet.at(place) >= 0)
                 sequence << sheet.at(place);
@@ -165,17 +165,17 @@ QVector<Sheet> laySheets(const SheetDocument& document, const PrinterGeometry& p
         pictureOf << sheet;
     }
     QVector<Sheet> sheets;
-    options.folhas = int(pictureOf.size());
+    options.sheetCount = int(pictureOf.size());
     for (int f = 0; f < pictureOf.size(); ++f) {
         options.pictureOf = pictureOf.at(f);
-        options.folha = f + 1;
+        options.sheetNumber = f + 1;
         sheets << lay(document, printer, options);
     }
     return sheets;
 }
 
 QString tooManySheets(const QVector<Sheet>& sheets) {
-    const int count = sheets.isEmpty() ? 0 : sheets.first().folhas;
+    const int count = sheets.isEmpty() ? 0 : sheets.first().sheetCount;
     if (count <= MaxSheets)
         return {};
     return QStringLiteral("São %1 folhas: mais de %2 num trabalho.").arg(count).arg(MaxSheets);
@@ -211,7 +211,7 @@ QStringList tilesNotOnSheet(const SheetDocument& document, const Sheet& grid) {
     const auto said = [&](const QVector<int>& numbers, const QString& how) {
         const bool one = numbers.size() == 1;
         return QStringLiteral("Aviso: esta folha tem %1: %2 %3, %4, %5 de fora")
-            .arg(quadros(count), one ? QStringLiteral("o quadro") : QStringLiteral("os quadros"),
+            .arg(tilesText(count), one ? QStringLiteral("o quadro") : QStringLiteral("os quadros"),
                  tileList(numbers), how.arg(one ? QString() : QStringLiteral("s")),
                  one ? QStringLiteral("ficou") : QStringLiteral("ficaram"));
     };

@@ -15,7 +15,7 @@ constexpr double StretchTolerance = 0.10;
 constexpr double TwipsPerCm = 10 * TwipsPerMm;
 } // namespace
 
-QString proporcao(double width, double height) {
+QString proportion(double width, double height) {
     const double ratio = width / height;
     int bestP = 1, bestQ = 1;
     double bestError = std::abs(ratio - 1);
@@ -31,66 +31,66 @@ QString proporcao(double width, double height) {
     return QStringLiteral("%1:%2").arg(bestP).arg(bestQ);
 }
 
-QString girados(const Sheet& sheet) {
-    if (!sheet.girado)
+QString turnedSuffix(const Sheet& sheet) {
+    if (!sheet.turned)
         return {};
     return sheet.tiles.size() == 1 ? QStringLiteral(", girado") : QStringLiteral(", girados");
 }
 
-QStringList linhasDaFolha(const Sheet& sheet, QSize picture) {
+QStringList sheetTextLines(const Sheet& sheet, QSize picture) {
     const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
-    QStringList linhas;
-    const bool layout = !sheet.quadro.isEmpty();
-    if (!sheet.semPapel.isEmpty())
-        linhas << QStringLiteral("Erro: ") + sheet.semPapel;
-    else if (!sheet.naoCabe.isEmpty())
-        linhas << QStringLiteral("Erro: ") + sheet.naoCabe;
+    QStringList lines;
+    const bool layout = !sheet.tileSize.isEmpty();
+    if (!sheet.noPaper.isEmpty())
+        lines << QStringLiteral("Erro: ") + sheet.noPaper;
+    else if (!sheet.noFit.isEmpty())
+        lines << QStringLiteral("Erro: ") + sheet.noFit;
     else if (layout) {
         // The table's sizes as they always read; one's own exactly as typed.
-        linhas << (sheet.tamanho
-                       ? QStringLiteral("%1 de %2 x %3 cm")
-                             .arg(quadros(sheet.tiles.size()),
-                                  pt.toString(sheet.quadro.width() / TwipsPerCm, 'f', 1),
-                                  pt.toString(sheet.quadro.height() / TwipsPerCm, 'f', 1))
-                       : QStringLiteral("%1 de %2%3")
-                             .arg(quadros(sheet.tiles.size()),
-                                  medidasEmCm(QSizeF(sheet.quadro) / TwipsPerMm), girados(sheet)));
+        lines << (sheet.layout ? QStringLiteral("%1 de %2 x %3 cm")
+                                     .arg(tilesText(sheet.tiles.size()),
+                                          pt.toString(sheet.tileSize.width() / TwipsPerCm, 'f', 1),
+                                          pt.toString(sheet.tileSize.height() / TwipsPerCm, 'f', 1))
+                               : QStringLiteral("%1 de %2%3")
+                                     .arg(tilesText(sheet.tiles.size()),
+                                          sizeInCm(QSizeF(sheet.tileSize) / TwipsPerMm),
+                                          turnedSuffix(sheet)));
         if (sheet.printedTiles() < sheet.tiles.size())
-            linhas << QStringLiteral("%1 deles escolhidos para imprimir").arg(sheet.printedTiles());
+            lines << QStringLiteral("%1 deles escolhidos para imprimir").arg(sheet.printedTiles());
         if (!sheet.marks.isEmpty())
-            linhas << QStringLiteral("Com marcas de corte");
+            lines << QStringLiteral("Com marcas de corte");
     }
-    linhas << QStringLiteral("Papel: %1%2")
-                  .arg(sheet.papelNome.isEmpty() ? QStringLiteral("A4") : sheet.papelNome,
-                       sheet.paper.borderless ? QStringLiteral(" sem bordas") : QString());
-    linhas << avisos(sheet);
+    lines << QStringLiteral("Papel: %1%2")
+                 .arg(sheet.paperName.isEmpty() ? QStringLiteral("A4") : sheet.paperName,
+                      sheet.paper.borderless ? QStringLiteral(" sem bordas") : QString());
+    lines << sheetWarnings(sheet);
     if (layout && !picture.isEmpty()) {
-        const double foto = double(picture.width()) / picture.height();
-        const double quadro = double(sheet.quadro.width()) / sheet.quadro.height();
-        if (std::abs(foto / quadro - 1) > StretchTolerance)
-            linhas << QStringLiteral("Foto %1 esticada em quadro %2")
-                          .arg(proporcao(picture.width(), picture.height()),
-                               proporcao(sheet.quadro.width(), sheet.quadro.height()));
+        const double photoRatio = double(picture.width()) / picture.height();
+        const double tileRatio = double(sheet.tileSize.width()) / sheet.tileSize.height();
+        if (std::abs(photoRatio / tileRatio - 1) > StretchTolerance)
+            lines << QStringLiteral("Foto %1 esticada em quadro %2")
+                         .arg(proportion(picture.width(), picture.height()),
+                              proportion(sheet.tileSize.width(), sheet.tileSize.height()));
     }
     if (!sheet.offsetMm.isNull())
-        linhas << QStringLiteral("Ajuste da impressora: X %1 mm, Y %2 mm")
-                      .arg(milimetrosComSinal(sheet.offsetMm.x()),
-                           milimetrosComSinal(sheet.offsetMm.y()));
+        lines << QStringLiteral("Ajuste da impressora: X %1 mm, Y %2 mm")
+                     .arg(signedMillimetres(sheet.offsetMm.x()),
+                          signedMillimetres(sheet.offsetMm.y()));
     if (sheet.monochrome)
-        linhas << QStringLiteral("A impressora está em preto e branco");
-    const QString problema = problemaDaImpressora(sheet.status);
-    if (!problema.isEmpty())
-        linhas << problema;
-    return linhas;
+        lines << QStringLiteral("A impressora está em preto e branco");
+    const QString problem = printerProblem(sheet.status);
+    if (!problem.isEmpty())
+        lines << problem;
+    return lines;
 }
 
-QString milimetrosComSinal(double mm) {
+QString signedMillimetres(double mm) {
     const QString number =
         QLocale(QLocale::Portuguese, QLocale::Brazil).toString(std::abs(mm), 'f', 1);
     return mm > 0 ? QLatin1Char('+') + number : mm < 0 ? QLatin1Char('-') + number : number;
 }
 
-std::optional<double> leMilimetros(const QString& text) {
+std::optional<double> readMillimetres(const QString& text) {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     t.replace(QChar(0x2212), QLatin1Char('-')); // the calibration sheet prints a true minus
@@ -141,7 +141,7 @@ constexpr Reason reasons[] = {
 
 } // namespace
 
-QString motivoDaImpressora(const QString& reason) {
+QString printerReasonWords(const QString& reason) {
     QString keyword = reason;
     for (const char* suffix : {"-error", "-warning", "-report"})
         if (keyword.endsWith(QLatin1String(suffix)))
@@ -152,28 +152,28 @@ QString motivoDaImpressora(const QString& reason) {
     return reason;
 }
 
-QString problemaDaImpressora(const PrinterStatus& status) {
-    QStringList problemas;
+QString printerProblem(const PrinterStatus& status) {
+    QStringList problems;
     if (status.stopped)
-        problemas << QStringLiteral("parada");
+        problems << QStringLiteral("parada");
     if (status.rejecting)
-        problemas << QStringLiteral("não aceita trabalhos");
+        problems << QStringLiteral("não aceita trabalhos");
     for (const QString& r : status.reasons) {
-        const QString p = motivoDaImpressora(r);
-        if (!problemas.contains(p))
-            problemas << p;
+        const QString p = printerReasonWords(r);
+        if (!problems.contains(p))
+            problems << p;
     }
-    if (problemas.isEmpty())
+    if (problems.isEmpty())
         return {};
-    QString linha = QStringLiteral("A impressora está com problema: %1").arg(problemas.join(", "));
+    QString line = QStringLiteral("A impressora está com problema: %1").arg(problems.join(", "));
     if (!status.message.isEmpty())
-        linha += QStringLiteral(" (%1)").arg(status.message);
+        line += QStringLiteral(" (%1)").arg(status.message);
     if (status.stopped || status.rejecting)
-        linha += QStringLiteral(". Resolva e retome-a no gerenciador de impressão");
-    return linha;
+        line += QStringLiteral(". Resolva e retome-a no gerenciador de impressão");
+    return line;
 }
 
-QString trabalhoEnviado(const QString& job, int copies) {
+QString jobSentLine(const QString& job, int copies) {
     return QStringLiteral("Trabalho %1 enviado: %2 %3")
         .arg(job)
         .arg(copies)
@@ -194,22 +194,22 @@ QStringList printerList(Platform& platform) {
     for (const QString& name : names) {
         QString line = (name == current ? QStringLiteral("* ") : QStringLiteral("  ")) + name +
                        QStringLiteral(" \u2014 ");
-        QString problema;
+        QString problem;
         try {
             const PrinterGeometry g = platform.printerGeometry(name);
             const QSizeF& size = g.a4.size;
             const QRectF& p = g.a4.printable;
             if (g.a4Missing) {
                 // A photo printer: the named papers it has, matched as a sheet's paper is.
-                QStringList papeis;
+                QStringList paperNames;
                 for (const NamedPaper& named : namedPapers) {
                     const QSizeF paper(named.width, named.height);
-                    if (papelNominal(g.papers, paper, false) || papelNominal(g.papers, paper, true))
-                        papeis << QString::fromUtf8(named.usual);
+                    if (nominalPaper(g.papers, paper, false) || nominalPaper(g.papers, paper, true))
+                        paperNames << QString::fromUtf8(named.usual);
                 }
                 line += QStringLiteral("sem papel A4; papéis: %1")
-                            .arg(papeis.isEmpty() ? QStringLiteral("nenhum dos conhecidos")
-                                                  : papeis.join(QStringLiteral(", ")));
+                            .arg(paperNames.isEmpty() ? QStringLiteral("nenhum dos conhecidos")
+                                                      : paperNames.join(QStringLiteral(", ")));
             } else {
                 line += QStringLiteral("margens do A4: %1 mm à esquerda, %2 mm no alto, %3 mm à "
                                        "direita, %4 mm embaixo; %5")
@@ -221,16 +221,16 @@ QStringList printerList(Platform& platform) {
             if (g.defaultBorderless)
                 line += QStringLiteral(" (o padrão da impressora)");
             if (!g.offsetMm.isNull())
-                line += QStringLiteral("; ajuste X %1 mm, Y %2 mm")
-                            .arg(milimetrosComSinal(g.offsetMm.x()),
-                                 milimetrosComSinal(g.offsetMm.y()));
-            problema = problemaDaImpressora(g.status);
+                line +=
+                    QStringLiteral("; ajuste X %1 mm, Y %2 mm")
+                        .arg(signedMillimetres(g.offsetMm.x()), signedMillimetres(g.offsetMm.y()));
+            problem = printerProblem(g.status);
         } catch (const RuntimeError& error) {
             line += error.detail();
         }
         lines << line;
-        if (!problema.isEmpty())
-            lines << QStringLiteral("    ") + problema + QLatin1Char('.');
+        if (!problem.isEmpty())
+            lines << QStringLiteral("    ") + problem + QLatin1Char('.');
     }
     return lines;
 }

@@ -18,38 +18,38 @@ namespace quillon {
  * stretched to other proportions, a printer set to black and white.
  * `picture` is the loaded picture's size; empty when there is none.
  */
-QStringList linhasDaFolha(const Sheet& sheet, QSize picture);
+QStringList sheetTextLines(const Sheet& sheet, QSize picture);
 
 /** ", girados" (", girado" for one tile) when the sheet's tiles are turned; empty otherwise. */
-QString girados(const Sheet& sheet);
+QString turnedSuffix(const Sheet& sheet);
 
 /** "a:b" in small whole numbers, as proportions are spoken of ("4:3", "9:4"). */
-QString proporcao(double width, double height);
+QString proportion(double width, double height);
 
 /** "+1,5", "-0,5", "0,0": millimetres with their sign, as offsets are shown. */
-QString milimetrosComSinal(double mm);
+QString signedMillimetres(double mm);
 
 /**
  * Reads millimetres as a user types them: a decimal comma or point, and
  * the minus sign the calibration sheet prints; nullopt for anything else.
  */
-std::optional<double> leMilimetros(const QString& text);
+std::optional<double> readMillimetres(const QString& text);
 
 /** What a print did: "Trabalho quillon-a-12 enviado: 2 cópias". */
-QString trabalhoEnviado(const QString& job, int copies);
+QString jobSentLine(const QString& job, int copies);
 
 /**
  * A printer-state-reasons keyword in the user's words ("media-empty-error":
  * "sem papel"); the keyword itself when there is no translation.
  */
-QString motivoDaImpressora(const QString& keyword);
+QString printerReasonWords(const QString& keyword);
 
 /**
  * What is wrong with a printer before anything is printed, in the user's
  * words with the spooler's own message: stopped, taking no jobs, out of
  * paper, jammed, ...; empty when nothing is.
  */
-QString problemaDaImpressora(const PrinterStatus& status);
+QString printerProblem(const PrinterStatus& status);
 
 /**
  * One line a printer, as `--list-printers` says them (the current one

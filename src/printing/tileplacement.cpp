@@ -12,34 +12,34 @@ namespace {
 constexpr double CutMarkWidth = 0.1 * TwipsPerMm;
 } // namespace
 
-void walkTiles(const Tamanho& tamanho, TileWalker& walker,
+void walkTiles(const Tamanho& layout, TileWalker& walker,
                const std::function<void(std::int32_t, std::int32_t)>& tile) {
-    walker.Largura = tamanho.Largura;
-    walker.Altura = tamanho.Altura;
-    walker.EspacoX = tamanho.EspacoX;
-    walker.EspacoY = tamanho.EspacoY;
-    walker.PosX = tamanho.InicioX;
-    for (std::int32_t coluna = 1; coluna <= tamanho.Colunas; ++coluna) {
-        if (coluna > 1) {
+    walker.Largura = layout.Largura;
+    walker.Altura = layout.Altura;
+    walker.EspacoX = layout.EspacoX;
+    walker.EspacoY = layout.EspacoY;
+    walker.PosX = layout.InicioX;
+    for (std::int32_t column = 1; column <= layout.Colunas; ++column) {
+        if (column > 1) {
             walker.PosX += walker.EspacoX + walker.Largura;
             // The one adjusted column shifts itself and, through PosX, every column after it.
-            if (coluna == tamanho.AjusteColuna)
-                walker.PosX += tamanho.AjusteX;
+            if (column == layout.AjusteColuna)
+                walker.PosX += layout.AjusteX;
         }
-        walker.PosY = tamanho.InicioY;
-        for (std::int32_t linha = 1; linha <= tamanho.Linhas; ++linha) {
+        walker.PosY = layout.InicioY;
+        for (std::int32_t line = 1; line <= layout.Linhas; ++line) {
             tile(walker.PosX, walker.PosY);
             walker.PosY += walker.EspacoY + walker.Altura;
         }
     }
 }
 
-QVector<QRect> tileRects(const Tamanho& tamanho) {
+QVector<QRect> tileRects(const Tamanho& layout) {
     QVector<QRect> rects;
-    rects.reserve(tamanho.tiles());
+    rects.reserve(layout.tiles());
     TileWalker walker;
-    walkTiles(tamanho, walker, [&](std::int32_t posX, std::int32_t posY) {
-        rects.append(QRect(posX - tamanho.Largura, posY, tamanho.Largura, tamanho.Altura));
+    walkTiles(layout, walker, [&](std::int32_t posX, std::int32_t posY) {
+        rects.append(QRect(posX - layout.Largura, posY, layout.Largura, layout.Altura));
     });
     return rects;
 }
@@ -57,14 +57,14 @@ void ImprimeFolha(const Sheet& sheet, Platform& platform, TileWalker& walker,
         if (sheet.mirror)
             platform.paintPicture(picture(which), static_cast<float>(tile.x() + tile.width()),
                                   static_cast<float>(tile.y()), -tile.width(), tile.height(),
-                                  sheet.frameOf(which), sheet.girado);
+                                  sheet.frameOf(which), sheet.turned);
         else
             platform.paintPicture(picture(which), static_cast<float>(tile.x()),
                                   static_cast<float>(tile.y()), tile.width(), tile.height(),
-                                  sheet.frameOf(which), sheet.girado);
+                                  sheet.frameOf(which), sheet.turned);
     };
-    if (sheet.tamanho)
-        walkTiles(*sheet.tamanho, walker, paintTile);
+    if (sheet.layout)
+        walkTiles(*sheet.layout, walker, paintTile);
     else // a layout of the user's own: its packed tiles, column by column
         for (int n = 0; n < sheet.tiles.size(); ++n)
             paintTile(0, 0);

@@ -28,11 +28,11 @@ struct TileWalker {
  * Walks the tiles of `tamanho` column by column from the left, each column
  * from the top, calling `tile(PosX, PosY)` with the tile's right edge and top.
  */
-void walkTiles(const Tamanho& tamanho, TileWalker& walker,
+void walkTiles(const Tamanho& layout, TileWalker& walker,
                const std::function<void(std::int32_t posX, std::int32_t posY)>& tile);
 
 /** Every tile of `tamanho` as a rectangle in twips, in the order they are painted. */
-QVector<QRect> tileRects(const Tamanho& tamanho);
+QVector<QRect> tileRects(const Tamanho& layout);
 
 struct Sheet;
 

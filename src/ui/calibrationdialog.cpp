@@ -18,7 +18,7 @@ namespace quillon {
 
 namespace {
 
-QString numero(double mm) {
+QString number(double mm) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(mm, 'f', 1);
 }
 
@@ -39,9 +39,9 @@ CalibrationDialog::CalibrationDialog(const QString& printer, QPointF current, QW
     auto* print = new QPushButton(QStringLiteral("Imprimir folha de calibração"));
     print->setObjectName(QStringLiteral("cmdImprimirCalibracao"));
     print->setAutoDefault(false);
-    m_x = new QLineEdit(numero(current.x()));
+    m_x = new QLineEdit(number(current.x()));
     m_x->setObjectName(QStringLiteral("txtAjusteX"));
-    m_y = new QLineEdit(numero(current.y()));
+    m_y = new QLineEdit(number(current.y()));
     m_y->setObjectName(QStringLiteral("txtAjusteY"));
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("lblErro"));
@@ -88,8 +88,8 @@ void CalibrationDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void CalibrationDialog::accept() {
-    const auto x = leMilimetros(m_x->text());
-    const auto y = leMilimetros(m_y->text());
+    const auto x = readMillimetres(m_x->text());
+    const auto y = readMillimetres(m_y->text());
     if (!x || !y) {
         showError(QStringLiteral("Digite números, como 1,5 ou -0,5."));
         return;

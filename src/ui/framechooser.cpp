@@ -32,9 +32,9 @@ void FrameChooser::setIdControls(QComboBox* idDocument, QComboBox* background, Q
     m_background = background;
     m_level = level;
     m_idDocument->addItem(QStringLiteral("nenhum"));
-    for (const Documento& d : documentos()) {
-        m_idDocument->addItem(d.codigo);
-        m_idDocument->setItemData(m_idDocument->count() - 1, d.nome, Qt::ToolTipRole);
+    for (const IdDocument& d : idDocuments()) {
+        m_idDocument->addItem(d.code);
+        m_idDocument->setItemData(m_idDocument->count() - 1, d.name, Qt::ToolTipRole);
     }
 }
 
@@ -43,24 +43,24 @@ void FrameChooser::setIdControls(QComboBox* idDocument, QComboBox* background, Q
 void FrameChooser::load() {
     m_document.setMirror(m_platform.preference(MirrorKey, true).toBool());
     const int mode = m_platform.preference(FrameKey, 0).toInt();
-    if (mode >= int(Enquadramento::Esticar) && mode <= int(Enquadramento::Rosto))
-        m_mode = Enquadramento(mode);
+    if (mode >= int(FrameMode::Stretch) && mode <= int(FrameMode::Face))
+        m_mode = FrameMode(mode);
     if (m_background) {
         const int background = m_platform.preference(BackgroundKey, 0).toInt();
-        if (background >= int(Fundo::Manter) && background <= int(Fundo::Azul))
-            m_document.setBackground(Fundo(background));
+        if (background >= int(Background::Keep) && background <= int(Background::Blue))
+            m_document.setBackground(Background(background));
         m_document.setLevel(m_platform.preference(LevelKey, true).toBool());
     }
     show();
 }
 
-Enquadramento FrameChooser::modeForNew() const {
+FrameMode FrameChooser::modeForNew() const {
     if (m_document.idDocument())
-        return Enquadramento::Rosto;
+        return FrameMode::Face;
     const int selected = m_pictures.selected();
-    const Enquadramento mode = selected >= 0 ? m_document.picture(selected).frame : m_mode;
+    const FrameMode mode = selected >= 0 ? m_document.picture(selected).frame : m_mode;
     // A frame by hand belongs to its picture: the next one starts from "Preencher".
-    return mode == Enquadramento::Manual ? Enquadramento::Preencher : mode;
+    return mode == FrameMode::Manual ? FrameMode::Fill : mode;
 }
 
 void FrameChooser::show() {
@@ -76,7 +76,7 @@ void FrameChooser::show() {
         return;
     const QSignalBlocker a(m_idDocument), b(m_background), c(m_level);
     m_idDocument->setCurrentIndex(
-        m_document.idDocument() ? m_idDocument->findText(m_document.idDocument()->codigo) : 0);
+        m_document.idDocument() ? m_idDocument->findText(m_document.idDocument()->code) : 0);
     m_background->setCurrentIndex(int(m_document.background()));
     m_level->setChecked(m_document.level());
     m_level->setEnabled(m_document.idDocument() != nullptr);
@@ -89,13 +89,12 @@ QRectF FrameChooser::shownFrame() const {
 }
 
 void FrameChooser::cboEnquadrar_Click() {
-    const auto mode = Enquadramento(m_frame->currentIndex());
+    const auto mode = FrameMode(m_frame->currentIndex());
     const int selected = m_pictures.selected();
     if (selected >= 0)
         m_document.setFrame(selected, mode, shownFrame());
     m_mode = mode;
-    m_platform.setPreference(FrameKey,
-                             int(mode == Enquadramento::Manual ? Enquadramento::Preencher : mode));
+    m_platform.setPreference(FrameKey, int(mode == FrameMode::Manual ? FrameMode::Fill : mode));
     emit changed();
 }
 
@@ -103,14 +102,14 @@ void FrameChooser::cboEnquadrar_Click() {
 // each picture framed on its face and made ready again.
 void FrameChooser::cboDocumento_Click() {
     const int index = m_idDocument->currentIndex();
-    m_document.chooseIdDocument(index > 0 ? &documentos().at(index - 1) : nullptr);
+    m_document.chooseIdDocument(index > 0 ? &idDocuments().at(index - 1) : nullptr);
     show();
     emit documentChosen();
     emit changed();
 }
 
 void FrameChooser::cboFundo_Click() {
-    m_document.setBackground(Fundo(m_background->currentIndex()));
+    m_document.setBackground(Background(m_background->currentIndex()));
     m_platform.setPreference(BackgroundKey, m_background->currentIndex());
     emit changed();
 }
@@ -130,7 +129,7 @@ void FrameChooser::chkEspelhar_Click() {
 // The picture dragged in a tile of the large window: the frame moves the
 // other way, by as much of itself as the drag is of the tile; a mirrored
 // tile shows the picture the other way round.
-void FrameChooser::folha_Drag(QPointF delta) {
+void FrameChooser::sheet_Drag(QPointF delta) {
     const int selected = m_pictures.selected();
     if (selected < 0)
         return;
@@ -142,12 +141,12 @@ void FrameChooser::folha_Drag(QPointF delta) {
         moveHandFrame(frame,
                       QPointF(across * delta.x() * frame.width(), -delta.y() * frame.height()),
                       QSizeF(m_document.picture(selected).size), m_document.tileAspect(),
-                      prepared.used() ? prepared.levelling : Nivel{}));
+                      prepared.used() ? prepared.levelling : Levelling{}));
     show();
     emit changed();
 }
 
-void FrameChooser::folha_Zoom(double factor) {
+void FrameChooser::sheet_Zoom(double factor) {
     const int selected = m_pictures.selected();
     if (selected < 0)
         return;
@@ -155,7 +154,7 @@ void FrameChooser::folha_Zoom(double factor) {
     m_document.setHandFrame(
         selected,
         zoomHandFrame(shownFrame(), factor, QSizeF(m_document.picture(selected).size),
-                      m_document.tileAspect(), prepared.used() ? prepared.levelling : Nivel{}));
+                      m_document.tileAspect(), prepared.used() ? prepared.levelling : Levelling{}));
     show();
     emit changed();
 }

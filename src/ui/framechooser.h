@@ -34,7 +34,7 @@ public:
     /** The choices of the last run. */
     void load();
     /** How a new picture is framed: as the selected one (by hand: "Preencher"), or as the last. */
-    Enquadramento modeForNew() const;
+    FrameMode modeForNew() const;
     /** Shows the selected picture's frame and the document's choices. */
     void show();
 
@@ -44,9 +44,9 @@ public:
     void chkNivelar_Click();
     void chkEspelhar_Click();
     /** The picture dragged in a tile of "Folha" by `delta`, a share of the tile. */
-    void folha_Drag(QPointF delta);
+    void sheet_Drag(QPointF delta);
     /** Ctrl+wheel in "Folha": the frame zoomed by `factor`. */
-    void folha_Zoom(double factor);
+    void sheet_Zoom(double factor);
 
 signals:
     /** The frame, the mirror or an ID-photo choice changed: the sheet is shown again. */
@@ -66,7 +66,7 @@ private:
     QComboBox* m_idDocument = nullptr;
     QComboBox* m_background = nullptr;
     QCheckBox* m_level = nullptr;
-    Enquadramento m_mode = Enquadramento::Esticar; // the last picture's, for the next one
+    FrameMode m_mode = FrameMode::Stretch; // the last picture's, for the next one
 };
 
 } // namespace quillon

@@ -18,12 +18,12 @@ namespace quillon {
 namespace {
 
 // The last entry of "Tamanhos": it opens the dialog for one's own layouts.
-const QString NovoTamanho = QStringLiteral("Novo tamanho...");
+const QString NewLayoutEntry = QStringLiteral("Novo tamanho...");
 // The layout chosen last, for the next run.
-const QString TamanhoKey = QStringLiteral("tamanho");
+const QString LayoutKey = QStringLiteral("tamanho");
 
 // The one layout whose preview keeps the shape it had: "3x4.7".
-constexpr std::uint8_t PreviaSemForma = 3;
+constexpr std::uint8_t ShapelessLayoutCode = 3;
 
 } // namespace
 
@@ -41,68 +41,68 @@ QString LayoutChooser::chosenName() const {
 }
 
 void LayoutChooser::load() {
-    carregaTamanhos();
-    const QString last = m_platform.preference(TamanhoKey, QString()).toString();
-    if (!last.isEmpty() && last != NovoTamanho)
-        escolhe(last);
+    loadOwnLayouts();
+    const QString last = m_platform.preference(LayoutKey, QString()).toString();
+    if (!last.isEmpty() && last != NewLayoutEntry)
+        choose(last);
 }
 
 // The user's own layouts follow the twelve, after a line, and then the
 // entry that makes a new one.
-void LayoutChooser::carregaTamanhos() {
+void LayoutChooser::loadOwnLayouts() {
     m_ignored.clear();
-    m_proprios = tamanhosGuardados(m_platform, &m_ignored);
+    m_ownLayouts = savedLayouts(m_platform, &m_ignored);
     const QSignalBlocker blocker(m_box);
-    const QString texto = m_box->currentText();
+    const QString text = m_box->currentText();
     while (m_box->count() > 12)
         m_box->removeItem(12);
     m_box->insertSeparator(12);
-    for (const TamanhoProprio& t : std::as_const(m_proprios))
-        m_box->addItem(t.nome);
-    m_box->addItem(NovoTamanho);
+    for (const OwnLayout& t : std::as_const(m_ownLayouts))
+        m_box->addItem(t.name);
+    m_box->addItem(NewLayoutEntry);
     // Every entry in sight when the list drops down, one's own included.
     m_box->setMaxVisibleItems(std::max(12, m_box->count()));
     m_box->setCurrentIndex(-1);
-    m_box->setEditText(texto);
+    m_box->setEditText(text);
 }
 
-const TamanhoProprio* LayoutChooser::proprioPorNome(const QString& nome) const {
-    for (const TamanhoProprio& t : m_proprios)
-        if (t.nome == nome)
+const OwnLayout* LayoutChooser::ownLayoutByName(const QString& name) const {
+    for (const OwnLayout& t : m_ownLayouts)
+        if (t.name == name)
             return &t;
     return nullptr;
 }
 
 void LayoutChooser::cboTam_Click() {
-    const QString texto = m_box->currentText();
-    if (texto == NovoTamanho) {
+    const QString text = m_box->currentText();
+    if (text == NewLayoutEntry) {
         m_box->setEditText(chosenName());
-        abreNovoTamanho();
+        openNewLayout();
         return;
     }
-    escolhe(texto);
+    choose(text);
 }
 
 // A name of the table's, or one of the user's own; anything else changes nothing.
-bool LayoutChooser::escolhe(const QString& texto) {
+bool LayoutChooser::choose(const QString& text) {
     std::optional<double> aspect;
-    if (const Tamanho* tamanho = tamanhoPorNome(texto)) {
-        m_document.chooseLayout(*tamanho);
-        if (tamanho->codigo != PreviaSemForma)
-            aspect = double(tamanho->Largura) / tamanho->Altura;
-    } else if (const TamanhoProprio* proprio = proprioPorNome(texto)) {
-        m_document.chooseOwnLayout(*proprio);
-        aspect = proprio->larguraMm / proprio->alturaMm;
+    if (const Tamanho* layout = layoutByName(text)) {
+        m_document.chooseLayout(*layout);
+        if (layout->code != ShapelessLayoutCode)
+            aspect = double(layout->Largura) / layout->Altura;
+    } else if (const OwnLayout* ownLayout = ownLayoutByName(text)) {
+        m_document.chooseOwnLayout(*ownLayout);
+        aspect = ownLayout->widthMm / ownLayout->heightMm;
     } else {
         return false;
     }
     {
         const QSignalBlocker blocker(m_box);
-        const int item = m_box->findText(texto, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int item = m_box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
         m_box->setCurrentIndex(item);
-        m_box->setEditText(texto);
+        m_box->setEditText(text);
     }
-    m_platform.setPreference(TamanhoKey, texto);
+    m_platform.setPreference(LayoutKey, text);
     emit chosen(aspect);
     return true;
 }
@@ -124,50 +124,50 @@ void LayoutChooser::showChosen() {
     }
     if (m_document.ownLayout())
         emit chosen(m_document.tileAspect());
-    else if (m_document.tipo() != PreviaSemForma)
+    else if (m_document.tipo() != ShapelessLayoutCode)
         emit chosen(m_document.tileAspect());
     else
         emit chosen(std::nullopt);
 }
 
 void LayoutChooser::cboTam_Enter() {
-    if (!escolhe(m_box->currentText()))
+    if (!choose(m_box->currentText()))
         m_box->setEditText(chosenName());
 }
 
-void LayoutChooser::abreNovoTamanho() {
-    if (m_novoTamanho) {
-        m_novoTamanho->raise();
+void LayoutChooser::openNewLayout() {
+    if (m_newLayout) {
+        m_newLayout->raise();
         return;
     }
-    auto* dialog = new OwnLayoutDialog(m_proprios, m_printers.geometry(), m_dialogParent);
+    auto* dialog = new OwnLayoutDialog(m_ownLayouts, m_printers.geometry(), m_dialogParent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &OwnLayoutDialog::save, this, [this, dialog](const TamanhoProprio& t) {
-        novoTamanho_Save(t);
+    connect(dialog, &OwnLayoutDialog::save, this, [this, dialog](const OwnLayout& t) {
+        newLayout_Save(t);
         dialog->close();
     });
-    connect(dialog, &OwnLayoutDialog::remove, this, [this, dialog](const QString& nome) {
-        novoTamanho_Remove(nome);
+    connect(dialog, &OwnLayoutDialog::remove, this, [this, dialog](const QString& name) {
+        newLayout_Remove(name);
         dialog->close();
     });
-    m_novoTamanho = dialog;
+    m_newLayout = dialog;
     dialog->open();
 }
 
 // A layout saved is chosen at once, so that the sheet shows it.
-void LayoutChooser::novoTamanho_Save(const TamanhoProprio& tamanho) {
-    guardaTamanho(m_platform, tamanho);
-    carregaTamanhos();
-    escolhe(tamanho.nome);
+void LayoutChooser::newLayout_Save(const OwnLayout& layout) {
+    saveLayout(m_platform, layout);
+    loadOwnLayouts();
+    choose(layout.name);
 }
 
-void LayoutChooser::novoTamanho_Remove(const QString& nome) {
-    apagaTamanho(m_platform, nome);
+void LayoutChooser::newLayout_Remove(const QString& name) {
+    deleteLayout(m_platform, name);
     const bool chosen =
-        m_document.ownLayout() && !m_document.idDocument() && m_document.ownLayout()->nome == nome;
-    carregaTamanhos();
+        m_document.ownLayout() && !m_document.idDocument() && m_document.ownLayout()->name == name;
+    loadOwnLayouts();
     if (chosen) // the layout printed until then is gone: back to "3x3"
-        escolhe(QStringLiteral("3x3"));
+        choose(QStringLiteral("3x3"));
 }
 
 } // namespace quillon

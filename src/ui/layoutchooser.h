@@ -57,12 +57,12 @@ signals:
     void chosen(std::optional<double> tileAspect);
 
 private:
-    void carregaTamanhos();
-    bool escolhe(const QString& texto);
-    const TamanhoProprio* proprioPorNome(const QString& nome) const;
-    void abreNovoTamanho();
-    void novoTamanho_Save(const TamanhoProprio& tamanho);
-    void novoTamanho_Remove(const QString& nome);
+    void loadOwnLayouts();
+    bool choose(const QString& text);
+    const OwnLayout* ownLayoutByName(const QString& name) const;
+    void openNewLayout();
+    void newLayout_Save(const OwnLayout& layout);
+    void newLayout_Remove(const QString& name);
 
     QString chosenName() const;
     Platform& m_platform;
@@ -70,9 +70,9 @@ private:
     const PrinterChooser& m_printers;
     QComboBox* m_box;
     QWidget* m_dialogParent;
-    QVector<TamanhoProprio> m_proprios; // as listed
+    QVector<OwnLayout> m_ownLayouts; // as listed
     QStringList m_ignored;
-    QPointer<QDialog> m_novoTamanho;
+    QPointer<QDialog> m_newLayout;
 };
 
 } // namespace quillon

@@ -437,7 +437,7 @@ void MainWindow::cmdPrint_Click() {
     // still on its way, sends nothing more.
     if (m_sending)
         return;
-    m_state.Copias = converteCopias(ui->txtCopias->text());
+    m_state.Copias = convertCopies(ui->txtCopias->text());
     if (!m_printers->ready()) {
         if (m_printers->asking())
             return; // Imprimir comes back when the printer has answered
@@ -445,7 +445,7 @@ void MainWindow::cmdPrint_Click() {
         // answers, the problem is said and nothing is sent.
         const QString problem = m_printers->problem();
         if (!problem.isEmpty() && m_printers->printer() == ui->cboEscolhe->currentText())
-            m_printers->consultaImpressora();
+            m_printers->askPrinterAgain();
         if (!m_printers->ready())
             throw RuntimeError(ErrorCode::PrinterError,
                                problem.isEmpty() ? QStringLiteral("Nenhuma impressora escolhida.")
@@ -497,7 +497,7 @@ void MainWindow::job_Answer(const SpoolerQueue::Answer<FollowedJob>& answer) {
     m_sending = false;
     // Whatever the outcome, the printers are asked again: a failed job may
     // mean a printer gone from the spooler, or one that stopped.
-    m_printers->atualiza();
+    m_printers->refreshAfterJob();
     if (const auto* error = std::get_if<RuntimeError>(&answer)) {
         showSheet();
         throw *error;
@@ -542,7 +542,7 @@ QStringList MainWindow::lines(const QVector<Sheet>& sheets) const {
     for (const QString& warning : photoWarnings(m_document, selected, prepared))
         lines << QStringLiteral("Aviso: ") + warning;
     const QSize shown = selected < 0 ? QSize()
-                        : m_document.picture(selected).frame == Enquadramento::Esticar
+                        : m_document.picture(selected).frame == FrameMode::Stretch
                             ? m_document.picture(selected).size
                             : sheets.first().frameOf(selected).size().toSize();
     lines << sheetLines(m_document, sheets, selected, prepared, shown);
@@ -598,40 +598,41 @@ void MainWindow::sheetChanged() {
 
 QList<SheetView*> MainWindow::views() const {
     QList<SheetView*> views{ui->sheetView};
-    if (m_folha)
-        views << m_folha->view();
+    if (m_sheetWindow)
+        views << m_sheetWindow->view();
     return views;
 }
 
 void MainWindow::sheetView_Click() {
-    if (!m_folha) {
-        m_folha = new SheetWindow(this);
-        m_folha->view()->setPictures(printedPictures());
-        m_folha->view()->setSheet(ui->sheetView->sheet());
-        m_folha->showCutMarks(m_document.cutMarks());
-        connect(m_folha->view(), &SheetView::tileClicked, this,
+    if (!m_sheetWindow) {
+        m_sheetWindow = new SheetWindow(this);
+        m_sheetWindow->view()->setPictures(printedPictures());
+        m_sheetWindow->view()->setSheet(ui->sheetView->sheet());
+        m_sheetWindow->showCutMarks(m_document.cutMarks());
+        connect(m_sheetWindow->view(), &SheetView::tileClicked, this,
                 [this](int index, Qt::KeyboardModifiers modifiers) {
                     on([&] { sheetTile_Click(index, modifiers); });
                 });
-        connect(m_folha, &SheetWindow::allTiles, this, [this] { on([&] { cmdTodos_Click(); }); });
-        connect(m_folha, &SheetWindow::cutMarksToggled, this,
+        connect(m_sheetWindow, &SheetWindow::allTiles, this,
+                [this] { on([&] { cmdTodos_Click(); }); });
+        connect(m_sheetWindow, &SheetWindow::cutMarksToggled, this,
                 [this](bool marks) { on([&] { chkMarcas_Click(marks); }); });
-        connect(m_folha, &SheetWindow::calibrate, this,
+        connect(m_sheetWindow, &SheetWindow::calibrate, this,
                 [this] { on([&] { cmdCalibrar_Click(); }); });
-        connect(m_folha, &SheetWindow::saveImage, this,
+        connect(m_sheetWindow, &SheetWindow::saveImage, this,
                 [this] { on([&] { cmdSalvarImagem_Click(); }); });
-        connect(m_folha, &SheetWindow::saveSheet, this,
+        connect(m_sheetWindow, &SheetWindow::saveSheet, this,
                 [this] { on([&] { cmdSalvarFolha_Click(); }); });
-        connect(m_folha, &SheetWindow::openSheet, this,
+        connect(m_sheetWindow, &SheetWindow::openSheet, this,
                 [this] { on([&] { cmdAbrirFolha_Click(); }); });
-        connect(m_folha->view(), &SheetView::pictureDragged, this,
+        connect(m_sheetWindow->view(), &SheetView::pictureDragged, this,
                 [this](QPointF delta, int tile) { on([&] { sheet_Drag(delta, tile); }); });
-        connect(m_folha, &SheetWindow::frameZoomed, this,
-                [this](double factor) { on([&] { m_frame->folha_Zoom(factor); }); });
+        connect(m_sheetWindow, &SheetWindow::frameZoomed, this,
+                [this](double factor) { on([&] { m_frame->sheet_Zoom(factor); }); });
     }
-    m_folha->show();
-    m_folha->raise();
-    m_folha->activateWindow();
+    m_sheetWindow->show();
+    m_sheetWindow->raise();
+    m_sheetWindow->activateWindow();
 }
 
 // A click on a tile switches it off or on, for this layout only. With
@@ -655,7 +656,7 @@ void MainWindow::sheet_Drag(QPointF delta, int tile) {
     const int picture = tile >= 0 && tile < sheet.tiles.size() ? sheet.pictureAt(tile) : -1;
     if (m_list->pictures().size() > 1 && picture >= 0 && picture != m_list->selected())
         m_list->select(picture);
-    m_frame->folha_Drag(delta);
+    m_frame->sheet_Drag(delta);
 }
 
 void MainWindow::cmdTodos_Click() {
@@ -675,7 +676,8 @@ void MainWindow::cmdCalibrar_Click() {
                            QStringLiteral("Nenhuma impressora está instalada."));
     // As the printer's papers were last asked: no waiting on the spooler.
     const QPointF current = m_printers->geometry().offsetMm;
-    QWidget* owner = m_folha && m_folha->isVisible() ? static_cast<QWidget*>(m_folha) : this;
+    QWidget* owner =
+        m_sheetWindow && m_sheetWindow->isVisible() ? static_cast<QWidget*>(m_sheetWindow) : this;
     auto* dialog = new CalibrationDialog(printer, current, owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CalibrationDialog::printSheet, this,
@@ -698,25 +700,25 @@ void MainWindow::cmdSalvarImagem_Click() {
                            QStringLiteral("As fotos ainda estão sendo preparadas: salve quando "
                                           "estiverem prontas."));
     QString name = m_imageName;
-    if (!m_platform.showSave(m_folha, name))
+    if (!m_platform.showSave(m_sheetWindow, name))
         return;
     m_imageName = name;
     const Sheet shown = layGrid(m_document, m_printers->geometry());
     const Sheet written = layGrid(m_document, wholePageA4());
-    if (written.tiles.size() == shown.tiles.size() && written.girado == shown.girado) {
+    if (written.tiles.size() == shown.tiles.size() && written.turned == shown.turned) {
         saveImage(name);
         return;
     }
     auto* box = new QMessageBox(
         QMessageBox::Question, QStringLiteral("Quillon"),
         QStringLiteral("A imagem terá %1%2 no papel inteiro, sem as margens da impressora.")
-            .arg(quadros(written.printedTiles()), girados(written)),
-        QMessageBox::NoButton, m_folha ? static_cast<QWidget*>(m_folha) : this);
+            .arg(tilesText(written.printedTiles()), turnedSuffix(written)),
+        QMessageBox::NoButton, m_sheetWindow ? static_cast<QWidget*>(m_sheetWindow) : this);
     box->setObjectName(QStringLiteral("confirmaImagem"));
     box->setInformativeText(
         QStringLiteral("A folha desta impressora tem %1%2: um laboratório imprime a imagem de "
                        "borda a borda.")
-            .arg(quadros(shown.printedTiles()), girados(shown)));
+            .arg(tilesText(shown.printedTiles()), turnedSuffix(shown)));
     box->addButton(QStringLiteral("Salvar"), QMessageBox::AcceptRole);
     box->setDefaultButton(box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -754,7 +756,7 @@ void MainWindow::cmdSalvarFolha_Click() {
     if (m_list->pictures().isEmpty())
         throw RuntimeError(ErrorCode::NoPicture,
                            QStringLiteral("Carregue uma imagem antes de salvar a folha."));
-    if (!m_platform.showSheetFile(m_folha, m_sheetName, true))
+    if (!m_platform.showSheetFile(m_sheetWindow, m_sheetName, true))
         return;
     const BusyCursor busy;
     writeSheetFile(m_document, m_list->pictures(), m_sheetName);
@@ -766,7 +768,7 @@ void MainWindow::cmdSalvarFolha_Click() {
 // layout, mirror, frames, counts, marks and tiles. The pictures gone or
 // changed are named; the rest of the sheet stays open.
 void MainWindow::cmdAbrirFolha_Click() {
-    if (!m_platform.showSheetFile(m_folha, m_sheetName, false))
+    if (!m_platform.showSheetFile(m_sheetWindow, m_sheetName, false))
         return;
     const BusyCursor busy;
     const OpenedSheet opened = openSheet(m_platform, m_sheetName);
@@ -777,8 +779,8 @@ void MainWindow::cmdAbrirFolha_Click() {
     m_printable = true;
     m_layouts->showChosen();
     m_frame->show();
-    if (m_folha)
-        m_folha->showCutMarks(m_document.cutMarks());
+    if (m_sheetWindow)
+        m_sheetWindow->showCutMarks(m_document.cutMarks());
     sheetChanged();
     if (!opened.problems.isEmpty())
         throw RuntimeError(ErrorCode::PictureChanged, opened.problems.join(QLatin1Char('\n')));
@@ -787,7 +789,7 @@ void MainWindow::cmdAbrirFolha_Click() {
 void MainWindow::calibration_Print() {
     m_spooler.run<FollowedJob>(
         [&platform = m_platform] {
-            imprimeCalibracao(platform);
+            printCalibration(platform);
             return FollowedJob{platform.lastJob(), platform.lastJobId(), 1,
                                platform.currentPrinterName()};
         },
@@ -798,7 +800,7 @@ void MainWindow::calibration_Print() {
 
 void MainWindow::calibration_Accept(QPointF offset) {
     m_spooler.run([&platform = m_platform, printer = m_printers->printer(),
-                   offset] { calibraImpressora(platform, printer, offset); },
+                   offset] { calibratePrinter(platform, printer, offset); },
                   [this](const SpoolerQueue::Answer<bool>& answer) {
                       on([&] { calibration_Answer(answer); });
                   });
@@ -807,7 +809,7 @@ void MainWindow::calibration_Accept(QPointF offset) {
 void MainWindow::calibration_Answer(const SpoolerQueue::Answer<bool>& answer) {
     if (const auto* error = std::get_if<RuntimeError>(&answer))
         throw *error;
-    m_printers->consultaImpressora();
+    m_printers->askPrinterAgain();
     sheetChanged();
 }
 

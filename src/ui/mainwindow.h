@@ -72,7 +72,7 @@ public:
     /** The part of the selected picture its tiles show, in its upright pixels. */
     QRectF frame() const;
     /** The large sheet window, if it was opened. */
-    SheetWindow* sheetWindow() const { return m_folha; }
+    SheetWindow* sheetWindow() const { return m_sheetWindow; }
 
     /**
      * Loads a picture file given from outside (the command line, a drop) in
@@ -153,15 +153,15 @@ private:
     JobFollower m_jobs{JobsShown}; // the jobs followed, newest last
     QTimer m_following;            // asks about them once a second
     PrintState m_state;
-    QString m_fileName;             // the Open dialog's file name, kept from one use to the next
-    QString m_news;                 // what the last print did, shown until the next change
-    bool m_printable = false;       // a layout or a picture was chosen: Imprimir may be pressed
-    bool m_sending = false;         // a job is on its way to the spooler
-    bool m_closing = false;         // the user agreed to close with jobs still in the queue
-    SheetWindow* m_folha = nullptr; // the large sheet window, once opened
-    QString m_previewKey;           // what the preview shows now
-    QString m_imageName;            // the Save dialog's file name, kept like the Open dialog's
-    QString m_sheetName;            // the sheet file's name, kept likewise
+    QString m_fileName;       // the Open dialog's file name, kept from one use to the next
+    QString m_news;           // what the last print did, shown until the next change
+    bool m_printable = false; // a layout or a picture was chosen: Imprimir may be pressed
+    bool m_sending = false;   // a job is on its way to the spooler
+    bool m_closing = false;   // the user agreed to close with jobs still in the queue
+    SheetWindow* m_sheetWindow = nullptr; // the large sheet window, once opened
+    QString m_previewKey;                 // what the preview shows now
+    QString m_imageName; // the Save dialog's file name, kept like the Open dialog's
+    QString m_sheetName; // the sheet file's name, kept likewise
 };
 
 } // namespace quillon

@@ -34,22 +34,22 @@ constexpr Preset presets[] = {
 };
 // clang-format on
 
-QString numero(double mm) {
+QString number(double mm) {
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(mm, 'g', 4);
 }
 
 } // namespace
 
-OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
-                                 const PrinterGeometry& printer, QWidget* parent)
+OwnLayoutDialog::OwnLayoutDialog(const QVector<OwnLayout>& saved, const PrinterGeometry& printer,
+                                 QWidget* parent)
     : QDialog(parent), m_saved(saved), m_printer(printer) {
     setWindowTitle(QStringLiteral("Novo tamanho"));
     setObjectName(QStringLiteral("novoTamanho"));
     m_list = new QComboBox;
     m_list->setObjectName(QStringLiteral("cboGuardados"));
     m_list->addItem(QStringLiteral("(um tamanho novo)"));
-    for (const TamanhoProprio& t : m_saved)
-        m_list->addItem(t.nome);
+    for (const OwnLayout& t : m_saved)
+        m_list->addItem(t.name);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("txtNome"));
     m_paper = new QComboBox;
@@ -61,7 +61,7 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
     // Then the chosen printer's other papers, by their sizes.
     for (const PaperGeometry& paper : m_printer.papers) {
         const QSizeF mm = paper.size / PointsPerMm;
-        const QString usual = nomeUsual(mm);
+        const QString usual = usualName(mm);
         if (!paper.borderless && m_paper->findText(usual) < 0)
             m_paper->addItem(usual, QStringLiteral("%1x%2")
                                         .arg(std::round(mm.width() * 10) / 10)
@@ -129,17 +129,17 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<TamanhoProprio>& saved,
 void OwnLayoutDialog::load(int index) {
     if (index <= 0 || index > m_saved.size())
         return;
-    const TamanhoProprio& t = m_saved.at(index - 1);
-    m_name->setText(t.nome);
-    const int paper = m_paper->findData(t.papel);
+    const OwnLayout& t = m_saved.at(index - 1);
+    m_name->setText(t.name);
+    const int paper = m_paper->findData(t.paper);
     if (paper >= 0)
         m_paper->setCurrentIndex(paper);
     else
-        m_paper->setCurrentText(t.papel);
-    m_borderless->setChecked(t.semBordas);
-    m_tile->setText(QStringLiteral("%1x%2").arg(numero(t.larguraMm), numero(t.alturaMm)));
-    m_gap->setText(numero(t.espacoMm));
-    m_upright->setChecked(t.sempreEmPe);
+        m_paper->setCurrentText(t.paper);
+    m_borderless->setChecked(t.borderless);
+    m_tile->setText(QStringLiteral("%1x%2").arg(number(t.widthMm), number(t.heightMm)));
+    m_gap->setText(number(t.gapMm));
+    m_upright->setChecked(t.upright);
 }
 
 void OwnLayoutDialog::preset(int index) {
@@ -152,38 +152,38 @@ void OwnLayoutDialog::preset(int index) {
     m_presets->setCurrentIndex(0);
 }
 
-std::optional<TamanhoProprio> OwnLayoutDialog::typed(QString* why) const {
+std::optional<OwnLayout> OwnLayoutDialog::typed(QString* why) const {
     auto refuse = [&](const QString& text) {
         if (why)
             *why = text;
         return std::nullopt;
     };
-    TamanhoProprio t;
-    t.nome = m_name->text().trimmed();
-    if (t.nome.isEmpty())
+    OwnLayout t;
+    t.name = m_name->text().trimmed();
+    if (t.name.isEmpty())
         return refuse(QStringLiteral("Dê um nome ao tamanho."));
-    if (tamanhoPorNome(t.nome) || t.nome == QLatin1String("Novo tamanho..."))
-        return refuse(QStringLiteral("\u201c%1\u201d já é um dos tamanhos de sempre.").arg(t.nome));
-    t.papel = m_paper->currentText().trimmed();
+    if (layoutByName(t.name) || t.name == QLatin1String("Novo tamanho..."))
+        return refuse(QStringLiteral("\u201c%1\u201d já é um dos tamanhos de sempre.").arg(t.name));
+    t.paper = m_paper->currentText().trimmed();
     // A paper of the printer's list is kept by its size, which any printer can match.
-    if (const int i = m_paper->findText(t.papel); i >= 0 && m_paper->itemData(i).isValid())
-        t.papel = m_paper->itemData(i).toString();
-    if (!lePapel(t.papel))
+    if (const int i = m_paper->findText(t.paper); i >= 0 && m_paper->itemData(i).isValid())
+        t.paper = m_paper->itemData(i).toString();
+    if (!readPaper(t.paper))
         return refuse(QStringLiteral("Papel: A4, A5, A6, Carta, 10x15, 13x18 ou L x A em mm."));
-    const auto tile = leMedidas(m_tile->text());
+    const auto tile = readTileSize(m_tile->text());
     if (!tile)
         return refuse(QStringLiteral("Quadro: largura x altura em milímetros, como 35x45 ou "
                                      "35,5x45,5."));
-    t.larguraMm = tile->width();
-    t.alturaMm = tile->height();
+    t.widthMm = tile->width();
+    t.heightMm = tile->height();
     bool ok = false;
     QString gap = m_gap->text().trimmed();
-    t.espacoMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !(t.espacoMm >= 0) || t.espacoMm > 100)
+    t.gapMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(t.gapMm >= 0) || t.gapMm > 100)
         return refuse(QStringLiteral("Espaço: milímetros, de 0 a 100."));
-    t.semBordas = m_borderless->isChecked();
-    t.sempreEmPe = m_upright->isChecked();
-    if (QString limits = foraDosLimites(t); !limits.isEmpty()) {
+    t.borderless = m_borderless->isChecked();
+    t.upright = m_upright->isChecked();
+    if (QString limits = outOfBounds(t); !limits.isEmpty()) {
         limits[0] = limits.at(0).toUpper();
         return refuse(limits + QLatin1Char('.'));
     }
@@ -200,27 +200,27 @@ void OwnLayoutDialog::showResult() {
         m_result->setText(why);
         return;
     }
-    const Sheet sheet = montaFolhaPropria(*t, m_printer);
+    const Sheet sheet = laySheet(*t, m_printer);
     QStringList lines;
-    if (!sheet.semPapel.isEmpty())
-        lines << sheet.semPapel;
-    else if (!sheet.naoCabe.isEmpty())
-        lines << sheet.naoCabe;
+    if (!sheet.noPaper.isEmpty())
+        lines << sheet.noPaper;
+    else if (!sheet.noFit.isEmpty())
+        lines << sheet.noFit;
     else {
-        TamanhoProprio other = *t;
-        other.sempreEmPe = !t->sempreEmPe;
-        const qsizetype otherCount = montaFolhaPropria(other, m_printer).tiles.size();
+        OwnLayout other = *t;
+        other.upright = !t->upright;
+        const qsizetype otherCount = laySheet(other, m_printer).tiles.size();
         QString line = QStringLiteral("%1 de %2 em %3%4")
-                           .arg(quadros(sheet.tiles.size()), medidasEmCm(t->quadroMm()),
-                                sheet.papelNome, girados(sheet));
-        if (sheet.girado)
+                           .arg(tilesText(sheet.tiles.size()), sizeInCm(t->tileMm()),
+                                sheet.paperName, turnedSuffix(sheet));
+        if (sheet.turned)
             line += QStringLiteral("; em pé, %1").arg(otherCount);
         else if (otherCount > sheet.tiles.size())
             line += QStringLiteral("; girados, %1").arg(otherCount);
         lines << line;
     }
-    if (const QString aviso = avisoSemBordas(sheet); !aviso.isEmpty())
-        lines << QStringLiteral("Aviso: ") + aviso;
+    if (const QString warning = borderlessWarning(sheet); !warning.isEmpty())
+        lines << QStringLiteral("Aviso: ") + warning;
     m_result->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -23,13 +23,13 @@ namespace quillon {
 class OwnLayoutDialog : public QDialog {
     Q_OBJECT
 public:
-    OwnLayoutDialog(const QVector<TamanhoProprio>& saved, const PrinterGeometry& printer,
+    OwnLayoutDialog(const QVector<OwnLayout>& saved, const PrinterGeometry& printer,
                     QWidget* parent = nullptr);
     /** The layout as typed; nullopt with the reason in `why` when it is not one. */
-    std::optional<TamanhoProprio> typed(QString* why = nullptr) const;
+    std::optional<OwnLayout> typed(QString* why = nullptr) const;
 
 signals:
-    void save(const quillon::TamanhoProprio& layout);
+    void save(const quillon::OwnLayout& layout);
     void remove(const QString& name);
 
 private:
@@ -38,7 +38,7 @@ private:
     void showResult();
     void saveClicked();
 
-    QVector<TamanhoProprio> m_saved;
+    QVector<OwnLayout> m_saved;
     PrinterGeometry m_printer;
     QComboBox* m_list;
     QLineEdit* m_name;

@@ -18,7 +18,7 @@ PictureList::PictureList(SheetDocument& document, QListWidget* list, QSpinBox* c
       m_panel(panel), m_logo(logo) {
 }
 
-void PictureList::replace(const Picture& picture, const QString& path, Enquadramento mode) {
+void PictureList::replace(const Picture& picture, const QString& path, FrameMode mode) {
     if (m_pictures.isEmpty()) {
         add(picture, path, mode);
         return;
@@ -28,11 +28,11 @@ void PictureList::replace(const Picture& picture, const QString& path, Enquadram
     emit changed();
 }
 
-void PictureList::add(const Picture& picture, const QString& path, Enquadramento mode) {
+void PictureList::add(const Picture& picture, const QString& path, FrameMode mode) {
     SheetPicture entry;
     entry.path = path;
     entry.size = picture.size();
-    entry.frame = mode == Enquadramento::Manual ? Enquadramento::Preencher : mode;
+    entry.frame = mode == FrameMode::Manual ? FrameMode::Fill : mode;
     m_selected = m_document.addPicture(entry);
     m_pictures << picture;
     emit changed();
@@ -107,7 +107,7 @@ void PictureList::show(const QVector<Sheet>& sheets) {
         const QString name = QFileInfo(m_document.picture(i).path).fileName();
         item->setText(QStringLiteral("%1\n%2, %3")
                           .arg(name.isEmpty() ? QString::number(i + 1) : name,
-                               nomeDoEnquadramento(m_document.picture(i).frame), quadros(n)));
+                               frameModeName(m_document.picture(i).frame), tilesText(n)));
     }
     m_list->setCurrentRow(selected());
     m_count->setValue(selected() >= 0 ? m_document.picture(m_selected).count : 0);

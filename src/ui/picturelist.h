@@ -43,9 +43,9 @@ public:
      * photos one after another loads the next customer's photo over the
      * last, never beside it.
      */
-    void replace(const Picture& picture, const QString& path, Enquadramento mode);
+    void replace(const Picture& picture, const QString& path, FrameMode mode);
     /** A picture after the others, framed `mode`, and selected. */
-    void add(const Picture& picture, const QString& path, Enquadramento mode);
+    void add(const Picture& picture, const QString& path, FrameMode mode);
     /** The pictures of a sheet read back, in its document's order; the first selected. */
     void setPictures(const QVector<Picture>& pictures);
     void select(int index);

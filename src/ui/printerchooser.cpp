@@ -13,16 +13,16 @@ namespace quillon {
 
 namespace {
 // The printer chosen last, for the next run.
-const QString ImpressoraKey = QStringLiteral("impressora");
+const QString PrinterKey = QStringLiteral("impressora");
 // How long typing pauses before an unknown name is looked for among the spooler's printers.
-constexpr int PausaDeDigitacaoMs = 700;
+constexpr int TypingPauseMs = 700;
 } // namespace
 
 PrinterChooser::PrinterChooser(Platform& platform, SpoolerQueue& spooler, QComboBox* box)
     : QObject(box), m_platform(platform), m_spooler(spooler), m_box(box) {
-    m_digitacao.setSingleShot(true);
-    m_digitacao.setInterval(PausaDeDigitacaoMs);
-    connect(&m_digitacao, &QTimer::timeout, this, &PrinterChooser::procura);
+    m_typing.setSingleShot(true);
+    m_typing.setInterval(TypingPauseMs);
+    connect(&m_typing, &QTimer::timeout, this, &PrinterChooser::lookForTyped);
     // The list about to drop down is asked again first.
     m_box->installEventFilter(this);
     // No completing a name as it is typed: the printer printed on is the one
@@ -39,13 +39,13 @@ void PrinterChooser::CarregaImpressoras() {
         m_box->clear();
         m_box->setEditText(QStringLiteral("Consultando as impressoras..."));
     }
-    m_consultando = true;
-    m_spooler.run<Impressoras>(
+    m_askingList = true;
+    m_spooler.run<Printers>(
         [&platform = m_platform] {
-            return Impressoras{platform.printerNames(), platform.currentPrinterName()};
+            return Printers{platform.printerNames(), platform.currentPrinterName()};
         },
-        [this](const SpoolerQueue::Answer<Impressoras>& answer) {
-            m_consultando = false;
+        [this](const SpoolerQueue::Answer<Printers>& answer) {
+            m_askingList = false;
             if (const auto* error = std::get_if<RuntimeError>(&answer)) {
                 {
                     const QSignalBlocker blocker(m_box);
@@ -56,14 +56,14 @@ void PrinterChooser::CarregaImpressoras() {
                 emit failed(*error);
                 return;
             }
-            impressoras_Answer(std::get<Impressoras>(answer));
+            printers_Answer(std::get<Printers>(answer));
         });
 }
 
-void PrinterChooser::impressoras_Answer(const Impressoras& found) {
-    preencheLista(found.names);
+void PrinterChooser::printers_Answer(const Printers& found) {
+    fillList(found.names);
     // The printer of the last run, if it is still there; the spooler's default otherwise.
-    const QString last = m_platform.preference(ImpressoraKey, QString()).toString();
+    const QString last = m_platform.preference(PrinterKey, QString()).toString();
     const QString printer = m_printers.contains(last) ? last : found.current;
     {
         const QSignalBlocker blocker(m_box);
@@ -71,86 +71,86 @@ void PrinterChooser::impressoras_Answer(const Impressoras& found) {
     }
     // A current printer the list lacks (none installed) is said beside the sheet.
     if (!m_printers.contains(printer)) {
-        m_escolhida = printer;
+        m_chosen = printer;
         setProblem(printer, QStringLiteral("Nenhuma impressora está instalada."));
         emit changed();
         return;
     }
-    escolhe(printer, false);
+    choose(printer, false);
 }
 
 // Filling the list is not the user's choice of a printer: the text of the
 // box stays as the user left it.
-void PrinterChooser::preencheLista(const QStringList& names) {
+void PrinterChooser::fillList(const QStringList& names) {
     m_printers = names;
     const QSignalBlocker blocker(m_box);
-    const QString texto = m_box->currentText();
+    const QString text = m_box->currentText();
     m_box->clear();
     m_box->addItems(m_printers);
-    m_box->setCurrentIndex(int(m_printers.indexOf(texto)));
-    m_box->setEditText(texto);
+    m_box->setCurrentIndex(int(m_printers.indexOf(text)));
+    m_box->setEditText(text);
 }
 
 // Matched against the list as last asked: asking the spooler at every
 // keystroke would make typing lag behind a network print server. A name
 // the list lacks is said at once, and looked for again once typing pauses.
 void PrinterChooser::cboEscolhe_Change() {
-    if (m_consultando)
+    if (m_askingList)
         return;
-    const QString texto = m_box->currentText();
-    if (m_printers.contains(texto)) {
-        m_digitacao.stop();
-        escolhe(texto, true);
+    const QString text = m_box->currentText();
+    if (m_printers.contains(text)) {
+        m_typing.stop();
+        choose(text, true);
         return;
     }
-    m_escolhida = texto;
-    setProblem(texto,
-               texto.isEmpty()
+    m_chosen = text;
+    setProblem(text,
+               text.isEmpty()
                    ? QStringLiteral("Nenhuma impressora escolhida.")
-                   : QStringLiteral("\u201c%1\u201d não é uma impressora instalada.").arg(texto));
-    m_digitacao.start();
+                   : QStringLiteral("\u201c%1\u201d não é uma impressora instalada.").arg(text));
+    m_typing.start();
     emit changed();
 }
 
 void PrinterChooser::cboEscolhe_Refresh() {
-    m_digitacao.stop();
-    procura();
+    m_typing.stop();
+    lookForTyped();
 }
 
 // The spooler's printers asked again, for a queue added since the list was
 // read; the name in the box is chosen if it is one of them now.
-void PrinterChooser::procura() {
-    if (m_consultando || m_procurando)
+void PrinterChooser::lookForTyped() {
+    if (m_askingList || m_looking)
         return;
-    m_procurando = true;
+    m_looking = true;
     m_spooler.run<QStringList>([&platform = m_platform] { return platform.printerNames(); },
                                [this](const SpoolerQueue::Answer<QStringList>& answer) {
-                                   m_procurando = false;
+                                   m_looking = false;
                                    if (!std::holds_alternative<QStringList>(answer))
                                        return;
-                                   preencheLista(std::get<QStringList>(answer));
-                                   const QString texto = m_box->currentText();
-                                   if (texto != m_printer || !ready())
-                                       if (m_printers.contains(texto))
-                                           escolhe(texto, true);
+                                   fillList(std::get<QStringList>(answer));
+                                   const QString text = m_box->currentText();
+                                   if (text != m_printer || !ready())
+                                       if (m_printers.contains(text))
+                                           choose(text, true);
                                });
 }
 
 // The printer is chosen by its name, whatever has become of the list since.
-void PrinterChooser::escolhe(const QString& printer, bool byUser) {
+void PrinterChooser::choose(const QString& printer, bool byUser) {
     if (byUser)
-        m_platform.setPreference(ImpressoraKey, printer);
+        m_platform.setPreference(PrinterKey, printer);
     m_spooler.run([&platform = m_platform, printer] { platform.setCurrentPrinter(printer); });
-    if (printer == m_escolhida && (ready() || asking()))
+    if (printer == m_chosen && (ready() || asking()))
         return;
-    consulta(printer);
+    askPapers(printer);
 }
 
 // The printer's papers and state, asked again: after a choice of printer, a
 // print, a failure or a calibration. An answer for a printer no longer
 // chosen is dropped.
-void PrinterChooser::consulta(const QString& printer) {
-    m_escolhida = printer;
+void PrinterChooser::askPapers(const QString& printer) {
+    m_chosen = printer;
     if (printer.isEmpty()) {
         emit changed();
         return;
@@ -163,7 +163,7 @@ void PrinterChooser::consulta(const QString& printer) {
     m_spooler.run<PrinterGeometry>(
         [&platform = m_platform, printer] { return platform.printerGeometry(printer); },
         [this, printer](const SpoolerQueue::Answer<PrinterGeometry>& answer) {
-            if (printer != m_escolhida)
+            if (printer != m_chosen)
                 return;
             if (const auto* error = std::get_if<RuntimeError>(&answer)) {
                 setProblem(printer, error->detail());
@@ -196,19 +196,19 @@ QStringList PrinterChooser::lines() const {
         lines << QStringLiteral("Consultando a impressora %1...").arg(m_printer);
     if (!m_problem.isEmpty())
         lines << QStringLiteral("Impressora não consultada: %1").arg(m_problem);
-    if (m_consultando)
+    if (m_askingList)
         lines << QStringLiteral("Consultando as impressoras...");
     return lines;
 }
 
-void PrinterChooser::atualiza() {
+void PrinterChooser::refreshAfterJob() {
     m_spooler.run<QStringList>([&platform = m_platform] { return platform.printerNames(); },
                                [this](const SpoolerQueue::Answer<QStringList>& answer) {
                                    // The job's own error is the one to show.
                                    if (std::holds_alternative<QStringList>(answer))
-                                       preencheLista(std::get<QStringList>(answer));
+                                       fillList(std::get<QStringList>(answer));
                                });
-    consulta(m_escolhida);
+    askPapers(m_chosen);
 }
 
 bool PrinterChooser::eventFilter(QObject* watched, QEvent* event) {

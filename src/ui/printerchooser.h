@@ -32,14 +32,14 @@ public:
     /** Asks the spooler for its printers; the last run's printer is chosen, or the default. */
     void CarregaImpressoras();
     /** Whether the printer list is being asked for. */
-    bool consulting() const { return m_consultando; }
+    bool consulting() const { return m_askingList; }
     /**
      * After a job, good or failed: the list asked again (a printer may have
      * gone, another come) and the chosen printer's papers and state.
      */
-    void atualiza();
+    void refreshAfterJob();
     /** Asks the chosen printer's papers again (after a calibration). */
-    void consultaImpressora() { consulta(m_escolhida); }
+    void askPrinterAgain() { askPapers(m_chosen); }
 
     /** The printer whose papers the sheet is laid on; empty for none. */
     const QString& printer() const { return m_printer; }
@@ -73,15 +73,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Impressoras {
+    struct Printers {
         QStringList names;
         QString current;
     };
-    void impressoras_Answer(const Impressoras& found);
-    void preencheLista(const QStringList& names);
-    void escolhe(const QString& printer, bool byUser);
-    void consulta(const QString& printer);
-    void procura();
+    void printers_Answer(const Printers& found);
+    void fillList(const QStringList& names);
+    void choose(const QString& printer, bool byUser);
+    void askPapers(const QString& printer);
+    void lookForTyped();
     void setProblem(const QString& printer, const QString& problem);
 
     Platform& m_platform;
@@ -91,11 +91,11 @@ private:
     std::optional<PrinterGeometry> m_geometry; // its papers, once they came
     QString m_problem;                         // why they could not be had
     bool m_asking = false;
-    QStringList m_printers;     // the list as last asked, which typing is matched against
-    QString m_escolhida;        // the printer the sheet is laid on
-    bool m_consultando = false; // the list is being asked for
-    bool m_procurando = false;  // a name typed is being looked for in a fresh list
-    QTimer m_digitacao;         // a pause in typing an unknown name asks the list again
+    QStringList m_printers;    // the list as last asked, which typing is matched against
+    QString m_chosen;          // the printer the sheet is laid on
+    bool m_askingList = false; // the list is being asked for
+    bool m_looking = false;    // a name typed is being looked for in a fresh list
+    QTimer m_typing;           // a pause in typing an unknown name asks the list again
 };
 
 } // namespace quillon

@@ -41,7 +41,7 @@ void SheetView::setZoom(double pixelsPerPoint) {
 }
 
 QRectF SheetView::paperRect() const {
-    const QSizeF a4 = m_sheet.papel.isEmpty() ? papelA4() : m_sheet.papel;
+    const QSizeF a4 = m_sheet.paperSize.isEmpty() ? a4Paper() : m_sheet.paperSize;
     if (m_zoom > 0)
         return QRectF(QPointF(0, 0), a4 * m_zoom);
     // Fitted and centred, whole pixels, a pixel short of the edges for the frame.
@@ -54,7 +54,7 @@ QRectF SheetView::paperRect() const {
 
 QSize SheetView::sizeHint() const {
     if (m_zoom > 0)
-        return ((m_sheet.papel.isEmpty() ? papelA4() : m_sheet.papel) * m_zoom).toSize();
+        return ((m_sheet.paperSize.isEmpty() ? a4Paper() : m_sheet.paperSize) * m_zoom).toSize();
     return QSize(119, 168);
 }
 
@@ -103,7 +103,7 @@ void SheetView::mouseMoveEvent(QMouseEvent* event) {
     const QSize tile = tilePixels(m_sheet, paperRect());
     // A turned tile holds the picture turned a quarter counter-clockwise:
     // its right is up the sheet, its bottom to the sheet's right.
-    const QPointF upright = m_sheet.girado ? QPointF(-moved.y(), moved.x()) : moved;
+    const QPointF upright = m_sheet.turned ? QPointF(-moved.y(), moved.x()) : moved;
     emit pictureDragged(QPointF(upright.x() / tile.width(), upright.y() / tile.height()),
                         m_pressedTile);
     m_pressed = event->position();
@@ -203,7 +203,7 @@ void SheetWindow::actualSize() {
 
 namespace {
 QSizeF paperOf(const SheetView* view) {
-    return view->sheet().papel.isEmpty() ? papelA4() : view->sheet().papel;
+    return view->sheet().paperSize.isEmpty() ? a4Paper() : view->sheet().paperSize;
 }
 } // namespace
 

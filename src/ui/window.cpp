@@ -11,7 +11,7 @@
 
 namespace quillon {
 
-bool instalaTraducoes() {
+bool installTranslations() {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
                           QStringLiteral("_"),

@@ -12,7 +12,7 @@ class Platform;
  * text-box menus, whatever the system's language: the program speaks only
  * Portuguese. Returns false when they are not installed on this machine.
  */
-bool instalaTraducoes();
+bool installTranslations();
 
 /** Opens the main window (with `picture` loaded, if given) and runs until it closes. */
 int runWindow(Platform& platform, const QString& picture);
