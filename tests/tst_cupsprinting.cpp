@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Jobs through the private CUPS server that the test script starts: queues
 // with the generic PDF driver, writing their output into files.
+#include "cupsspooler.h"
 #include "fixtures.h"
 #include "printjob.h"
 #include "qtplatform.h"
@@ -12,6 +13,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <cups/cups.h>
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace quillon;
 using namespace quillon::test;
@@ -49,6 +62,119 @@ void printOn(QtPlatform& platform, const QString& copies, quint8 tipo = 1) {
         platform, state, copies, currentPrinterSheet(platform, *layoutByCode(tipo)),
         [&] { return picture; }, QLocale::c());
 }
+
+// The private server's port on the loopback.
+int serverPort() {
+    QFile conf(cupsDir() + QStringLiteral("/cupsd.conf"));
+    conf.open(QIODevice::ReadOnly);
+    return QRegularExpression(QStringLiteral("Listen 127\\.0\\.0\\.1:(\\d+)"))
+        .match(QString::fromUtf8(conf.readAll()))
+        .captured(1)
+        .toInt();
+}
+
+// A server that answers a call's first requests and then goes silent: a
+// proxy in front of the private server passing the first `answered` IPP
+// requests of all the connections made to it, then nothing; the waits are
+// abandoned at that moment, as a window closing does, so that the call gives
+// up at once.
+class StallingProxy {
+public:
+    explicit StallingProxy(int answered) : m_answered(answered) {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_listen, 8);
+        socklen_t length = sizeof a;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &length);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~StallingProxy() {
+        m_stop = true;
+        m_thread.join();
+        for (const Pair& pair : m_pairs) {
+            close(pair.client);
+            close(pair.server);
+        }
+        close(m_listen);
+    }
+    int port() const { return m_port; }
+    /** How many requests were made to it. */
+    int requests() const { return m_requests; }
+
+private:
+    struct Pair {
+        int client, server;
+        QByteArray tail; // the last bytes the client sent: a request's start may be cut in two
+        bool open = true;
+    };
+    // Every connection at once: libcups may open another while one waits.
+    void serve() {
+        char buffer[65536];
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            for (const Pair& pair : m_pairs)
+                if (pair.open) {
+                    fds.push_back({pair.client, POLLIN, 0});
+                    fds.push_back({pair.server, POLLIN, 0});
+                }
+            if (poll(fds.data(), nfds_t(fds.size()), 50) <= 0)
+                continue;
+            if (fds[0].revents)
+                accepted();
+            for (Pair& pair : m_pairs) {
+                if (!pair.open)
+                    continue;
+                for (const pollfd& f : fds) {
+                    if (!f.revents || (f.fd != pair.client && f.fd != pair.server))
+                        continue;
+                    const ssize_t n = read(f.fd, buffer, sizeof buffer);
+                    if (n <= 0) {
+                        pair.open = false;
+                        break;
+                    }
+                    if (f.fd == pair.client)
+                        fromClient(pair, QByteArray(buffer, int(n)));
+                    else if (!m_silent)
+                        write(pair.client, buffer, size_t(n));
+                }
+            }
+        }
+    }
+    void accepted() {
+        const int client = accept(m_listen, nullptr, nullptr);
+        const int server = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(serverPort()));
+        ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        m_pairs.push_back({client, server, {}});
+    }
+    void fromClient(Pair& pair, const QByteArray& bytes) {
+        const QByteArray seen = pair.tail + bytes;
+        m_requests += int(seen.count("POST /")) - int(pair.tail.count("POST /"));
+        pair.tail = seen.right(5);
+        if (m_requests > m_answered && !m_silent) {
+            m_silent = true;
+            cups::abandonWaits();
+        }
+        if (!m_silent)
+            write(pair.server, bytes.constData(), size_t(bytes.size()));
+    }
+
+    int m_answered;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_requests{0};
+    bool m_silent = false;
+    std::vector<Pair> m_pairs;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -322,6 +448,60 @@ private slots:
     // A job of two sheets (six tiles of red, then six of green on "8x8"),
     // two copies: the set again, red, green, red, green, never each sheet
     // twice over.
+    // A call to the spooler that gives up half-way, its server gone silent
+    // after answering a part of it, leaves nothing behind: the printer's
+    // destination, its driver's description and the answers read so far
+    // are freed. Asked over and over, the program's memory stays as it was.
+    void givingUpLeavesNothingBehind() {
+        const QByteArray before = qgetenv("CUPS_SERVER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("CUPS_SERVER", before);
+            cupsSetServer(nullptr);
+        });
+        int answered = 0;
+        {
+            // How many requests a printer's papers take, answered whole.
+            StallingProxy all(1000);
+            qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(all.port()).toUtf8());
+            cupsSetServer(nullptr);
+            QCOMPARE(cups::geometry(QStringLiteral("quillon-a")).printer,
+                     QStringLiteral("quillon-a"));
+            answered = all.requests();
+        }
+        QVERIFY(answered >= 3);
+        // Silent at each request after the first, the last one (the
+        // printer's state) most of all.
+        for (int stall = 1; stall < answered; ++stall) {
+            auto ask = [stall] {
+                StallingProxy proxy(stall);
+                qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(proxy.port()).toUtf8());
+                cupsSetServer(nullptr);
+                try {
+                    cups::geometry(QStringLiteral("quillon-a"));
+                    return false;
+                } catch (const RuntimeError&) {
+                    return true;
+                }
+            };
+            // Whatever the first calls keep for good. A few kilobytes a call
+            // come and go with the proxy's threads and the spooler's own
+            // caches; a destination and its driver's description left
+            // behind are tens of kilobytes each time.
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(ask());
+            const size_t start = mallinfo2().uordblks;
+            constexpr int Calls = 12;
+            for (int i = 0; i < Calls; ++i)
+                QVERIFY(ask());
+            const qint64 grown = qint64(mallinfo2().uordblks) - qint64(start);
+            QVERIFY2(grown < 8192 * Calls, qPrintable(QStringLiteral("silent at request %1: %2 "
+                                                                     "bytes more after %3 calls")
+                                                          .arg(stall + 1)
+                                                          .arg(grown)
+                                                          .arg(Calls)));
+        }
+    }
+
     void copiesRepeatTheSet() {
         QTemporaryDir dir;
         const QStringList pictures = solidPictures(dir.path(), QStringLiteral("rg"));
