@@ -27,6 +27,18 @@
 using namespace quillon;
 using namespace quillon::test;
 
+namespace {
+// Chooses the private server's queue in the printer box, as the user types
+// it, once the spooler's thread has brought the printers and their papers.
+void chooseQueue(MainWindow& w, const QString& queue) {
+    auto* cboEscolhe = w.findChild<QComboBox*>("cboEscolhe");
+    QTRY_VERIFY(cboEscolhe->findText(queue) >= 0);
+    cboEscolhe->lineEdit()->setText(queue);
+    QTRY_VERIFY(w.spoolerIdle() && w.printers().ready());
+    QCOMPARE(w.printers().printer(), queue);
+}
+} // namespace
+
 class TestWindowPrinting : public QObject {
     Q_OBJECT
     bool noSpooler() const { return qEnvironmentVariableIsSet("QUILLON_EXPECT_NO_SPOOLER"); }
@@ -44,12 +56,8 @@ private slots:
         QtPlatform platform;
         MainWindow w(platform);
         w.show();
-        auto* cboEscolhe = w.findChild<QComboBox*>("cboEscolhe");
         // The printers come from the spooler's thread.
-        QTRY_VERIFY(cboEscolhe->findText(QStringLiteral("quillon-b")) >= 0);
-        cboEscolhe->lineEdit()->setText(QStringLiteral("quillon-b"));
-        QTRY_VERIFY(w.spoolerIdle());
-        QCOMPARE(w.printers().printer(), QStringLiteral("quillon-b"));
+        chooseQueue(w, QStringLiteral("quillon-b"));
         w.openFile(picture);
         auto* cboTam = w.findChild<QComboBox*>("cboTam");
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("Cart\u00e3o")));
@@ -92,10 +100,7 @@ private slots:
         QtPlatform platform;
         MainWindow w(platform);
         w.show();
-        auto* cboEscolhe = w.findChild<QComboBox*>("cboEscolhe");
-        QTRY_VERIFY(cboEscolhe->findText(QStringLiteral("quillon-b")) >= 0);
-        cboEscolhe->lineEdit()->setText(QStringLiteral("quillon-b"));
-        QTRY_VERIFY(w.spoolerIdle() && w.printers().ready());
+        chooseQueue(w, QStringLiteral("quillon-b"));
         auto* cboTam = w.findChild<QComboBox*>("cboTam");
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("3x4")));
         emit cboTam->activated(cboTam->currentIndex());
