@@ -12,6 +12,8 @@
 #include "pictureloader.h"
 #include "runtimeerror.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -368,6 +370,43 @@ private slots:
                      qPrintable(error.detail()));
             QVERIFY2(error.detail().contains(why), qPrintable(error.detail()));
         }
+    }
+
+    // The program with a damaged copy of its models: every face it is asked
+    // for is an error naming the model (exit 1), never a centred crop that
+    // blames the photo; nothing is written.
+    void programWithADamagedModel_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--check") << QStringList{"--check", "FOTO", "--id", "icao-35x45"};
+        QTest::newRow("--pdf framed on the face")
+            << QStringList{"--pdf", "SAIDA", "FOTO", "--layout", "3x4", "--frame", "face"};
+    }
+    void programWithADamagedModel() {
+        QFETCH(QStringList, arguments);
+        // The program finds its models in ../share/quillon beside its folder.
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("bin") && QDir(root.path()).mkpath("share/quillon"));
+        const QString program = root.filePath("bin/quillon");
+        QVERIFY(QFile::copy(quillon::test::quillonExe(), program));
+        QFile model(quillon::faces::modelPath());
+        QVERIFY(model.open(QIODevice::ReadOnly));
+        QByteArray bytes = model.readAll();
+        bytes[bytes.size() - 200] = char(bytes.at(bytes.size() - 200) ^ 0x40);
+        const QString damaged = root.filePath("share/quillon/facemodels.bin");
+        QFile out(damaged);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const QString pdf = root.filePath("saida.pdf");
+        arguments.replaceInStrings(QStringLiteral("FOTO"), Astronaut.path);
+        arguments.replaceInStrings(QStringLiteral("SAIDA"), pdf);
+        QString said, err;
+        QCOMPARE(quillon::test::run(program, arguments, &said, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("Erro 75")) && err.contains(damaged) &&
+                     err.contains(QStringLiteral("soma de verificação")),
+                 qPrintable(err));
+        QVERIFY2(!said.contains(QStringLiteral("Nenhum rosto")), qPrintable(said));
+        QVERIFY(!QFile::exists(pdf));
     }
 
     // Faces of 30 to 50 pixels (the eyes 12 to 20 apart) in a plain

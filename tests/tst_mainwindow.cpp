@@ -360,8 +360,10 @@ private slots:
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
         QCOMPARE(win.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
+        QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isEnabled());
         QVERIFY(win.get<QCheckBox>("chkNivelar")->isEnabled());
         auto* linesLabel = win.get<QLabel>("lblFolha");
+        QVERIFY(linesLabel->text().contains(QStringLiteral("\nSem espelhar")));
         QTRY_VERIFY2(linesLabel->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
                      qPrintable(linesLabel->text()));
         const int searched = win.platform.facesSearched;
@@ -409,6 +411,8 @@ private slots:
         win.chooseLayout(QStringLiteral("3x4"));
         QCOMPARE(idDocument->currentText(), QStringLiteral("nenhum"));
         QVERIFY(win.get<QCheckBox>("chkEspelhar")->isChecked());
+        // Said, so that ID photos printed mirrored by a slip are seen.
+        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(QStringLiteral("\nEspelhado")));
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isEnabled());
         // Filled into its tile with no document: the photo as it was taken,
         // its wall in the corner.
@@ -662,7 +666,8 @@ private slots:
                      "comum\n"
                      "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm\n"
                      "Foto 3:2 esticada em quadro 1:1\n"
-                     "A impressora está em preto e branco"));
+                     "A impressora está em preto e branco\n"
+                     "Espelhado"));
         QVERIFY(!win.w->findChild<QMessageBox*>());
         win.chooseLayout(QStringLiteral("Cart\u00e3o"));
         win.txtCopias()->setText(QStringLiteral("2"));

@@ -17,6 +17,11 @@
 namespace quillon::faces {
 
 namespace {
+// The landmarks a face has: the jaw, brows, nose, eyes and mouth.
+constexpr unsigned FacePoints = 68;
+} // namespace
+
+namespace {
 
 using modelfile::Header;
 using modelfile::Split;
@@ -53,6 +58,13 @@ public:
                                QStringLiteral("O modelo de rostos %1 não pôde ser lido: %2")
                                    .arg(path, QString::fromLocal8Bit(e.what())));
         }
+        if (m_predictor.num_parts() != FacePoints)
+            throw RuntimeError(ErrorCode::PathFileAccess,
+                               QStringLiteral("O modelo de rostos %1 está danificado: %2 pontos "
+                                              "por rosto, esperados %3.")
+                                   .arg(path)
+                                   .arg(m_predictor.num_parts())
+                                   .arg(FacePoints));
     }
 
     QVector<QPoint> points(const QImage& gray, const QRect& box) const override {
@@ -108,6 +120,12 @@ public:
         if (modelfile::checksum(base + sizeof h, expected - sizeof h) != h.checksum)
             damaged(path, QStringLiteral("a soma de verificação não confere"));
 
+        // The framing reads the eyes, the chin and the jaw by their numbers
+        // among 68: a model of other points would put them anywhere.
+        if (h.parts != FacePoints)
+            damaged(path, QStringLiteral("%1 pontos por rosto, esperados %2")
+                              .arg(h.parts)
+                              .arg(FacePoints));
         m_parts = h.parts;
         m_cascades = h.cascades;
         m_trees = h.trees;

@@ -89,10 +89,12 @@ QString takeFromFiles(Platform& platform, JobBuilder& job, const FileReading& re
         Preparation prepared;
         if (face(i))
             prepared = prepare(platform, picture, preparationRequest(job.document(), i));
-        if (reading.warn && prepared.state == Preparation::State::Failed && !prepared.face)
-            reading.warn(QStringLiteral("Aviso: rosto não procurado (%1): recorte centrado.")
-                             .arg(prepared.reason));
-        else if (reading.warn && prepared.searched && !prepared.face)
+        // A detector that cannot run, or a picture that cannot be made
+        // ready, is the program's failure, never the photo's: said as an
+        // error, and nothing printed as if nothing were wrong.
+        if (prepared.state == Preparation::State::Failed)
+            throw RuntimeError(prepared.failure, prepared.reason);
+        if (reading.warn && prepared.searched && !prepared.face)
             reading.warn(QStringLiteral("Aviso: nenhum rosto encontrado: recorte centrado."));
         job.take(i, picture, prepared);
         if (!reading.prepare)
@@ -283,8 +285,9 @@ QStringList sheetLines(const SheetDocument& document, const QVector<Sheet>& shee
             lines << QStringLiteral("Recorte à mão");
             break;
         }
-        if (!document.mirrored())
-            lines << QStringLiteral("Sem espelhar");
+        // Both ways: a sheet that mirrors where the user did not expect it
+        // (an ID photo's sheet left for a fixed layout) is seen at once.
+        lines << (document.mirrored() ? QStringLiteral("Espelhado") : QStringLiteral("Sem espelhar"));
     }
     lines << tilesNotOnSheet(document, sheet);
     if (const QString why = tooManySheets(sheets); !why.isEmpty()) {

@@ -76,7 +76,8 @@ struct FileReading {
  * document asks. What the desk would refuse of each picture goes to `desk`
  * (named by its file when there are several). Returns why `reading.refuse`
  * stopped it; empty when every picture was taken. Throws as reading and
- * checking a picture do.
+ * checking a picture do, and with the preparation's own error when a
+ * picture cannot be prepared (the face detector's model cannot be read).
  */
 QString takeFromFiles(Platform& platform, JobBuilder& job, const FileReading& reading,
                       QStringList& desk);

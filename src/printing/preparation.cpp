@@ -40,6 +40,7 @@ Preparation prepare(Platform& platform, const Picture& picture, const Preparatio
     } catch (const RuntimeError& error) {
         p.state = Preparation::State::Failed;
         p.reason = error.detail();
+        p.failure = error.code();
     }
     return p;
 }

@@ -4,6 +4,7 @@
 #include "face.h"
 #include "frame.h"
 #include "picture.h"
+#include "runtimeerror.h"
 
 #include <QString>
 #include <QVector>
@@ -42,6 +43,7 @@ struct Preparation {
     /** The request the results below answer; none yet when they are the empty default. */
     PreparationRequest madeFor;
     QString reason;           ///< why it failed
+    ErrorCode failure = ErrorCode::InvalidCall; ///< the error it failed with
     bool searched = false;    ///< a face was looked for (the results are an answer)
     std::optional<Face> face; ///< the face, where it is in `picture`
     Picture picture; ///< the picture made ready (levelled, its new background); null: as loaded
