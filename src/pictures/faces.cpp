@@ -37,6 +37,10 @@ constexpr int EnlargedSide = 3000;
 constexpr double LevelStep = 5.0 / 6; // dlib's pyramid_down<6>
 constexpr unsigned long AllLevels = 1000;
 constexpr double DetectionThreshold = -0.5;
+// A look on an enlarged copy stops at this many pixels: a 35-pixel face in
+// a 1920-pixel photo is found at three times its size, and a 24-megapixel
+// photo is looked at whole, at its own size.
+constexpr double MaxEnlargedPixels = 24e6;
 
 struct Models {
     dlib::frontal_face_detector detector;
@@ -83,67 +87,75 @@ QPointF point(const Shape& shape, int i) {
 }
 
 // The 68 landmarks: 0-16 the jaw from ear to ear (8 the chin), 30 the tip of
-// the nose, 36-41 and 42-47 the eyes, 48-67 the mouth. A patch, a badge or a
-// flag that the detector took for a face does not arrange them as a face
-// does. Everything is measured in eye distances, along the line through the
-// eyes and across it, so that a tilted head measures as an upright one.
+// the nose, 36-41 and 42-47 the eyes, 48-67 the mouth. Everything is
+// measured in eye distances, along the line through the eyes and across it,
+// so that a tilted head measures as an upright one.
 //
-// The bounds hold with a margin on real portraits (two public-domain ones,
-// also smaller, blurred, paler, tilted 20 degrees and mirrored): eyes 0.36 to
-// 0.50 of the box apart, the nose tip at most 0.05 off the middle and 0.47 to
-// 0.71 below the eyes, the chin 0.54 to 0.77 below the mouth, the jaw 2.1 to
-// 2.3 wide, its two halves mirror images within 0.17. What the detector
-// found on suits, badges and flags in the same pictures fails them: the
-// mission patch with its nose tip 0.29 off the middle, its chin 1.1 below the
-// mouth, its jaw 2.6 wide and lopsided by 0.87; a name badge lopsided by 0.33.
-constexpr double EyesApartMin = 0.3, EyesApartMax = 0.65; // of the box's width
-constexpr double MaxTilt = 0.5;                           // the eye line's slope, about 27 degrees
-constexpr double NoseOffMiddleMax = 0.15;
-constexpr double NoseBelowEyesMin = 0.35, NoseBelowEyesMax = 0.9;
-constexpr double ChinBelowMouthMin = 0.4, ChinBelowMouthMax = 1.0;
-constexpr double JawWidthMin = 1.7, JawWidthMax = 2.5;
-constexpr double JawLopsidedMax = 0.22;
+// They judge only what the detector is unsure of (below ConfidentScore),
+// and only in a picture where it is sure of no face. The bounds are those
+// of the real faces of at least 40 pixels in two thirds of a set of 74
+// public-domain and freely licensed photos (portraits, webcam frames, group
+// photos, children, glasses, beards, hats, smiles, turned heads), widened
+// by a twentieth of each range; the other third was kept aside to check
+// them. A small or blurred face's landmarks wander: its jaw reads lopsided
+// up to 1.5 and up to 3.2 wide, its nose up to two thirds of an eye
+// distance off the middle. The astronaut's mission patch fails them (its
+// chin 1.08 below its mouth), and most of what else the detector takes for
+// a face scores below WeakFloor.
+constexpr double WeakFloor = -0.3;
+// Of the unsure findings, those far less sure than the surest in the same
+// picture are left out: a portrait's face scored 0.4, softened, and the
+// mission patch on the suit below it -0.3; in the set, the faces the
+// detector was unsure of lay within 0.5 of the picture's surest.
+constexpr double WeakMargin = 0.6;
+constexpr double EyesApartMin = 0.25, EyesApartMax = 0.56; // of the box's width
+constexpr double MaxTilt = 0.42;                           // the eye line's slope, 23 degrees
+constexpr double NoseOffMiddleMax = 0.67;
+constexpr double NoseBelowEyesMin = 0.14, NoseBelowEyesMax = 0.94;
+constexpr double ChinBelowMouthMin = 0.38, ChinBelowMouthMax = 1.05;
+constexpr double JawWidthMin = 1.96, JawWidthMax = 3.24;
+constexpr double JawLopsidedMax = 1.55;
 
-std::optional<Face> plausible(const Shape& shape, const QRectF& box, double score) {
+// How a found face's landmarks lie, in eye distances along the eye line and
+// across it; the face itself in the detector's pixels.
+struct Measured {
     Face face;
+    FaceMeasures m;
+};
+
+std::optional<Measured> measure(const Shape& shape, const QRectF& box, double score) {
+    if (shape.size() != 68)
+        return std::nullopt;
+    Measured r;
+    Face& face = r.face;
     face.box = box;
     face.score = score;
     face.leftEye = mean(shape, 36, 41);
     face.rightEye = mean(shape, 42, 47);
     face.chin = point(shape, 8);
-    if (shape.size() != 68)
-        return std::nullopt;
     for (const QPoint& p : shape)
         face.points.append(QPointF(p));
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const QPointF eyeLine = face.rightEye - face.leftEye;
-    const double apart = std::hypot(eyeLine.x(), eyeLine.y());
-    if (eyeLine.x() <= 0 || apart < EyesApartMin * box.width() ||
-        apart > EyesApartMax * box.width() || std::abs(eyeLine.y()) > MaxTilt * eyeLine.x())
-        return std::nullopt;
-    // Both eyes in the upper half of the box.
-    if (!box.contains(eyes) || std::max(face.leftEye.y(), face.rightEye.y()) > box.center().y())
-        return std::nullopt;
-
+    const double apart = std::max(1e-6, std::hypot(eyeLine.x(), eyeLine.y()));
+    FaceMeasures& m = r.m;
+    m.eyesApart = apart / std::max(1.0, box.width());
+    m.tilt = eyeLine.x() > 0 ? std::abs(eyeLine.y()) / eyeLine.x() : 99;
+    m.eyesInUpperHalf =
+        box.contains(eyes) && std::max(face.leftEye.y(), face.rightEye.y()) <= box.center().y();
     // In eye distances from the point between the eyes: along the eye line
     // (to the picture's right) and across it (down the face).
     const QPointF along = eyeLine / apart;
     const QPointF down(-along.y(), along.x());
     const auto across = [&](QPointF p) { return QPointF::dotProduct(p - eyes, along) / apart; };
     const auto below = [&](QPointF p) { return QPointF::dotProduct(p - eyes, down) / apart; };
-
     const QPointF nose = point(shape, 30);
     const QPointF mouth = mean(shape, 48, 67);
-    if (std::abs(across(nose)) > NoseOffMiddleMax || below(nose) < NoseBelowEyesMin ||
-        below(nose) > NoseBelowEyesMax || below(mouth) <= below(nose))
-        return std::nullopt;
-    const double chinBelowMouth = below(face.chin) - below(mouth);
-    if (chinBelowMouth < ChinBelowMouthMin || chinBelowMouth > ChinBelowMouthMax)
-        return std::nullopt;
-
-    const double jaw = across(point(shape, 16)) - across(point(shape, 0));
-    if (jaw < JawWidthMin || jaw > JawWidthMax)
-        return std::nullopt;
+    m.noseOffMiddle = std::abs(across(nose));
+    m.noseBelowEyes = below(nose);
+    m.mouthBelowNose = below(mouth) - below(nose);
+    m.chinBelowMouth = below(face.chin) - below(mouth);
+    m.jawWidth = across(point(shape, 16)) - across(point(shape, 0));
     // Each jaw point against its partner on the other side (0 and 16, 1 and
     // 15, ...) mirrored about the face's middle: how far apart they land.
     double lopsided = 0;
@@ -151,10 +163,30 @@ std::optional<Face> plausible(const Shape& shape, const QRectF& box, double scor
         const QPointF left = point(shape, i), right = point(shape, 16 - i);
         lopsided += std::abs(across(left) + across(right)) + std::abs(below(left) - below(right));
     }
-    if (lopsided / 8 > JawLopsidedMax)
-        return std::nullopt;
-    return face;
+    m.jawLopsided = lopsided / 8;
+    return r;
 }
+
+} // namespace
+
+QString FaceMeasures::failed() const {
+    if (tilt >= 99 || eyesApart < EyesApartMin || eyesApart > EyesApartMax || tilt > MaxTilt)
+        return QStringLiteral("olhos");
+    if (!eyesInUpperHalf)
+        return QStringLiteral("olhos fora da metade de cima");
+    if (noseOffMiddle > NoseOffMiddleMax || noseBelowEyes < NoseBelowEyesMin ||
+        noseBelowEyes > NoseBelowEyesMax || mouthBelowNose <= 0)
+        return QStringLiteral("nariz");
+    if (chinBelowMouth < ChinBelowMouthMin || chinBelowMouth > ChinBelowMouthMax)
+        return QStringLiteral("queixo");
+    if (jawWidth < JawWidthMin || jawWidth > JawWidthMax)
+        return QStringLiteral("largura do queixo");
+    if (jawLopsided > JawLopsidedMax)
+        return QStringLiteral("queixo torto");
+    return {};
+}
+
+namespace {
 
 } // namespace
 
@@ -292,52 +324,126 @@ unsigned long levelsAbove(double scale, double searched) {
     return std::max(1l, std::lround(std::log(searched / scale) / std::log(LevelStep))) + 1;
 }
 
-// The surest plausible face of those found, in `image`'s pixels.
-std::optional<Face> best(const std::vector<Run>& runs, const LandmarkModel& landmarks,
-                         const QImage& image) {
-    std::optional<Face> best;
-    double back = 1;
+// Every face of those found: the detector's confident ones whatever their
+// landmarks, the others only where the landmarks make a face; each once
+// (the same face found twice, at two levels or by the two halves of a
+// look, keeps its surer finding), in `image`'s pixels.
+QVector<Detection> candidates(const std::vector<Run>& runs, const LandmarkModel& landmarks,
+                              const QImage& image) {
+    QVector<Detection> found;
     for (const Run& run : runs)
         for (const dlib::rect_detection& d : run.found) {
             const QRect box(QPoint(int(d.rect.left()), int(d.rect.top())),
                             QPoint(int(d.rect.right()), int(d.rect.bottom())));
-            const auto face = plausible(landmarks.points(run.gray, box),
-                                        QRectF(box.topLeft(), box.size()), d.detection_confidence);
-            if (face && (!best || face->score > best->score)) {
-                best = face;
-                back = double(image.width()) / run.gray.width();
-            }
+            const auto measured = measure(landmarks.points(run.gray, box),
+                                          QRectF(box.topLeft(), box.size()), d.detection_confidence);
+            if (!measured)
+                continue;
+            const double back = double(image.width()) / run.gray.width();
+            Detection detection;
+            detection.face = measured->face.mapped(QTransform::fromScale(back, back));
+            detection.measures = measured->m;
+            detection.confident = d.detection_confidence >= ConfidentScore;
+            detection.accepted =
+                detection.confident ||
+                (d.detection_confidence >= WeakFloor && measured->m.failed().isEmpty());
+            found << detection;
         }
-    if (!best)
-        return std::nullopt;
-    // Back to the image's own pixels.
-    return best->mapped(QTransform::fromScale(back, back));
+    return found;
+}
+
+// The same face found twice (at two levels, by the two halves of a look, or
+// by two looks): the surer finding stays.
+QVector<Detection> once(QVector<Detection> found) {
+    std::sort(found.begin(), found.end(),
+              [](const Detection& a, const Detection& b) { return a.face.score > b.face.score; });
+    QVector<Detection> kept;
+    for (const Detection& d : std::as_const(found)) {
+        const bool seen = std::any_of(kept.begin(), kept.end(), [&](const Detection& o) {
+            const QRectF common = o.face.box.intersected(d.face.box);
+            const double overlap = common.width() * common.height();
+            const double smaller = std::min(o.face.box.width() * o.face.box.height(),
+                                            d.face.box.width() * d.face.box.height());
+            return smaller > 0 && overlap / smaller > 0.5;
+        });
+        if (!seen)
+            kept << d;
+    }
+    return kept;
+}
+
+// The looks, each only when the ones before found no face the detector is
+// sure of: a copy of about 1000 pixels, one of 2000 on its finer levels,
+// then one enlarged (up to three times, within MaxEnlargedPixels) on its
+// finer levels still. The faces it is sure of; where there is none, the
+// unsure ones whose landmarks make a face.
+QVector<Detection> search(const QImage& image, bool keepRejected) {
+    QVector<Detection> all;
+    if (image.isNull())
+        return all;
+    const std::lock_guard<std::mutex> lock(modelsMutex);
+    Models& m = models();
+    const auto sure = [](const QVector<Detection>& found) {
+        return std::any_of(found.begin(), found.end(),
+                           [](const Detection& d) { return d.confident; });
+    };
+    const int longSide = std::max(image.width(), image.height());
+    const double first = std::min(1.0, double(FirstSide) / longSide);
+    all << candidates(look(m.detector, image, first, AllLevels), *m.landmarks, image);
+    double searched = first;
+    const double second = std::min(1.0, double(SecondSide) / longSide);
+    if (!sure(all) && second > searched * 1.2) {
+        all << candidates(look(m.detector, image, second, levelsAbove(second, searched)),
+                          *m.landmarks, image);
+        searched = second;
+    }
+    const double pixels = double(image.width()) * image.height();
+    const double enlarged = std::min(MaxEnlargement, std::sqrt(MaxEnlargedPixels / pixels));
+    if (!sure(all) && enlarged > searched * 1.2)
+        all << candidates(look(m.detector, image, enlarged, levelsAbove(enlarged, searched)),
+                          *m.landmarks, image);
+    all = once(all);
+    // Unsure findings count only where the detector is sure of none, and
+    // then only near the surest of them.
+    if (sure(all)) {
+        for (Detection& d : all)
+            d.accepted = d.confident;
+    } else {
+        double surest = WeakFloor;
+        for (const Detection& d : std::as_const(all))
+            if (d.accepted)
+                surest = std::max(surest, d.face.score);
+        for (Detection& d : all)
+            d.accepted = d.accepted && d.face.score >= surest - WeakMargin;
+    }
+    if (!keepRejected)
+        all.removeIf([](const Detection& d) { return !d.accepted; });
+    return all;
 }
 
 } // namespace
 
+QVector<Face> findAll(const QImage& image) {
+    QVector<Face> faces;
+    for (const Detection& d : search(image, false))
+        faces << d.face;
+    // Numbered from the picture's left, as the user reads them.
+    std::sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) {
+        return a.leftEye.x() + a.rightEye.x() < b.leftEye.x() + b.rightEye.x();
+    });
+    return faces;
+}
+
 std::optional<Face> find(const QImage& image) {
-    if (image.isNull())
+    const QVector<Face> faces = findAll(image);
+    const int main = mainFace(faces, image.size());
+    if (main < 0)
         return std::nullopt;
-    const std::lock_guard<std::mutex> lock(modelsMutex);
-    Models& m = models();
-    const int longSide = std::max(image.width(), image.height());
-    const double first = std::min(1.0, double(FirstSide) / longSide);
-    if (auto face = best(look(m.detector, image, first, AllLevels), *m.landmarks, image))
-        return face;
-    double searched = first;
-    const double second = std::min(1.0, double(SecondSide) / longSide);
-    if (second > searched * 1.2) {
-        const auto runs = look(m.detector, image, second, levelsAbove(second, searched));
-        if (auto face = best(runs, *m.landmarks, image))
-            return face;
-        searched = second;
-    }
-    const double enlarged = std::min(MaxEnlargement, double(EnlargedSide) / longSide);
-    if (enlarged > searched * 1.2)
-        return best(look(m.detector, image, enlarged, levelsAbove(enlarged, searched)),
-                    *m.landmarks, image);
-    return std::nullopt;
+    return faces.at(main);
+}
+
+QVector<Detection> survey(const QImage& image) {
+    return search(image, true);
 }
 
 void prepare() {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -22,17 +23,60 @@ QString dlibModelPath();
 QString modelPath();
 
 /**
- * Finds the face in `image` that dlib's frontal face detector is surest of,
- * among those whose landmarks are arranged as a real face's are (eyes side
- * by side in the upper half, the nose tip between and below them, the chin
- * below the mouth, a jaw as wide as a face's and nearly symmetric), in
- * `image`'s pixels. Works on a
- * copy of about 1000 pixels, then one of 2000; when neither shows a face,
- * on one enlarged up to three times, for faces down to about 30 pixels
- * wide. The models are loaded once, on first use. Throws RuntimeError when
- * the landmark model cannot be read or is damaged.
+ * A detection at or above this score is a face whatever its landmarks say:
+ * on a set of 74 real photos, faces smiling, turned a little, in glasses,
+ * with a beard, in webcam frames and group photos score up to 3; what else
+ * the detector took for a face (a mission patch, a leaflet, a billiard
+ * ball, legs) scored below, but a dog at 0.51.
  */
+inline constexpr double ConfidentScore = 0.55;
+
+/**
+ * How the landmarks of a found face lie, in eye distances along the eye
+ * line and across it: what tells a face from a patch or a badge that the
+ * detector was unsure of.
+ */
+struct FaceMeasures {
+    double eyesApart = 0;     ///< the eyes' distance, of the box's width
+    double tilt = 0;          ///< the eye line's slope
+    bool eyesInUpperHalf = true;
+    double noseOffMiddle = 0; ///< the nose tip off the face's middle
+    double noseBelowEyes = 0;
+    double mouthBelowNose = 0;
+    double chinBelowMouth = 0;
+    double jawWidth = 0;    ///< ear to ear
+    double jawLopsided = 0; ///< how far the jaw's two halves are from mirror images
+    /** The first rule a face's landmarks fail, in a few words; empty when none. */
+    QString failed() const;
+};
+
+/** One finding of the detector, with its landmarks' measures. */
+struct Detection {
+    Face face;
+    FaceMeasures measures;
+    bool confident = false; ///< scored at least ConfidentScore
+    bool accepted = false;  ///< a face: confident, or where none is, landmarks that make one
+};
+
+/**
+ * Every face in `image`, in its pixels, numbered from the picture's left:
+ * dlib's frontal face detector's findings that it is sure of
+ * (ConfidentScore); in a picture where it is sure of none, those it found
+ * whose landmarks are arranged as a real face's are (eyes side by side in
+ * the upper half, the nose tip between and below them, the chin below the
+ * mouth, a jaw as wide as a face's). Works on a copy of about 1000 pixels, then
+ * one of 2000; when neither shows a face, on one enlarged up to three
+ * times, for faces down to about 30 pixels wide. The models are loaded
+ * once, on first use. Throws RuntimeError when the landmark model cannot
+ * be read or is damaged.
+ */
+QVector<Face> findAll(const QImage& image);
+
+/** The face findAll() would frame: mainFace() of them; none when there is none. */
 std::optional<Face> find(const QImage& image);
+
+/** Every finding, kept or not, with its measures: what the rules were measured on. */
+QVector<Detection> survey(const QImage& image);
 
 /**
  * Loads the models now (milliseconds for the program's own copy, more

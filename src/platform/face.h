@@ -9,6 +9,9 @@
 #include <QTransform>
 #include <QVector>
 
+#include <algorithm>
+#include <cmath>
+
 #include <optional>
 
 namespace quillon {
@@ -41,6 +44,36 @@ struct Face {
         return f;
     }
 };
+
+/**
+ * Of several faces in a picture, the one to frame: the largest, and of
+ * those nearly as large (eyes at least three quarters as far apart), the
+ * nearest the picture's middle, as a customer stands in the middle of the
+ * photo. -1 when there is none.
+ */
+inline int mainFace(const QVector<Face>& faces, QSizeF picture) {
+    const auto apart = [](const Face& f) {
+        const QPointF d = f.rightEye - f.leftEye;
+        return std::hypot(d.x(), d.y());
+    };
+    double largest = 0;
+    for (const Face& f : faces)
+        largest = std::max(largest, apart(f));
+    const QPointF middle(picture.width() / 2, picture.height() / 2);
+    int best = -1;
+    double nearest = 0;
+    for (int i = 0; i < faces.size(); ++i) {
+        if (apart(faces.at(i)) < 0.75 * largest)
+            continue;
+        const QPointF eyes = (faces.at(i).leftEye + faces.at(i).rightEye) / 2 - middle;
+        const double distance = std::hypot(eyes.x(), eyes.y());
+        if (best < 0 || distance < nearest) {
+            best = i;
+            nearest = distance;
+        }
+    }
+    return best;
+}
 
 /**
  * Above this spread of its colours (in sRGB levels, about a smooth fit of
