@@ -139,6 +139,7 @@ void FakePlatform::killDoc() {
 
 Portrait FakePlatform::preparePortrait(const Picture& picture, const Face& face,
                                        const Retouch& retouch) {
+    ++portraitsPrepared;
     return portrait::preparePortrait(picture, face, retouch);
 }
 

@@ -83,13 +83,14 @@ public:
         return m_jobs ? QStringLiteral("fake-%1").arg(m_jobs) : QString();
     }
 
-    /** The face the detector finds; none unless a test sets one. */
-    std::optional<Face> face;
+    /** The faces the detector finds, from the picture's left; none unless a test sets them. */
+    QVector<Face> faces;
     int facesSearched = 0;
-    std::optional<Face> findFace(const Picture&) override {
+    QVector<Face> findFaces(const Picture&) override {
         ++facesSearched;
-        return face;
+        return faces;
     }
+    int portraitsPrepared = 0; ///< how many times a portrait was made ready around its face
     /** The real preparation: the picture is real, only the face is given. */
     Portrait preparePortrait(const Picture& picture, const Face& face,
                              const Retouch& retouch) override;

@@ -137,9 +137,9 @@ private slots:
         QTest::newRow("copies for a file")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--copies", "2"}
             << "--copies vai com --print.";
-        QTest::newRow("gap without tile")
+        QTest::newRow("gap without tile or id")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--gap", "1"}
-            << "--gap vai com --tile.";
+            << "--gap vai com --tile ou --id.";
         QTest::newRow("upright without tile")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--upright"}
             << "--upright vai com --tile ou --id.";
@@ -147,6 +147,19 @@ private slots:
         QTest::newRow("background without a face")
             << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--background", "white"}
             << "--background vai com --id ou --frame face.";
+        // Faces are numbered only where they are looked for, from 1.
+        QTest::newRow("face without a face frame")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--layout", "3x3", "--face", "2"}
+            << "--face vai com --id ou --frame face.";
+        QTest::newRow("face 0")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--id", "br-3x4", "--face", "0"}
+            << "--face: \u201c0\u201d não é um número de rosto de 1 a 1000.";
+        QTest::newRow("face with a saved sheet")
+            << QStringList{"--pdf", "o.pdf", "--sheet", "f.json", "--face", "1"}
+            << "--face não vai com --sheet: a folha salva já o diz.";
+        QTest::newRow("document's gap over 10 cm")
+            << QStringList{"--pdf", "o.pdf", "a.png", "--id", "br-3x4", "--gap", "101"}
+            << "o espaço entre os quadros deve ser de 0 a 100 mm.";
 
         const QStringList print{"--print", "a.png", "--layout", "3x3", "--copies"};
         QTest::newRow("no copies") << print + QStringList{"0"}

@@ -349,8 +349,8 @@ private slots:
         fourBySix.media = QStringLiteral("media=na_index-4x6_4x6in");
         photo.papers << fourBySix;
         Window win({"foto"}, 0, {photo});
-        win.platform.face = faces::find(QImage(portrait));
-        QVERIFY(win.platform.face);
+        win.platform.faces = faces::findAll(QImage(portrait));
+        QCOMPARE(win.platform.faces.size(), 1);
         win.w->openFile(portrait);
         auto* idDocument = win.get<QComboBox>("cboDocumento");
         idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("us-2x2")));
@@ -366,13 +366,13 @@ private slots:
         QVERIFY(linesLabel->text().contains(QStringLiteral("\nSem espelhar")));
         QTRY_VERIFY2(linesLabel->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
                      qPrintable(linesLabel->text()));
-        const int searched = win.platform.facesSearched;
-        // A white background: the face looked at again, the warning gone,
+        const int prepared = win.platform.portraitsPrepared;
+        // A white background: the portrait made again (its faces kept), the warning gone,
         // the preview's top corner white.
         auto* background = win.get<QComboBox>("cboFundo");
         background->setCurrentIndex(1);
         emit background->activated(1);
-        QTRY_COMPARE(win.platform.facesSearched, searched + 1);
+        QTRY_COMPARE(win.platform.portraitsPrepared, prepared + 1);
         const auto corner = [&] {
             const QImage preview = win.img1()->pixmap().toImage();
             return preview.pixelColor(preview.width() / 20, preview.height() / 20);
@@ -386,11 +386,11 @@ private slots:
         emit background->activated(2);
         background->setCurrentIndex(3);
         emit background->activated(3);
-        QTRY_COMPARE(win.platform.facesSearched, searched + 3);
+        QTRY_COMPARE(win.platform.portraitsPrepared, prepared + 3);
         QTRY_VERIFY2(test::near(corner(), QColor(206, 226, 244), 4), qPrintable(corner().name()));
-        // "Nivelar" switched off: looked at again.
+        // "Nivelar" switched off: made again.
         win.get<QCheckBox>("chkNivelar")->click();
-        QTRY_COMPARE(win.platform.facesSearched, searched + 4);
+        QTRY_COMPARE(win.platform.portraitsPrepared, prepared + 4);
         // Filled into the tile rather than framed on the face, the photo is
         // still a document's: a new background reaches it too.
         auto* frameBox = win.get<QComboBox>("cboEnquadrar");
@@ -398,7 +398,7 @@ private slots:
         emit frameBox->activated(frameBox->currentIndex());
         background->setCurrentIndex(1);
         emit background->activated(1);
-        QTRY_COMPARE(win.platform.facesSearched, searched + 5);
+        QTRY_COMPARE(win.platform.portraitsPrepared, prepared + 5);
         QTRY_VERIFY2(test::near(corner(), Qt::white, 4), qPrintable(corner().name()));
         // Saved, and opened again after another layout: the document's sheet.
         const QString sheet = m_dir.filePath(QStringLiteral("documento.json"));
@@ -425,7 +425,7 @@ private slots:
         QCOMPARE(background->currentIndex(), 1);
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
-        QTRY_COMPARE(win.platform.facesSearched, searched + 6);
+        QTRY_COMPARE(win.platform.portraitsPrepared, prepared + 6);
         QTRY_VERIFY2(test::near(corner(), Qt::white, 4), qPrintable(corner().name()));
     }
 
@@ -436,7 +436,7 @@ private slots:
         face.leftEye = QPointF(17, 16); // a small face: its frame inside every picture
         face.rightEye = QPointF(23, 16);
         face.chin = QPointF(20, 22);
-        win.platform.face = face;
+        win.platform.faces = {face};
         win.w->openFile(m_solid.at(1));
         auto* frameBox = win.get<QComboBox>("cboEnquadrar");
         frameBox->setCurrentIndex(2);
@@ -1098,7 +1098,9 @@ private slots:
         auto* background = first.get<QComboBox>("cboFundo");
         background->setCurrentIndex(int(Background::Grey));
         emit background->activated(background->currentIndex());
-        QTRY_COMPARE(first.platform.facesSearched, 3);
+        // Made ready again for it, its faces not looked for again.
+        QTRY_COMPARE(first.w->preparations().waiting(), 0);
+        QCOMPARE(first.platform.facesSearched, 2);
 
         Window next({"quillon-a", "quillon-b"}, 0);
         next.platform.preferences = first.platform.preferences;
@@ -1479,7 +1481,7 @@ private slots:
         face.leftEye = QPointF(140, 80);
         face.rightEye = QPointF(160, 80);
         face.chin = QPointF(150, 110);
-        win.platform.face = face;
+        win.platform.faces = {face};
         frameBox->setCurrentIndex(2);
         emit frameBox->activated(2);
         QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));

@@ -7,6 +7,7 @@
 #include "qtplatform.h"
 #include "sheet.h"
 #include "sheetcommand.h"
+#include "sheetfile.h"
 #include "sheettext.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,10 @@ constexpr OptionRow optionTable[] = {
      "com --id ou --frame face: keep (o fundo da foto; o\n"
      "padrão), white, grey ou blue (branco, cinza claro ou azul\n"
      "claro liso atrás da pessoa)"},
+    {"face",              0,   Takes::Value,   "N",          Mode::Window,       SheetModes,              nullptr,
+     "com --id ou --frame face, numa foto com várias pessoas:\n"
+     "o rosto N, contados da esquerda a partir de 1 (--check\n"
+     "diz quantos há); sem ela, o maior, o mais perto do meio"},
     {"check",             0,   Takes::Nothing, nullptr,      Mode::Check,        bit(Mode::Check),        "id",
      "com --id: diz o que o balcão recusaria em cada foto\n"
      "(resolução, cabeça, olhos, fundo, foco) e sai com 0"},
@@ -101,9 +106,9 @@ constexpr OptionRow optionTable[] = {
      "com --tile ou --id: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou\n"
      "LxA em mm (até 500 mm); o papel da impressora que tem\n"
      "esse tamanho"},
-    {"gap",               0,   Takes::Value,   "MM",         Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
-     "com --tile: o espaço entre os quadros (padrão: 2 mm,\n"
-     "até 100 mm)"},
+    {"gap",               0,   Takes::Value,   "MM",         Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
+     "com --tile ou --id: o espaço entre os quadros (padrão:\n"
+     "2 mm, até 100 mm), por onde se corta"},
     {"borderless",        0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), "tile",
      "com --tile: papel sem bordas, se a impressora tiver"},
     {"upright",           0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
@@ -325,6 +330,20 @@ std::optional<UsageError> noneLeft(const Given& g) {
     return std::nullopt;
 }
 
+// --gap, in mm, a comma or a point before the decimals.
+std::optional<UsageError> readGap(const Given& g, double& gapMm) {
+    if (!g.has("gap"))
+        return std::nullopt;
+    bool ok = false;
+    QString gap = g.value("gap").trimmed();
+    const double mm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(mm >= 0))
+        return UsageError{
+            QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm.").arg(g.value("gap"))};
+    gapMm = mm;
+    return std::nullopt;
+}
+
 // An own layout given by its sizes: read, and kept within the sizes a sheet may have.
 std::variant<OwnLayout, UsageError> readOwnLayout(const Given& g, const QString& name) {
     OwnLayout t;
@@ -343,14 +362,8 @@ std::variant<OwnLayout, UsageError> readOwnLayout(const Given& g, const QString&
                                              "10x15, 13x18 nem LxA em mm.")
                                   .arg(t.paper)};
     }
-    if (g.has("gap")) {
-        bool ok = false;
-        QString gap = g.value("gap").trimmed();
-        t.gapMm = gap.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok || !(t.gapMm >= 0))
-            return UsageError{
-                QStringLiteral("--gap: \u201c%1\u201d não é um espaço em mm.").arg(g.value("gap"))};
-    }
+    if (const auto error = readGap(g, t.gapMm))
+        return *error;
     t.borderless = g.has("borderless");
     t.upright = g.has("upright");
     // Refused here, before anything is laid out: a sheet of tiny tiles or a
@@ -437,7 +450,7 @@ Usage checkCompanions(const Given& g, const CommandLine& c) {
     }
     if (int(g.has("tile")) + int(g.has("layout")) + int(g.has("id")) > 1)
         return UsageError{QStringLiteral("dê só um de --layout, --tile e --id.")};
-    for (const char* option : {"paper", "upright"})
+    for (const char* option : {"paper", "gap", "upright"})
         if (g.has(option) && !g.has("tile") && !g.has("id"))
             return UsageError{QStringLiteral("%1 vai com --tile ou --id.").arg(dashed(option))};
     return std::nullopt;
@@ -549,7 +562,7 @@ Usage readSheetFileOption(const Given& g, CommandLine& c) {
         return UsageError{
             QStringLiteral("--sheet já diz as imagens: %1 a mais.").arg(g.positional.first())};
     for (const char* option : {"layout", "tile", "id", "tiles", "count", "cut-marks", "frame",
-                               "no-mirror", "no-level", "background"})
+                               "no-mirror", "no-level", "background", "face"})
         if (g.has(option))
             return UsageError{QStringLiteral("%1 não vai com --sheet: a folha salva já o diz.")
                                   .arg(dashed(option))};
@@ -579,6 +592,12 @@ Usage readLayout(const Given& g, CommandLine& c) {
             return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
                                              "10x15, 13x18 nem LxA em mm.")
                                   .arg(c.paper)};
+        // A shop leaves room to cut the photos apart.
+        if (const auto error = readGap(g, c.gapMm))
+            return error;
+        if (c.gapMm > MaxGapMm)
+            return UsageError{QStringLiteral("o espaço entre os quadros deve ser de 0 a %1 mm.")
+                                  .arg(MaxGapMm)};
         c.frame = QStringLiteral("face");
     } else if (!g.has("layout")) {
         return UsageError{QStringLiteral("falta --layout (ou --tile, ou --id).")};
@@ -610,6 +629,18 @@ Usage readFraming(const Given& g, CommandLine& c) {
             c.frame != QLatin1String("face"))
             return UsageError{QStringLiteral("--background vai com --id ou --frame face.")};
         c.background = *background;
+    }
+    if (g.has("face")) {
+        bool ok = false;
+        const int face = g.value("face").trimmed().toInt(&ok);
+        if (!ok || face < 1 || face > MaxFacesInFile)
+            return UsageError{QStringLiteral("--face: \u201c%1\u201d não é um número de rosto "
+                                             "de 1 a %2.")
+                                  .arg(g.value("face"))
+                                  .arg(MaxFacesInFile)};
+        if (c.idDocument.isEmpty() && c.frame != QLatin1String("face"))
+            return UsageError{QStringLiteral("--face vai com --id ou --frame face.")};
+        c.face = face - 1;
     }
     if (g.has("count")) {
         // Each a whole number of tiles, one for every picture or one each.

@@ -50,6 +50,8 @@ struct CommandLine {
     QString layout;
     QString idDocument;   ///< --id: the document's code; empty for none
     bool upright = false; ///< --upright with --id: the document's tiles never turned
+    double gapMm = OwnLayout().gapMm; ///< --gap with --id: between the document's tiles
+    int face = -1; ///< --face: the face to frame, from the picture's left, from 0; -1 the main one
     bool level = true;    ///< --no-level switches off the levelling of a document's eyes
     Background background = Background::Keep; ///< --background
     QString paper;           ///< --paper with --id: the paper the document's photos go on

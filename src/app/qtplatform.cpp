@@ -257,15 +257,17 @@ void QtPlatform::prepareFaces() {
     QThreadPool::globalInstance()->start([] { faces::prepare(); });
 }
 
-std::optional<Face> QtPlatform::findFace(const Picture& picture) {
+QVector<Face> QtPlatform::findFaces(const Picture& picture) {
     const QImage kept = picture.preview();
-    auto face = faces::find(kept);
-    if (!face || kept.isNull())
-        return face;
+    QVector<Face> found = faces::findAll(kept);
+    if (kept.isNull())
+        return found;
     // From the kept image's pixels to the picture's own.
-    const double kx = double(picture.size().width()) / kept.width();
-    const double ky = double(picture.size().height()) / kept.height();
-    return face->mapped(QTransform::fromScale(kx, ky));
+    const QTransform back = QTransform::fromScale(double(picture.size().width()) / kept.width(),
+                                                  double(picture.size().height()) / kept.height());
+    for (Face& face : found)
+        face = face.mapped(back);
+    return found;
 }
 
 Portrait QtPlatform::preparePortrait(const Picture& picture, const Face& face,

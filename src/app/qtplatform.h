@@ -51,7 +51,7 @@ public:
     void endDoc() override;
     void killDoc() override;
 
-    std::optional<Face> findFace(const Picture& picture) override;
+    QVector<Face> findFaces(const Picture& picture) override;
     Portrait preparePortrait(const Picture& picture, const Face& face,
                              const Retouch& retouch) override;
     void prepareFaces() override;

@@ -84,7 +84,7 @@ std::variant<SheetDocument, UsageError> documentOf(const CommandLine& c, QtPlatf
     if (c.ownLayout) {
         document.chooseOwnLayout(*c.ownLayout);
     } else if (!c.idDocument.isEmpty()) {
-        document.chooseIdDocument(idDocument(c.idDocument), c.paper, c.upright);
+        document.chooseIdDocument(idDocument(c.idDocument), c.paper, c.upright, c.gapMm);
         document.setLevel(c.level);
     } else if (const Tamanho* layout = layoutByName(c.layout)) {
         document.chooseLayout(*layout);
@@ -107,6 +107,7 @@ std::variant<SheetDocument, UsageError> documentOf(const CommandLine& c, QtPlatf
         SheetPicture picture;
         picture.path = c.pictures.at(i);
         picture.count = c.counts.value(i);
+        picture.face = c.face;
         const int index = document.addPicture(picture);
         // As asked, an ID document's photos too: the desk judges what was asked.
         if (choice.mode == FrameMode::Manual)
@@ -181,10 +182,43 @@ std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& plat
                 .arg(picture.size().height());
         };
     reading.warn = [&](const QString& line) { say(err, {line}); };
+    // Which face each picture is framed on: --check lists them, so that
+    // --face can choose; a face asked for that is not there is an error, or
+    // in a saved sheet, said.
+    QStringList faces;
+    reading.prepared = [&](int i, const Preparation& prepared) {
+        const SheetPicture& p = builder.document().picture(i);
+        const QString named = builder.document().pictureCount() > 1
+                                  ? QFileInfo(p.path).fileName() + QStringLiteral(": ")
+                                  : QString();
+        const int count = int(prepared.faces.size());
+        if (p.face >= count) {
+            const QString photo = named.isEmpty() ? QStringLiteral("a foto")
+                                                  : QFileInfo(p.path).fileName();
+            if (!saved)
+                return QStringLiteral("--face %1: %2 tem %3.")
+                    .arg(p.face + 1)
+                    .arg(photo)
+                    .arg(count == 0   ? QStringLiteral("nenhum rosto que se encontre")
+                         : count == 1 ? QStringLiteral("1 rosto")
+                                      : QStringLiteral("%1 rostos").arg(count));
+            if (count > 0)
+                say(err, {QStringLiteral("Aviso: %1%2.").arg(named, facesFound(prepared))});
+        } else if (c.mode == Mode::Check && count > 1) {
+            faces << QStringLiteral("%1%2 rostos na foto, numerados da esquerda: enquadrado o %3 "
+                                    "(%4); --face N enquadra outro.")
+                         .arg(named)
+                         .arg(count)
+                         .arg(prepared.chosen + 1)
+                         .arg(facePlace(prepared.chosen, count));
+        }
+        return QString();
+    };
     QStringList desk;
     if (const QString why = takeFromFiles(platform, builder, reading, desk); !why.isEmpty())
         return UsageError{why};
     if (c.mode == Mode::Check) {
+        say(out, faces);
         say(out, desk.isEmpty() ? QStringList{QStringLiteral("Nada a corrigir: a foto atende às "
                                                              "medidas de %1.")
                                                   .arg(c.idDocument)}

@@ -68,7 +68,7 @@ struct FileOutput {
  * papers and states, the current printer, a document from setCopies() to
  * endDoc(), jobState(), setPrinterOffset()) from one thread of its own, one
  * call at a time, never from its user-interface thread, so that a spooler
- * that does not answer never freezes it. findFace() and retrata() run on a
+ * that does not answer never freezes it. findFaces() and preparePortrait() run on a
  * worker thread, at the same time as those. The dialogs, preferences and
  * prepareFaces() are called from the user-interface thread only; a command
  * line calls everything from its one thread. An implementation keeps its
@@ -179,12 +179,12 @@ public:
     virtual JobState jobState(int id) = 0;
 
     /**
-     * The face in the picture the detector is surest of, among those whose
-     * eyes, nose and chin make a plausible face; nullopt when there is none.
-     * Takes up to a second, on a worker thread. Throws RuntimeError when the
-     * detector cannot run (its model is not installed).
+     * Every face in the picture, in its pixels, numbered from its left (by
+     * the middle of the eyes); none when there is none. Takes up to a
+     * second, on a worker thread. Throws RuntimeError when the detector
+     * cannot run (its model is missing or damaged).
      */
-    virtual std::optional<Face> findFace(const Picture& picture) = 0;
+    virtual QVector<Face> findFaces(const Picture& picture) = 0;
     /**
      * Starts reading the face detector's models off the caller's thread,
      * so that the first face search finds them ready. Nothing by default.

@@ -94,6 +94,9 @@ QString takeFromFiles(Platform& platform, JobBuilder& job, const FileReading& re
         // error, and nothing printed as if nothing were wrong.
         if (prepared.state == Preparation::State::Failed)
             throw RuntimeError(prepared.failure, prepared.reason);
+        if (reading.prepared && face(i))
+            if (const QString why = reading.prepared(i, prepared); !why.isEmpty())
+                return why;
         if (reading.warn && prepared.searched && !prepared.face)
             reading.warn(QStringLiteral("Aviso: nenhum rosto encontrado: recorte centrado."));
         job.take(i, picture, prepared);
@@ -254,10 +257,46 @@ QStringList faceLines(const SheetDocument& document, int index, const Preparatio
             return {};
         return {QStringLiteral("Nenhum rosto encontrado: recorte centrado")};
     }
-    QStringList lines{QStringLiteral("Rosto enquadrado")};
+    QStringList lines;
+    const QString found = facesFound(prepared);
+    if (found.isEmpty())
+        lines << QStringLiteral("Rosto enquadrado");
+    else if (prepared.faces.size() > 1)
+        lines << found + QStringLiteral("; para trocar, clique em outro em "
+                                        "\u201cOutro rosto...\u201d");
+    else
+        lines << found;
     if (document.background() != Background::Keep)
         lines << QStringLiteral("Fundo trocado por %1").arg(backgroundName(document.background()));
     return lines;
+}
+
+QString facePlace(int index, int count) {
+    if (count % 2 == 1 && index == count / 2)
+        return QStringLiteral("o do meio");
+    if (index < count / 2)
+        return index == 0 ? QStringLiteral("o da esquerda")
+                          : QStringLiteral("o %1\u00ba da esquerda").arg(index + 1);
+    const int fromRight = count - index;
+    return fromRight == 1 ? QStringLiteral("o da direita")
+                          : QStringLiteral("o %1\u00ba da direita").arg(fromRight);
+}
+
+QString facesFound(const Preparation& prepared) {
+    const int count = int(prepared.faces.size());
+    if (prepared.chosen < 0)
+        return {};
+    const int asked = prepared.madeFor.chosen;
+    const QString framed = facePlace(prepared.chosen, count);
+    // A sheet saved with another face of a photo that shows fewer now.
+    if (asked >= count)
+        return QStringLiteral("O rosto %1 não foi encontrado (%2 na foto): enquadrado %3")
+            .arg(asked + 1)
+            .arg(count)
+            .arg(framed);
+    if (count < 2)
+        return {};
+    return QStringLiteral("%1 rostos na foto: enquadrado %2").arg(count).arg(framed);
 }
 
 QStringList sheetLines(const SheetDocument& document, const QVector<Sheet>& sheets, int selected,

@@ -67,6 +67,8 @@ struct FileReading {
     std::function<QString(int index, const Picture& picture)> refuse;
     /** Hears each warning as it comes ("Aviso: nenhum rosto encontrado: recorte centrado."). */
     std::function<void(const QString&)> warn;
+    /** Hears each picture's preparation, and may refuse it (a face asked for that is not there): says why. */
+    std::function<QString(int index, const Preparation& prepared)> prepared;
 };
 
 /**
@@ -117,6 +119,20 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
  * encontrado: recorte centrado", ...; none when there is nothing to say.
  */
 QStringList faceLines(const SheetDocument& document, int index, const Preparation& prepared);
+
+/**
+ * Where face `index` of `count` found in a picture stands, counted from its
+ * left as they are numbered: "o da esquerda", "o do meio", "o 2º da
+ * direita", ...
+ */
+QString facePlace(int index, int count);
+
+/**
+ * What the preparation found when the picture has several faces (how many,
+ * which one is framed), or when the face asked for is not among those
+ * found; empty otherwise.
+ */
+QString facesFound(const Preparation& prepared);
 
 /**
  * The lines beside the sheet about the document as laid out (`sheets`,

@@ -11,19 +11,27 @@ namespace quillon {
 PreparationRequest preparationRequest(const SheetDocument& document, int index) {
     PreparationRequest request;
     request.face = needsFace(document, index);
-    if (request.face)
+    if (request.face) {
+        request.chosen = document.picture(index).face;
         request.retouch = document.retouch();
+    }
     return request;
 }
 
-Preparation prepare(Platform& platform, const Picture& picture, const PreparationRequest& request) {
+Preparation prepare(Platform& platform, const Picture& picture, const PreparationRequest& request,
+                    const std::optional<QVector<Face>>& found) {
     Preparation p;
     p.madeFor = request;
     if (!request.face || picture.isNull())
         return p;
     try {
-        p.face = platform.findFace(picture);
+        p.faces = found ? *found : platform.findFaces(picture);
         p.searched = true;
+        p.chosen = request.chosen >= 0 && request.chosen < p.faces.size()
+                       ? request.chosen
+                       : mainFace(p.faces, QSizeF(picture.size()));
+        if (p.chosen >= 0)
+            p.face = p.faces.at(p.chosen);
         if (p.face) {
             // The face stays found when the picture cannot be made ready:
             // the tiles are framed on it, the picture as it was taken.
@@ -89,8 +97,14 @@ QVector<Preparation> Preparations::all() const {
 
 std::optional<Preparations::Next> Preparations::next() const {
     for (const Entry& e : m_entries)
-        if (e.preparation.state == Preparation::State::Waiting && !e.running)
-            return Next{e.picture, e.wanted};
+        if (e.preparation.state == Preparation::State::Waiting && !e.running) {
+            // The same picture's faces are found once: another face chosen,
+            // or another background, only makes it ready again.
+            std::optional<QVector<Face>> found;
+            if (e.preparation.searched)
+                found = e.preparation.faces;
+            return Next{e.picture, e.wanted, found};
+        }
     return std::nullopt;
 }
 

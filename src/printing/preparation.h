@@ -19,6 +19,7 @@ class SheetDocument;
 /** What a picture of the sheet asks of the preparation, as the document stands. */
 struct PreparationRequest {
     bool face = false; ///< its face found, and it made ready as `retouch` says
+    int chosen = -1;   ///< the face to frame of those found, from the left, from 0; -1 the main one
     Retouch retouch;
     bool operator==(const PreparationRequest&) const = default;
 };
@@ -45,7 +46,14 @@ struct Preparation {
     QString reason;           ///< why it failed
     ErrorCode failure = ErrorCode::InvalidCall; ///< the error it failed with
     bool searched = false;    ///< a face was looked for (the results are an answer)
-    std::optional<Face> face; ///< the face, where it is in `picture`
+    /** Every face found, from the picture's left, in the pixels of the picture as loaded. */
+    QVector<Face> faces;
+    /**
+     * Which of them is framed: the one asked for, or the main one where
+     * none was or the one asked for is not there; -1 when there is none.
+     */
+    int chosen = -1;
+    std::optional<Face> face; ///< the face framed, where it is in `picture`
     Picture picture; ///< the picture made ready (levelled, its new background); null: as loaded
     std::optional<double> top;    ///< the top of the head found in `picture`
     Levelling levelling;          ///< the turn that levelled the eyes
@@ -62,12 +70,14 @@ struct Preparation {
 };
 
 /**
- * Prepares `picture` as `request` asks: its face looked for, and the
- * picture made ready around it. Takes up to a second or two: runs on any
- * thread. Never throws: a detector that cannot run is a Failed preparation
- * with its reason.
+ * Prepares `picture` as `request` asks: its faces looked for (unless
+ * `found` gives them, from an earlier search of the same picture), and the
+ * picture made ready around the chosen one. Takes up to a second or two:
+ * runs on any thread. Never throws: a detector that cannot run is a Failed
+ * preparation with its reason.
  */
-Preparation prepare(Platform& platform, const Picture& picture, const PreparationRequest& request);
+Preparation prepare(Platform& platform, const Picture& picture, const PreparationRequest& request,
+                    const std::optional<QVector<Face>>& found = std::nullopt);
 
 /**
  * The pipeline the window drives: every picture of the document with its
@@ -92,6 +102,7 @@ public:
     struct Next {
         Picture picture;
         PreparationRequest request;
+        std::optional<QVector<Face>> found; ///< its faces, when they were looked for already
     };
     std::optional<Next> next() const;
     /** The picture of `handle` is being prepared. */

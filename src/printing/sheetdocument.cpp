@@ -73,7 +73,7 @@ void SheetDocument::chooseOwnLayout(const OwnLayout& layout) {
 }
 
 void SheetDocument::chooseIdDocument(const IdDocument* document, const QString& paper,
-                                     bool upright) {
+                                     bool upright, double gapMm) {
     if (!document) {
         m_idDocument = nullptr;
         return;
@@ -85,6 +85,7 @@ void SheetDocument::chooseIdDocument(const IdDocument* document, const QString& 
     t.widthMm = document->widthMm;
     t.heightMm = document->heightMm;
     t.upright = upright;
+    t.gapMm = gapMm;
     chooseOwnLayout(t);
     m_idDocument = document;
     m_automaticPaper = paper.isEmpty();
@@ -147,6 +148,7 @@ void SheetDocument::replacePicture(int index, const QString& path, QSize size) {
     p.path = path;
     p.size = size;
     p.file = {};
+    p.face = -1; // another photo: its own faces
     if (p.frame == FrameMode::Manual) {
         p.frame = m_idDocument ? FrameMode::Face : FrameMode::Fill;
         p.hand = QRectF();
@@ -207,6 +209,11 @@ void SheetDocument::setHandFrame(int index, const QRectF& frame) {
         return;
     m_pictures[index].frame = FrameMode::Manual;
     m_pictures[index].hand = frame;
+}
+
+void SheetDocument::setFace(int index, int face) {
+    if (index >= 0 && index < m_pictures.size())
+        m_pictures[index].face = std::max(-1, face);
 }
 
 void SheetDocument::setPictureSize(int index, QSize size) {

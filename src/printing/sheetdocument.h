@@ -42,6 +42,12 @@ struct SheetPicture {
     FrameMode frame = FrameMode::Stretch;
     QRectF hand;      ///< a frame by hand: the part shown, in upright picture pixels
     int count = 0;    ///< its number of tiles; 0 for an equal share
+    /**
+     * The face its tiles are framed on, of those found numbered from the
+     * picture's left, from 0; -1 the one found to frame (the largest,
+     * nearest the middle).
+     */
+    int face = -1;
     PictureFile file; ///< the file as it was when the sheet was saved or read
     bool operator==(const SheetPicture&) const = default;
 };
@@ -95,11 +101,12 @@ public:
      * Chooses an ID document's photos: its tile on `paper` (a paper name, as
      * an own layout's; empty: "automatic", 10 x 15 photo paper where the
      * printer has it, else A4, chosen again for each printer), `upright`
-     * keeping the tiles from turning; every picture framed on its face.
-     * nullptr leaves the document (the layout stays).
+     * keeping the tiles from turning, `gapMm` apart to cut them; every
+     * picture framed on its face. nullptr leaves the document (the layout
+     * stays).
      */
     void chooseIdDocument(const IdDocument* document, const QString& paper = {},
-                          bool upright = false);
+                          bool upright = false, double gapMm = OwnLayout().gapMm);
     const IdDocument* idDocument() const { return m_idDocument; }
     /** Whether the ID document's paper follows the printer. */
     bool automaticPaper() const { return m_idDocument && m_automaticPaper; }
@@ -171,6 +178,8 @@ public:
     void setFrame(int index, FrameMode mode, const QRectF& shown = {});
     /** A frame by hand, shown exactly (stretched into the tile whatever its shape). */
     void setHandFrame(int index, const QRectF& frame);
+    /** Frames picture `index` on face `face` of those found in it (from 0); -1 the main one. */
+    void setFace(int index, int face);
     /** Picture `index`'s size in upright pixels, once it is read. */
     void setPictureSize(int index, QSize size);
     /** Picture `index`'s file as known when the sheet was saved. */

@@ -166,7 +166,8 @@ SheetPicture picture(Reader& r, const QJsonValue& value, int n, const QDir& fold
     if (!value.isObject())
         r.refuse(QStringLiteral("a imagem %1 deve ser um objeto").arg(n));
     const QJsonObject o = value.toObject();
-    QStringList fields{"path", "width", "height", "bytes", "modified", "frame", "hand", "count"};
+    QStringList fields{"path",  "width", "height", "bytes", "modified",
+                       "frame", "hand",  "count",  "face"};
     if (version >= 2)
         fields << QStringLiteral("sha256");
     r.onlyFields(o, fields, where);
@@ -219,6 +220,12 @@ SheetPicture picture(Reader& r, const QJsonValue& value, int n, const QDir& fold
     }
     p.count = int(r.whole(r.field(o, "count", where), QStringLiteral("o número de quadros") + where,
                           0, MaxCountInFile));
+    // The face chosen among several, numbered from the picture's left from
+    // 1; none: the one the program frames of itself.
+    if (o.contains(QLatin1String("face")))
+        p.face = int(r.whole(o.value(QLatin1String("face")), QStringLiteral("o rosto") + where, 1,
+                             MaxFacesInFile)) -
+                 1;
     return p;
 }
 
@@ -259,6 +266,10 @@ QString sheetProblem(const SheetDocument& document) {
             return QStringLiteral("o número de quadros%1 deve ser um número inteiro de 0 a %2")
                 .arg(where)
                 .arg(MaxCountInFile);
+        if (p.face >= MaxFacesInFile)
+            return QStringLiteral("o rosto%1 deve ser um número inteiro de 1 a %2")
+                .arg(where)
+                .arg(MaxFacesInFile);
         if (p.frame == FrameMode::Manual &&
             (p.hand.isEmpty() || !QRectF(QPointF(), QSizeF(p.size)).contains(p.hand)))
             return QStringLiteral("o recorte à mão%1 sai da imagem de %2 x %3 pixels")
@@ -370,6 +381,8 @@ void writeSheetFile(const SheetDocument& document, const QVector<Picture>& loade
         if (p.frame == FrameMode::Manual)
             o[QLatin1String("hand")] =
                 numbers({p.hand.x(), p.hand.y(), p.hand.width(), p.hand.height()});
+        if (p.face >= 0)
+            o[QLatin1String("face")] = p.face + 1;
         pictures << o;
     }
     root[QLatin1String("pictures")] = pictures;
@@ -455,7 +468,7 @@ SheetDocument readSheetFile(const QString& file) {
             const bool automatic = id.contains(QLatin1String("automaticPaper")) &&
                                    r.boolean(id, "automaticPaper", where);
             document.chooseIdDocument(d, automatic ? QString() : savedLayout->paper,
-                                      savedLayout->upright);
+                                      savedLayout->upright, savedLayout->gapMm);
         } else if (id.contains(QLatin1String("automaticPaper"))) {
             r.refuse(
                 QStringLiteral("\u201cautomaticPaper\u201d%1 vai só com um documento").arg(where));

@@ -16,6 +16,8 @@ class Platform;
 /** At most this many pictures on a sheet, and tiles for each: a shop's order of a thousand. */
 inline constexpr int MaxPicturesInFile = 1000;
 inline constexpr int MaxCountInFile = 1000;
+/** The face chosen in a picture is one of at most this many (a crowd's photo). */
+inline constexpr int MaxFacesInFile = 1000;
 
 /**
  * The picture file at `path` as it is now: its size, its content's hash and

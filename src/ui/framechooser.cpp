@@ -2,6 +2,7 @@
 #include "framechooser.h"
 
 #include "documents.h"
+#include "facedialog.h"
 #include "picturelist.h"
 #include "platform.h"
 #include "preparer.h"
@@ -124,6 +125,25 @@ void FrameChooser::chkEspelhar_Click() {
     m_document.setMirror(m_mirror->isChecked());
     m_platform.setPreference(MirrorKey, m_mirror->isChecked());
     emit changed();
+}
+
+// A group photo: the face framed is the user's to choose, kept with the
+// picture (and in its saved sheet).
+void FrameChooser::cmdRosto_Click() {
+    const int selected = m_pictures.selected();
+    const Preparation& prepared = m_preparer.preparations().at(selected);
+    if (selected < 0 || prepared.faces.size() < 2)
+        return;
+    const Picture picture = m_pictures.selectedPicture();
+    auto* dialog = new FaceDialog(picture.preview(), picture.size(), prepared.faces,
+                                  prepared.chosen, m_frame->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The dialog keeps the window's pictures as they are until it closes.
+    connect(dialog, &QDialog::accepted, this, [this, dialog, selected] {
+        m_document.setFace(selected, dialog->chosen());
+        emit changed();
+    });
+    dialog->open();
 }
 
 // The picture dragged in a tile of the large window: the frame moves the

@@ -43,6 +43,8 @@ public:
     void cboFundo_Click();
     void chkNivelar_Click();
     void chkEspelhar_Click();
+    /** "Outro rosto...": the selected picture's faces shown, to click the one to frame. */
+    void cmdRosto_Click();
     /** The picture dragged in a tile of "Folha" by `delta`, a share of the tile. */
     void sheet_Drag(QPointF delta);
     /** Ctrl+wheel in "Folha": the frame zoomed by `factor`. */

@@ -155,6 +155,8 @@ void MainWindow::connectControls() {
             [this] { on([&] { txtCopias_Change(); }); });
     connect(ui->cboEnquadrar, &QComboBox::activated, this,
             [this] { on([&] { m_frame->cboEnquadrar_Click(); }); });
+    connect(ui->cmdRosto, &QPushButton::clicked, this,
+            [this] { on([&] { m_frame->cmdRosto_Click(); }); });
     connect(ui->chkEspelhar, &QCheckBox::clicked, this,
             [this] { on([&] { m_frame->chkEspelhar_Click(); }); });
     connect(ui->cboDocumento, &QComboBox::activated, this,
@@ -577,6 +579,9 @@ void MainWindow::showSheet() {
     ui->lblFolha->setToolTip(text.join(QLatin1Char('\n')));
     showPreview(sheet);
     m_list->show(sheets);
+    // A group photo: another face may be chosen.
+    const Preparation& prepared = m_preparer->preparations().at(m_list->selected());
+    ui->cmdRosto->setVisible(prepared.used() && prepared.faces.size() > 1);
     enablePrint();
 }
 

@@ -35,9 +35,8 @@ void Preparer::startNext() {
     m_watcher = std::make_unique<QFutureWatcher<Preparation>>();
     connect(m_watcher.get(), &QFutureWatcher<Preparation>::finished, this, &Preparer::finished);
     m_watcher->setFuture(QtConcurrent::run(
-        [&platform = m_platform, picture = next->picture, request = next->request] {
-            return prepare(platform, picture, request);
-        }));
+        [&platform = m_platform, picture = next->picture, request = next->request,
+         found = next->found] { return prepare(platform, picture, request, found); }));
 }
 
 void Preparer::finished() {
