@@ -6,6 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
 "$here/build.sh"
+# The real photos the face tests run on, kept between runs.
+export QUILLON_PHOTOS=${QUILLON_PHOTOS:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon/photos}
+"$here/fetch-photos.sh"
 
 # Under /tmp, not in the work tree: the spooler's backends run as user lp
 # and must reach the output folder.

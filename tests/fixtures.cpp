@@ -124,6 +124,37 @@ QString quillonExe() {
     return qEnvironmentVariable("QUILLON_EXE");
 }
 
+QString photo(const QString& name) {
+    QString folder = qEnvironmentVariable("QUILLON_PHOTOS");
+    if (folder.isEmpty()) {
+        const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+        folder = (cache.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : cache) +
+                 QStringLiteral("/quillon/photos");
+    }
+    return QDir(folder).filePath(name);
+}
+
+QVector<QPair<QString, QVector<MarkedFace>>> markedFaces() {
+    QFile table(QStringLiteral(QUILLON_SOURCE_DIR "/tests/data/faces.tsv"));
+    QVector<QPair<QString, QVector<MarkedFace>>> photos;
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return photos;
+    while (!table.atEnd()) {
+        const QString line = QString::fromUtf8(table.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (photos.isEmpty() || photos.last().first != f.at(0))
+            photos.append({f.at(0), {}});
+        if (f.size() < 5) // a photo with no face to find
+            continue;
+        const double side = f.at(3).toDouble();
+        photos.last().second.append(
+            {QRectF(f.at(1).toDouble(), f.at(2).toDouble(), side, side), f.at(4) == QLatin1String("1")});
+    }
+    return photos;
+}
+
 QImage rasterise(const QString& pdf, int dpi, int page) {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));

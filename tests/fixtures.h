@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 namespace quillon {
 class Picture;
@@ -66,6 +68,20 @@ int runWithSettings(const QString& configFolder, const QStringList& arguments,
 
 /** The built quillon executable. */
 QString quillonExe();
+
+/**
+ * Real photo `name` of tests/data/photos.tsv, as scripts/fetch-photos.sh
+ * takes it out of its package: in $QUILLON_PHOTOS, or ~/.cache/quillon/photos.
+ */
+QString photo(const QString& name);
+
+/** A face marked by hand in a real photo (tests/data/faces.tsv). */
+struct MarkedFace {
+    QRectF box;        ///< round the face, in the upright picture's pixels
+    bool main = false; ///< the one framed of itself
+};
+/** The photos of tests/data/faces.tsv with their faces marked, in the table's order. */
+QVector<QPair<QString, QVector<MarkedFace>>> markedFaces();
 
 /** Rasterises page `page` of a PDF at `dpi` with pdftoppm. */
 QImage rasterise(const QString& pdf, int dpi, int page = 1);

@@ -22,6 +22,8 @@
 
 using namespace quillon::test;
 
+Q_DECLARE_METATYPE(quillon::test::MarkedFace)
+
 namespace {
 
 struct Sitter {
@@ -458,6 +460,65 @@ private slots:
         QVERIFY2(QLineF(face->leftEye, placed(p.leftEye)).length() < Within, qPrintable(where));
         QVERIFY2(QLineF(face->rightEye, placed(p.rightEye)).length() < Within, qPrintable(where));
         QCOMPARE(face->points.size(), 68);
+    }
+
+    // Real photos (studio portraits, webcam frames, group photos, a beach,
+    // a bar): every face marked by hand is found, nothing else is, they are
+    // numbered from the left, and the face framed of itself is the largest
+    // nearest the middle.
+    void facesInRealPhotos_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVector<MarkedFace>>("marked");
+        const auto photos = markedFaces();
+        QVERIFY2(photos.size() >= 30, "tests/data/faces.tsv is not read");
+        for (const auto& [name, faces] : photos)
+            QTest::newRow(qPrintable(name)) << name << faces;
+    }
+    void facesInRealPhotos() {
+        QFETCH(QString, file);
+        QFETCH(QVector<MarkedFace>, marked);
+        const QString path = photo(file);
+        QVERIFY2(QFile::exists(path), "the photo is missing: run scripts/fetch-photos.sh");
+        const quillon::Picture picture = quillon::loadPictureFile(path, quillon::Kept::Whole);
+        const QImage image = picture.preview();
+        const double back = double(picture.size().width()) / image.width();
+        QVector<quillon::Face> found = quillon::faces::findAll(image);
+        for (quillon::Face& face : found)
+            face = face.mapped(QTransform::fromScale(back, back));
+        const auto eyes = [](const quillon::Face& f) { return (f.leftEye + f.rightEye) / 2; };
+        const auto on = [&](const MarkedFace& m) {
+            return std::find_if(found.cbegin(), found.cend(), [&](const quillon::Face& f) {
+                       return m.box.contains(eyes(f));
+                   }) != found.cend();
+        };
+        for (const quillon::Face& f : std::as_const(found)) {
+            const bool known = std::any_of(marked.cbegin(), marked.cend(), [&](const MarkedFace& m) {
+                return m.box.contains(eyes(f));
+            });
+            QVERIFY2(known, qPrintable(QStringLiteral("a face found at %1, %2 is none of those "
+                                                      "marked")
+                                           .arg(eyes(f).x())
+                                           .arg(eyes(f).y())));
+        }
+        for (const MarkedFace& m : std::as_const(marked))
+            QVERIFY2(on(m), qPrintable(QStringLiteral("the face at %1, %2 is not found")
+                                           .arg(m.box.x())
+                                           .arg(m.box.y())));
+        QCOMPARE(found.size(), marked.size());
+        for (int i = 1; i < found.size(); ++i)
+            QVERIFY(eyes(found.at(i - 1)).x() <= eyes(found.at(i)).x());
+        const int main = quillon::mainFace(found, QSizeF(picture.size()));
+        const auto framed = std::find_if(marked.cbegin(), marked.cend(),
+                                         [](const MarkedFace& m) { return m.main; });
+        if (framed == marked.cend()) {
+            QCOMPARE(main, -1);
+        } else {
+            QVERIFY(main >= 0);
+            QVERIFY2(framed->box.contains(eyes(found.at(main))),
+                     qPrintable(QStringLiteral("framed the face at %1, %2")
+                                    .arg(eyes(found.at(main)).x())
+                                    .arg(eyes(found.at(main)).y())));
+        }
     }
 
     // Framed on a face, a picture keeps its whole decode, which its tile is

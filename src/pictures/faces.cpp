@@ -91,8 +91,9 @@ QPointF point(const Shape& shape, int i) {
 // measured in eye distances, along the line through the eyes and across it,
 // so that a tilted head measures as an upright one.
 //
-// They judge only what the detector is unsure of (below ConfidentScore),
-// and only in a picture where it is sure of no face. The bounds are those
+// They judge only what the detector is unsure of (below ConfidentScore):
+// in a group, a face turned aside or in shadow beside the sure ones; alone,
+// a small or blurred face. The bounds are those
 // of the real faces of at least 40 pixels in two thirds of a set of 74
 // public-domain and freely licensed photos (portraits, webcam frames, group
 // photos, children, glasses, beards, hats, smiles, turned heads), widened
@@ -103,8 +104,13 @@ QPointF point(const Shape& shape, int i) {
 // chin 1.08 below its mouth), and most of what else the detector takes for
 // a face scores below WeakFloor.
 constexpr double WeakFloor = -0.3;
-// Of the unsure findings, those far less sure than the surest in the same
-// picture are left out: a portrait's face scored 0.4, softened, and the
+// Beside a face the detector is sure of, an unsure finding is only offered
+// to choose, never framed of itself: there, faces turned aside in the
+// group photos scored down to -0.45, and nothing else that passed the
+// landmarks scored below -0.15.
+constexpr double BesideSureFloor = -0.45;
+// In a picture with no sure face, the unsure findings far less sure than
+// the surest are left out: a portrait's face scored 0.4, softened, and the
 // mission patch on the suit below it -0.3; in the set, the faces the
 // detector was unsure of lay within 0.5 of the picture's surest.
 constexpr double WeakMargin = 0.6;
@@ -346,7 +352,7 @@ QVector<Detection> candidates(const std::vector<Run>& runs, const LandmarkModel&
             detection.confident = d.detection_confidence >= ConfidentScore;
             detection.accepted =
                 detection.confident ||
-                (d.detection_confidence >= WeakFloor && measured->m.failed().isEmpty());
+                (d.detection_confidence >= BesideSureFloor && measured->m.failed().isEmpty());
             found << detection;
         }
     return found;
@@ -403,18 +409,16 @@ QVector<Detection> search(const QImage& image, bool keepRejected) {
         all << candidates(look(m.detector, image, enlarged, levelsAbove(enlarged, searched)),
                           *m.landmarks, image);
     all = once(all);
-    // Unsure findings count only where the detector is sure of none, and
-    // then only near the surest of them.
-    if (sure(all)) {
-        for (Detection& d : all)
-            d.accepted = d.confident;
-    } else {
+    // Where the detector is sure of no face, unsure findings count from
+    // WeakFloor, and only near the surest of them.
+    if (!sure(all)) {
         double surest = WeakFloor;
         for (const Detection& d : std::as_const(all))
             if (d.accepted)
                 surest = std::max(surest, d.face.score);
         for (Detection& d : all)
-            d.accepted = d.accepted && d.face.score >= surest - WeakMargin;
+            d.accepted = d.accepted && d.face.score >= WeakFloor &&
+                         d.face.score >= surest - WeakMargin;
     }
     if (!keepRejected)
         all.removeIf([](const Detection& d) { return !d.accepted; });

@@ -23,15 +23,6 @@ QString dlibModelPath();
 QString modelPath();
 
 /**
- * A detection at or above this score is a face whatever its landmarks say:
- * on a set of 74 real photos, faces smiling, turned a little, in glasses,
- * with a beard, in webcam frames and group photos score up to 3; what else
- * the detector took for a face (a mission patch, a leaflet, a billiard
- * ball, legs) scored below, but a dog at 0.51.
- */
-inline constexpr double ConfidentScore = 0.55;
-
-/**
  * How the landmarks of a found face lie, in eye distances along the eye
  * line and across it: what tells a face from a patch or a badge that the
  * detector was unsure of.
@@ -55,16 +46,16 @@ struct Detection {
     Face face;
     FaceMeasures measures;
     bool confident = false; ///< scored at least ConfidentScore
-    bool accepted = false;  ///< a face: confident, or where none is, landmarks that make one
+    bool accepted = false;  ///< a face: confident, or landmarks that make one
 };
 
 /**
  * Every face in `image`, in its pixels, numbered from the picture's left:
  * dlib's frontal face detector's findings that it is sure of
- * (ConfidentScore); in a picture where it is sure of none, those it found
- * whose landmarks are arranged as a real face's are (eyes side by side in
- * the upper half, the nose tip between and below them, the chin below the
- * mouth, a jaw as wide as a face's). Works on a copy of about 1000 pixels, then
+ * (ConfidentScore), and those it is unsure of whose landmarks are arranged
+ * as a real face's (eyes side by side in the upper half, the nose tip
+ * between and below them, the chin below the mouth, a jaw as wide as a
+ * face's): a face turned aside in a group, a small or blurred one. Works on a copy of about 1000 pixels, then
  * one of 2000; when neither shows a face, on one enlarged up to three
  * times, for faces down to about 30 pixels wide. The models are loaded
  * once, on first use. Throws RuntimeError when the landmark model cannot

@@ -16,6 +16,15 @@
 
 namespace quillon {
 
+/**
+ * A detection at or above this score is a face whatever its landmarks say:
+ * on a set of 74 real photos, faces smiling, turned a little, in glasses,
+ * with a beard, in webcam frames and group photos score up to 3; what else
+ * the detector took for a face (a mission patch, a leaflet, a billiard
+ * ball, legs) scored below, but a dog at 0.51.
+ */
+inline constexpr double ConfidentScore = 0.55;
+
 /** A face the detector found, in pixels of the upright picture. */
 struct Face {
     QRectF box;
@@ -46,24 +55,31 @@ struct Face {
 };
 
 /**
- * Of several faces in a picture, the one to frame: the largest, and of
- * those nearly as large (eyes at least three quarters as far apart), the
+ * Of several faces in a picture, the one to frame: of those the detector
+ * is sure of (ConfidentScore; all, where it is sure of none), the largest,
+ * and of those nearly as large (at least three quarters as wide), the
  * nearest the picture's middle, as a customer stands in the middle of the
  * photo. -1 when there is none.
  */
 inline int mainFace(const QVector<Face>& faces, QSizeF picture) {
+    // The detector's box: a face turned aside has its eyes nearer together,
+    // not a smaller head. Two and a half eye distances where there is no box.
     const auto apart = [](const Face& f) {
         const QPointF d = f.rightEye - f.leftEye;
-        return std::hypot(d.x(), d.y());
+        return f.box.isEmpty() ? 2.5 * std::hypot(d.x(), d.y()) : f.box.width();
     };
+    const bool sure = std::any_of(faces.begin(), faces.end(),
+                                  [](const Face& f) { return f.score >= ConfidentScore; });
+    const auto counts = [&](const Face& f) { return !sure || f.score >= ConfidentScore; };
     double largest = 0;
     for (const Face& f : faces)
-        largest = std::max(largest, apart(f));
+        if (counts(f))
+            largest = std::max(largest, apart(f));
     const QPointF middle(picture.width() / 2, picture.height() / 2);
     int best = -1;
     double nearest = 0;
     for (int i = 0; i < faces.size(); ++i) {
-        if (apart(faces.at(i)) < 0.75 * largest)
+        if (!counts(faces.at(i)) || apart(faces.at(i)) < 0.75 * largest)
             continue;
         const QPointF eyes = (faces.at(i).leftEye + faces.at(i).rightEye) / 2 - middle;
         const double distance = std::hypot(eyes.x(), eyes.y());
