@@ -521,6 +521,93 @@ private slots:
         }
     }
 
+    // A group photo of three: the face framed of itself is the middle one
+    // (the largest nearest the middle); --face N frames the Nth from the
+    // left, kept by --save-sheet; --check says how many there are. A mark
+    // of its own colour on each face (on the nose, where the marked box's
+    // middle is) shows which one fills the tile.
+    void chosenFaceInAGroup_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("framed"); // from 1; 0: an error
+        QTest::addColumn<QString>("said");
+        QTest::newRow("of itself") << QStringList{} << 2 << QString();
+        QTest::newRow("--face 1") << QStringList{"--face", "1"} << 1 << QString();
+        QTest::newRow("--face 3") << QStringList{"--face", "3"} << 3 << QString();
+        QTest::newRow("--face 4")
+            << QStringList{"--face", "4"} << 0 << QStringLiteral("--face 4: a foto tem 3 rostos.");
+    }
+    void chosenFaceInAGroup() {
+        QFETCH(QStringList, options);
+        QFETCH(int, framed);
+        QFETCH(QString, said);
+        const QString path = photo(QStringLiteral("faceapi-sample1.jpg"));
+        QVERIFY2(QFile::exists(path), "the photo is missing: run scripts/fetch-photos.sh");
+        QImage group = quillon::loadPictureFile(path, quillon::Kept::Whole).preview();
+        const QVector<QColor> marks{QColor(255, 0, 255), QColor(0, 255, 255), QColor(0, 255, 0)};
+        QVector<QRectF> faces;
+        for (const auto& [name, marked] : markedFaces())
+            if (name == QLatin1String("faceapi-sample1.jpg"))
+                for (const MarkedFace& m : marked)
+                    faces << m.box;
+        QCOMPARE(faces.size(), 3);
+        std::sort(faces.begin(), faces.end(),
+                  [](const QRectF& a, const QRectF& b) { return a.x() < b.x(); });
+        {
+            QPainter p(&group);
+            for (int i = 0; i < 3; ++i)
+                p.fillRect(QRectF(faces.at(i).center() - QPointF(6, 6), QSizeF(12, 12)),
+                           marks.at(i));
+        }
+        const QString picture = save(QStringLiteral("grupo.png"), group);
+        const QString pdf = m_dir.filePath(QStringLiteral("grupo-%1.pdf").arg(QTest::currentDataTag()));
+        const QString sheet = m_dir.filePath(QStringLiteral("grupo.json"));
+        QString err;
+        const int code = run(quillonExe(),
+                             QStringList{"--pdf", pdf, picture, "--layout", "3x4", "--frame",
+                                         "face", "--no-mirror", "--save-sheet", sheet} +
+                                 options,
+                             nullptr, &err);
+        if (framed == 0) {
+            QCOMPARE(code, 2);
+            QVERIFY2(err.contains(said), qPrintable(err));
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+        QCOMPARE(code, 0);
+        // The first tile, as in framedOnTheFace: its own face's mark near
+        // its middle, no other face's.
+        const auto shown = [&](const QString& file) {
+            const QImage tile = rasteriseArea(file, 600, QRect(64, 238, 706, 942));
+            for (int i = 0; i < 3; ++i) {
+                const auto at = findMark(tile, marks.at(i));
+                if (i + 1 != framed) {
+                    QVERIFY2(!at || qAbs(at->x() - 0.5) > 0.25,
+                             qPrintable(QStringLiteral("face %1's mark at %2").arg(i + 1).arg(at->x())));
+                    continue;
+                }
+                QVERIFY2(at, qPrintable(QStringLiteral("face %1 is not in the tile").arg(framed)));
+                // On the nose of a head tilted aside: near the middle, not on it.
+                QVERIFY2(qAbs(at->x() - 0.5) < 0.15 && at->y() > 0.3 && at->y() < 0.6,
+                         qPrintable(QStringLiteral("%1, %2").arg(at->x()).arg(at->y())));
+            }
+        };
+        shown(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        // The sheet saved keeps the face chosen.
+        const QString again = m_dir.filePath(QStringLiteral("de-novo.pdf"));
+        QCOMPARE(run(quillonExe(), {"--pdf", again, "--sheet", sheet}), 0);
+        shown(again);
+        if (options.isEmpty()) {
+            QString out;
+            QCOMPARE(run(quillonExe(), {"--check", picture, "--id", "br-3x4"}, &out), 0);
+            QVERIFY2(out.contains(QStringLiteral("3 rostos na foto, numerados da esquerda: "
+                                                 "enquadrado o 2 (o do meio); --face N enquadra "
+                                                 "outro.")),
+                     qPrintable(out));
+        }
+    }
+
     // Framed on a face, a picture keeps its whole decode, which its tile is
     // cut from; otherwise a copy of at least 1890 pixels (an 8 cm tile at
     // 600 dpi) on its shorter side.

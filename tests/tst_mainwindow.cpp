@@ -2,6 +2,7 @@
 // The real window, driven through its controls; the fake platform stands in
 // for the paper printer and for the person answering the Open dialog.
 #include "faces.h"
+#include "facedialog.h"
 #include "fakeplatform.h"
 #include "fixtures.h"
 #include "mainwindow.h"
@@ -459,6 +460,62 @@ private slots:
             const QSize cut = win.platform.painted.value(paint.section(' ', 1, 1)).size();
             QVERIFY2(cut.width() < 30 && cut.height() < 30, qPrintable(paint));
         }
+    }
+
+    // A photo of three people: the one in the middle framed of itself, said
+    // beside the sheet; "Outro rosto..." shows them to click another, which
+    // the picture keeps (in its saved sheet too) without looking again; the
+    // next photo starts from its own faces.
+    void groupPhotoChooseAFace() {
+        Window win;
+        const auto face = [](double x) {
+            Face f;
+            f.leftEye = QPointF(x - 5, 100);
+            f.rightEye = QPointF(x + 5, 100);
+            f.chin = QPointF(x, 115);
+            f.box = QRectF(x - 12, 85, 24, 24);
+            return f;
+        };
+        win.platform.faces = {face(60), face(150), face(240)};
+        win.w->openFile(m_picture); // 300 x 200
+        auto* frameBox = win.get<QComboBox>("cboEnquadrar");
+        frameBox->setCurrentIndex(int(FrameMode::Face));
+        emit frameBox->activated(frameBox->currentIndex());
+        auto* lines = win.get<QLabel>("lblFolha");
+        QTRY_VERIFY2(lines->text().contains(QStringLiteral(
+                         "3 rostos na foto: enquadrado o do meio; para trocar, clique em outro em "
+                         "\u201cOutro rosto...\u201d")),
+                     qPrintable(lines->text()));
+        QVERIFY(qAbs(win.w->frame().center().x() - 150) < 1);
+        auto* other = win.get<QPushButton>("cmdRosto");
+        QVERIFY(!other->isHidden());
+
+        other->click();
+        auto* dialog = win.w->findChild<FaceDialog*>("escolheRosto");
+        QVERIFY(dialog);
+        auto* photo = dialog->findChild<QWidget*>("fotoRostos");
+        QTest::mouseClick(photo, Qt::LeftButton, {}, dialog->faceArea(2).center().toPoint());
+        QTRY_VERIFY(!win.w->findChild<FaceDialog*>("escolheRosto"));
+        QCOMPARE(win.w->document().picture(0).face, 2);
+        QTRY_VERIFY2(lines->text().contains(QStringLiteral("3 rostos na foto: enquadrado o da "
+                                                           "direita")),
+                     qPrintable(lines->text()));
+        QVERIFY(qAbs(win.w->frame().center().x() - 240) < 1);
+        QCOMPARE(win.platform.facesSearched, 1);
+
+        QTemporaryDir dir;
+        const QString sheet = dir.filePath(QStringLiteral("grupo.json"));
+        win.platform.saveAnswers = {sheet};
+        win.bigView();
+        win.w->sheetWindow()->findChild<QPushButton*>("cmdSalvarFolha")->click();
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(readSheetFile(sheet).picture(0).face, 2);
+
+        win.platform.faces = {face(150)};
+        win.w->openFile(m_picture);
+        QTRY_VERIFY(lines->text().contains(QStringLiteral("Rosto enquadrado")));
+        QCOMPARE(win.w->document().picture(0).face, -1);
+        QVERIFY(other->isHidden());
     }
 
     // Several files dropped together are added; one dropped takes the

@@ -101,6 +101,7 @@ private slots:
         document.setHandFrame(0, QRectF(10, 20, 150, 100));
         document.setCount(0, 3);
         document.addPicture(test::entry(b, QSize(120, 160), FrameMode::Fill));
+        document.setFace(1, 2); // the third face of a group photo, for a document's retouch
         document.setMirror(false);
         document.setCutMarks(true);
         document.setTilesOff({7, 2});
@@ -115,6 +116,8 @@ private slots:
         QCOMPARE(back.tilesByHand(), (QMap<int, int>{{5, 1}, {9, 0}}));
         QCOMPARE(back.picture(0).hand, QRectF(10, 20, 150, 100));
         QCOMPARE(back.picture(1).path, b); // a name the file system allows, tab and all
+        QCOMPARE(back.picture(1).face, 2);
+        QCOMPARE(back.picture(0).face, -1);
         const QJsonObject first = read(file);
         writeSheetFile(back, {}, file);
         QCOMPARE(read(file), first);
@@ -247,6 +250,10 @@ private slots:
             << withPic("\"count\": 0", "\"count\": 1001") << "de 0 a 1000";
         QTest::newRow("unknown frame")
             << withPic("stretch", "zoom") << "stretch, fill, face ou hand";
+        QTest::newRow("face 0")
+            << withPic("\"count\": 0", "\"count\": 0, \"face\": 0") << "o rosto da imagem 1";
+        QTest::newRow("face a word")
+            << withPic("\"count\": 0", "\"count\": 0, \"face\": \"dois\"") << "o rosto da imagem 1";
         QTest::newRow("hand frame outside the picture")
             << withPic("\"frame\": \"stretch\"", "\"frame\": \"hand\", \"hand\": [10, 0, 40, 30]")
             << "sai da imagem de 40 x 30";
