@@ -18,6 +18,9 @@
 #   quillon-canon         Canon PostScript office printer (no borderless)
 #   quillon-foto          DNP DS40 dye-sublimation photo printer (gutenprint): no
 #                         A4, 10 x 15 cm on a larger page that prints past the paper
+#   quillon-postal        Canon SELPHY CP910 dye-sublimation postcard printer
+#                         (gutenprint): only "Postcard 100x148mm" (a 105.7 x 158.5 mm
+#                         page printed past the paper), 89 x 119 and 54 x 86 mm
 # The vendors' queues print to /dev/null; every submitted document stays in
 # DIR/spool/d<job>-001 (PreserveJobFiles), to read back what a queue received.
 # DIR/filters/sem-papel is a filter for a queue of a test's own: it says the
@@ -142,5 +145,6 @@ vendor_queue quillon-epson \
 vendor_queue quillon-hp "drv:///hpcups.drv/hp-photosmart_7520_series.ppd"
 vendor_queue quillon-canon "openprinting-ppds:0/ppd/openprinting/Canon/cnadvc5030x1g.ppd"
 vendor_queue quillon-foto "gutenprint.5.3://dnp-ds40/expert"
+vendor_queue quillon-postal "gutenprint.5.3://canon-cp910/expert"
 lpadmin -d quillon-a 2>&1 | grep -v deprecated >&2 || true
 echo "$dir/sock"

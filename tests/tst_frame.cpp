@@ -148,6 +148,45 @@ private slots:
         QCOMPARE(said, adjusted);
     }
 
+    // A tight photo as a us-2x2 (the head 380 pixels, chin to the hair's
+    // top at 20; 30.1625 of 50.8 mm make the frame 640 pixels, its top 240
+    // above the eyes at 200, at -40). Kept in a photo 500 wide, the nearest
+    // frame that fits, shrunk about its centre, would start at 30 and cut
+    // the hair: instead the largest frame from 3 % of itself above the hair
+    // that the photo has (500, from 5). With a plain background the
+    // document's own frame, the room above and beside in that colour;
+    // unless the photo ends above its bottom: moved up to where it ends.
+    void tightPhoto_data() {
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<bool>("roomBeyond");
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<bool>("adjusted");
+        QTest::newRow("kept, the whole head") << QSizeF(500, 900) << false
+                                              << QRectF(0, 5, 500, 500) << true;
+        QTest::newRow("room wide enough: moved down only")
+            << QSizeF(700, 900) << false << QRectF(30, 0, 640, 640) << true;
+        QTest::newRow("plain background") << QSizeF(500, 900) << true
+                                          << QRectF(30, -40, 640, 640) << false;
+        QTest::newRow("plain background, the photo ends 150 below the chin")
+            << QSizeF(500, 550) << true << QRectF(30, -90, 640, 640) << true;
+    }
+    void tightPhoto() {
+        QFETCH(QSizeF, picture);
+        QFETCH(bool, roomBeyond);
+        QFETCH(QRectF, frame);
+        QFETCH(bool, adjusted);
+        const IdDocument& d = *idDocument(QStringLiteral("us-2x2"));
+        bool said = !adjusted;
+        const QRectF got = frameIdDocument(picture, faceAt({300, 200}, {400, 200}, {350, 400}), 1,
+                                           20.0, bandsOf(d), {}, &said, roomBeyond);
+        QVERIFY2(close(got, frame), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                   .arg(got.x())
+                                                   .arg(got.y())
+                                                   .arg(got.width())
+                                                   .arg(got.height())));
+        QCOMPARE(said, adjusted);
+    }
+
     // The document's frames: a new picture is shown whole; "Preencher" and
     // "Rosto" follow the layout's tile; a frame by hand keeps its centre
     // and height across layouts and never leaves the picture.

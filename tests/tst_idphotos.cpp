@@ -15,7 +15,9 @@
 #include "sheetdocument.h"
 #include "sheetplan.h"
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
@@ -164,25 +166,40 @@ class TestIdPhotos : public QObject {
         image.save(path);
         return path;
     }
+    // A file of its own for each row: a failed run never leaves the previous row's to read.
+    QString rowFile(const QString& stem) {
+        QString tag = QString::fromUtf8(QTest::currentDataTag());
+        tag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        return m_dir.filePath(stem + QLatin1Char('-') + tag + QStringLiteral(".pdf"));
+    }
     // The document's first tile, printed to a PDF of 10 x 15 photo paper
-    // with the tiles upright, at 300 dpi.
+    // with the tiles upright, at 300 dpi; null, and the row failed, when
+    // the run fails.
     QImage printedTile(const QString& picture, const IdDocument& d, QStringList more = {}) {
-        const QString pdf = m_dir.filePath(QStringLiteral("id.pdf"));
+        const QString pdf = rowFile(QStringLiteral("id-") + QFileInfo(picture).baseName());
         QString err;
         const int code = run(quillonExe(),
                              QStringList{"--pdf", pdf, picture, "--id", d.code, "--upright"} + more,
                              nullptr, &err);
-        if (code != 0)
-            qWarning("%s", qPrintable(err));
+        if (code != 0) {
+            QTest::qFail(qPrintable(QStringLiteral("exit %1: %2").arg(code).arg(err)), __FILE__,
+                         __LINE__);
+            return {};
+        }
         const QImage page = rasterise(pdf, Dpi);
         return page.copy(firstTile(page, d.tileMm(), Dpi));
     }
-    // The first page of a PDF made with `arguments`, at 300 dpi.
+    // The first page of a PDF made with `arguments`, at 300 dpi; null, and
+    // the row failed, when the run fails.
     QImage printedPage(const QStringList& arguments) {
-        const QString pdf = m_dir.filePath(QStringLiteral("pagina.pdf"));
+        const QString pdf = rowFile(QStringLiteral("pagina"));
         QString err;
-        if (run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err) != 0)
-            qWarning("%s", qPrintable(err));
+        const int code = run(quillonExe(), QStringList{"--pdf", pdf} + arguments, nullptr, &err);
+        if (code != 0) {
+            QTest::qFail(qPrintable(QStringLiteral("exit %1: %2").arg(code).arg(err)), __FILE__,
+                         __LINE__);
+            return {};
+        }
         return rasterise(pdf, Dpi);
     }
 
@@ -192,33 +209,66 @@ private slots:
         QVERIFY2(QFile::exists(Officer.path), "python-matplotlib-data is not installed");
     }
 
-    // The head's height, chin to the top of the hair or cap, and the eye
-    // line, in millimetres on the printed tile: the middle of each
-    // document's band, as its table row says; the whole head inside. For
-    // the documents that measure to the skull, the hair may take the room
-    // above; it is never cut.
+    // The head's height, chin to the top of the head as the document
+    // measures it, and the eye line, in millimetres on the printed tile: the
+    // middle of each document's band, as its table row says; the whole head
+    // inside. The documents that measure to the skull put it where the
+    // landmarks do, above the eyes by 1.05 times their height above the
+    // chin; the hair may take the room above it, and is never cut. A tight
+    // photo (the top of the hair 2 % of the head below its edge, a third of
+    // a head at each side) with a plain background meets the bands too, the
+    // missing room in the background's colour; with its background kept,
+    // the head is never cut.
     void headInTheBand_data() {
         QTest::addColumn<QString>("document");
-        QTest::addColumn<int>("portrait"); // 0 astronaut, 1 officer
-        QTest::addColumn<double>("head");  // chin to the top of the hair, mm; 0: not checked
-        QTest::addColumn<double>("eyes");  // the eye line above the bottom edge, mm; 0: not checked
+        QTest::addColumn<int>("portrait");          // 0 astronaut, 1 officer
+        QTest::addColumn<bool>("tight");            // cut close round the head
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<double>("head");           // chin to the top, mm; 0: not checked
+        QTest::addColumn<double>("eyes"); // the eye line above the bottom edge, mm; 0: not checked
+        const QStringList none, grey{"--background", "grey"};
         // us-2x2: 1 to 1 3/8 in, the middle 30.16 mm; eyes 1 1/8 to 1 3/8 in up, 31.75 mm.
-        QTest::newRow("us-2x2, the officer's cap") << "us-2x2" << 1 << 30.1625 << 31.75;
-        QTest::newRow("us-2x2, the astronaut's hair") << "us-2x2" << 0 << 30.1625 << 31.75;
+        QTest::newRow("us-2x2, the officer's cap")
+            << "us-2x2" << 1 << false << none << 30.1625 << 31.75;
+        QTest::newRow("us-2x2, the astronaut's hair")
+            << "us-2x2" << 0 << false << none << 30.1625 << 31.75;
+        QTest::newRow("us-2x2, tight, plain background")
+            << "us-2x2" << 1 << true << grey << 30.1625 << 31.75;
+        QTest::newRow("us-2x2, the astronaut tight, plain background")
+            << "us-2x2" << 0 << true << grey << 30.1625 << 31.75;
+        QTest::newRow("us-2x2, tight, background kept")
+            << "us-2x2" << 1 << true << none << 0.0 << 0.0;
         // uk-35x45: 29 to 34 mm, the middle 31.5.
-        QTest::newRow("uk-35x45") << "uk-35x45" << 1 << 31.5 << 0.0;
-        QTest::newRow("icao-35x45") << "icao-35x45" << 1 << 0.0 << 0.0;
-        QTest::newRow("ca-50x70") << "ca-50x70" << 0 << 0.0 << 0.0;
-        QTest::newRow("br-3x4") << "br-3x4" << 1 << 0.0 << 0.0;
+        QTest::newRow("uk-35x45") << "uk-35x45" << 1 << false << none << 31.5 << 0.0;
+        // To the skull: icao-35x45 32 to 36 mm, ca-50x70 31 to 36, br-3x4 28 to 32.
+        QTest::newRow("icao-35x45") << "icao-35x45" << 1 << false << none << 34.0 << 0.0;
+        QTest::newRow("icao-35x45, tight, plain background")
+            << "icao-35x45" << 1 << true << grey << 34.0 << 0.0;
+        QTest::newRow("ca-50x70") << "ca-50x70" << 0 << false << none << 33.5 << 0.0;
+        QTest::newRow("br-3x4") << "br-3x4" << 1 << false << none << 30.0 << 0.0;
+        QTest::newRow("br-3x4, tight, background kept")
+            << "br-3x4" << 1 << true << none << 0.0 << 0.0;
     }
     void headInTheBand() {
         QFETCH(QString, document);
         QFETCH(int, portrait);
+        QFETCH(bool, tight);
+        QFETCH(QStringList, options);
         QFETCH(double, head);
         QFETCH(double, eyes);
         const Sitter& p = portrait ? Officer : Astronaut;
         const IdDocument& d = *idDocument(document);
-        const QImage tile = printedTile(save(QStringLiteral("retrato.png"), photo(p, 3)), d);
+        QImage picture = photo(p, 3);
+        if (tight) {
+            const double h = 3 * (p.chin.y() - p.crown); // the head, in the photo's pixels
+            const QPointF eyesAt(picture.width() / 2.0, picture.height() * 0.4);
+            const double crownAt = eyesAt.y() - 3 * (p.eyes.y() - p.crown);
+            picture = picture.copy(QRectF(eyesAt.x() - 0.66 * h, crownAt - 0.02 * h, 1.32 * h,
+                                          eyesAt.y() - crownAt + 1.14 * h)
+                                       .toRect());
+        }
+        const QImage tile = printedTile(save(QStringLiteral("retrato.png"), picture), d, options);
+        QVERIFY(!tile.isNull());
         const auto eyeMark = findMark(tile, EyeMark);
         const auto chinMark = findMark(tile, ChinMark);
         QVERIFY(eyeMark && chinMark);
@@ -226,17 +276,22 @@ private slots:
         // The top of the hair, from the marks: the picture's scale in the tile.
         const double scale = (chinMark->y() - eyeMark->y()) / (p.chin.y() - p.eyes.y());
         const double crown = eyeMark->y() - (p.eyes.y() - p.crown) * scale;
+        const double skull = eyeMark->y() - 1.05 * (chinMark->y() - eyeMark->y());
         const QString where = QStringLiteral("eyes %1 mm up, chin %2 mm, crown %3 mm down")
                                   .arg((tile.height() - eyeMark->y()) / pxPerMm)
                                   .arg(chinMark->y() / pxPerMm)
                                   .arg(crown / pxPerMm);
         QVERIFY2(crown > 0.5 * pxPerMm, qPrintable(where)); // the whole head, with some room
         // The head within the document's band, and near its middle: the
-        // landmarks put the chin up to 0.9 mm below the hand's mark.
+        // landmarks put the chin up to 0.9 mm below the hand's mark, and
+        // the skull, reckoned from the chin, twice that.
         if (head > 0) {
-            const double measured = (chinMark->y() - crown) / pxPerMm;
-            QVERIFY2(measured >= d.headMinMm && measured <= d.headMaxMm, qPrintable(where));
-            QVERIFY2(std::abs(measured - head) < 1.2, qPrintable(where));
+            const double measured = (chinMark->y() - (d.withHair ? crown : skull)) / pxPerMm;
+            const QString said = where + QStringLiteral(", head %1 mm").arg(measured);
+            const double slack = d.withHair ? 0 : 0.8;
+            QVERIFY2(measured >= d.headMinMm - slack && measured <= d.headMaxMm + slack,
+                     qPrintable(said));
+            QVERIFY2(std::abs(measured - head) < (d.withHair ? 1.2 : 2.0), qPrintable(said));
         }
         if (eyes > 0)
             QVERIFY2(std::abs((tile.height() - eyeMark->y()) / pxPerMm - eyes) < 0.5,
@@ -327,7 +382,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, pageSize);
         QFETCH(int, tiles);
-        const QString pdf = m_dir.filePath(QStringLiteral("folha.pdf"));
+        const QString pdf = rowFile(QStringLiteral("folha"));
         QCOMPARE(run(quillonExe(), QStringList{"--pdf", pdf, Officer.path} + options), 0);
         QString info;
         run(QStringLiteral("pdfinfo"), {pdf}, &info);
@@ -352,11 +407,11 @@ private slots:
         const IdDocument& d = *idDocument(QStringLiteral("us-2x2"));
         const QString picture = save(QStringLiteral("oficial.png"), photo(Officer, 3, 0, false));
         // The tile's frame stays clear of the page's white: found on the kept background.
-        const QString pdf = m_dir.filePath(QStringLiteral("fundo.pdf"));
+        const QString pdf = rowFile(QStringLiteral("fundo"));
         QCOMPARE(run(quillonExe(), {"--pdf", pdf, picture, "--id", "us-2x2", "--upright",
                                     "--background", choice}),
                  0);
-        const QString kept = m_dir.filePath(QStringLiteral("mantido.pdf"));
+        const QString kept = rowFile(QStringLiteral("mantido"));
         QCOMPARE(run(quillonExe(), {"--pdf", kept, picture, "--id", "us-2x2", "--upright"}), 0);
         const QImage keptPage = rasterise(kept, 300);
         const QRect where = firstTile(keptPage, d.tileMm(), 300);
@@ -373,6 +428,35 @@ private slots:
         QVERIFY2(
             near(mean(after, face), mean(before, face), 4),
             qPrintable(mean(after, face).name() + QLatin1Char(' ') + mean(before, face).name()));
+    }
+
+    // A document's photo framed otherwise than on the face, in a wide plain
+    // picture where the frame shows far more than the head (the officer's
+    // portrait, 512 x 600, in a wall of 3000 x 2000): the new background
+    // reaches the whole frame, by hand or filled, its corners the colour,
+    // never the wall left round a patch about the head.
+    void retouchFollowsTheFrame_data() {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("by hand") << "500,0,2000,2000";
+        QTest::newRow("filled") << "fill";
+    }
+    void retouchFollowsTheFrame() {
+        QFETCH(QString, frame);
+        QImage wide(3000, 2000, QImage::Format_RGB32);
+        wide.fill(Wall);
+        QPainter(&wide).drawImage(QPoint(1244, 700), photo(Officer, 1, 0, false));
+        const QString picture = save(QStringLiteral("parede-larga.png"), wide);
+        const QImage page = printedPage({picture, "--id", "us-2x2", "--upright", "--tiles", "1",
+                                         "--frame", frame, "--background", "blue"});
+        QVERIFY(!page.isNull());
+        const IdDocument& d = *idDocument(QStringLiteral("us-2x2"));
+        const QImage tile = page.copy(firstTile(page, d.tileMm(), Dpi));
+        const int w = tile.width(), h = tile.height();
+        for (const QRect& corner : {QRect(w / 30, h / 30, w / 10, h / 10),
+                                    QRect(w - w / 30 - w / 10, h - h / 30 - h / 10, w / 10, h / 10)}) {
+            const QColor got = mean(tile, corner);
+            QVERIFY2(near(got, QColor(206, 226, 244), 6), qPrintable(got.name()));
+        }
     }
 
     // A sheet saved with its photos made ready (levelled, a new background,
@@ -439,6 +523,12 @@ private slots:
             << tilted << QStringList{"--no-level"} << "olhos estão inclinados" << true;
         QTest::newRow("tilted, levelled")
             << tilted << QStringList{} << "olhos estão inclinados" << false;
+        const QString otherWay =
+            save(QStringLiteral("inclinada-esquerda.png"), photo(Officer, 3, -8, false));
+        QTest::newRow("tilted the other way, left so")
+            << otherWay << QStringList{"--no-level"} << "olhos estão inclinados" << true;
+        QTest::newRow("tilted the other way, levelled")
+            << otherWay << QStringList{} << "olhos estão inclinados" << false;
         // The flag and the sky behind the officer.
         QTest::newRow("busy background kept")
             << sharp << QStringList{} << "fundo não é liso" << true;
@@ -462,11 +552,24 @@ private slots:
             << sharp << QStringList{"--frame", "882,676,1000,1000"} << "afaste o enquadramento"
             << true;
         QTest::newRow("framed on the face") << sharp << QStringList{} << "A cabeça mede" << false;
+        // By hand, the head in its band (910 pixels in 1541, 30 mm) and the
+        // eyes (at 1224) 24.8 mm below the top, 26 mm up; then 19 mm below
+        // it, 31.75 mm up, the middle of the eye band.
+        QTest::newRow("framed by hand, eyes too low")
+            << sharp << QStringList{"--frame", "612,472,1541,1541"} << "Os olhos ficam a 2"
+            << true;
+        QTest::newRow("framed by hand, eyes in their band")
+            << sharp << QStringList{"--frame", "612,646,1541,1541"} << "Os olhos ficam" << false;
+        QTest::newRow("framed on the face, eyes") << sharp << QStringList{} << "Os olhos ficam"
+                                                  << false;
         // Cut just above the cap (the eyes at 1224, the cap's top 508 above
         // them): no room above the head.
         QImage edge = QImage(sharp).copy(256, 695, 2252, 2300);
         QTest::newRow("too little room") << save(QStringLiteral("borda.png"), edge) << QStringList{}
-                                         << "mais próximo que cabe" << true;
+                                         << "justa demais para este documento" << true;
+        QTest::newRow("too little room, a plain background")
+            << save(QStringLiteral("borda.png"), edge) << QStringList{"--background", "white"}
+            << "justa demais" << false;
         QImage wall(1500, 1800, QImage::Format_RGB32);
         wall.fill(Wall);
         QTest::newRow("no face") << save(QStringLiteral("parede.png"), wall) << QStringList{}

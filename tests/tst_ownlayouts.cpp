@@ -169,10 +169,13 @@ private slots:
             borderlessWarning(sheet),
             QStringLiteral("a impressora p não tem 10 x 15 cm (4 x 6 in) sem bordas: a folha sai "
                            "em 10 x 15 cm (4 x 6 in) comum"));
+        // A paper it has not at all, borderless asked: that it has none is
+        // all that is said, never that the sheet comes out on a bordered one.
         t.paper = QStringLiteral("13x18");
         sheet = laySheet(t, g);
         QVERIFY(!sheet.noPaper.isEmpty());
         QVERIFY(sheet.tiles.isEmpty());
+        QCOMPARE(borderlessWarning(sheet), QString());
         test::FakePlatform platform;
         PrintState state;
         try {

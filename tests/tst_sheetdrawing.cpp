@@ -9,6 +9,7 @@
 #include "layouts.h"
 #include "picture.h"
 #include "sheet.h"
+#include "sheetdrawing.h"
 #include "sheetview.h"
 
 #include <QApplication>
@@ -149,6 +150,44 @@ private slots:
         checkTile(view.grab().toImage(), !mirror, turned);
         view.setSheet(sheet(mirror, turned));
         checkTile(view.grab().toImage(), mirror, turned);
+    }
+
+    // A frame that reaches beyond the picture (an ID photo on a plain
+    // background, with more room round the head than the photo has): the
+    // room beyond is the picture's surround colour, in the tile the window
+    // draws and in the part the job prints; a picture with none is cut to
+    // what it has. The frame takes the quadrants' picture's top-left
+    // quarter into its bottom-right one.
+    void beyondThePicture_data() {
+        QTest::addColumn<bool>("printed"); // the job's part; otherwise the window's tile
+        QTest::addColumn<QColor>("surround");
+        QTest::addColumn<QColor>("topLeft");
+        QTest::addColumn<QColor>("bottomRight");
+        const QColor plain(206, 226, 244);
+        QTest::newRow("window, a plain surround") << false << plain << plain << TopLeft;
+        QTest::newRow("window, none") << false << QColor() << TopLeft << TopLeft;
+        QTest::newRow("print, a plain surround") << true << plain << plain << TopLeft;
+        QTest::newRow("print, none") << true << QColor() << TopLeft << TopLeft;
+    }
+    void beyondThePicture() {
+        QFETCH(bool, printed);
+        QFETCH(QColor, surround);
+        QFETCH(QColor, topLeft);
+        QFETCH(QColor, bottomRight);
+        const QImage image = quadrants(QSize(300, 400));
+        const QRectF frame(-150, -200, 300, 400);
+        const QSize size(300, 400);
+        const Picture picture = Picture::fromImage(image).retouched(
+            [](const QImage& i) { return i; }, surround);
+        const QImage tile = printed ? picture.part(frame, size)
+                                    : tileImage(picture.preview(), picture.size(), frame, false,
+                                                size, picture.surround());
+        QVERIFY(!tile.isNull());
+        const QImage shown = tile.scaled(size);
+        QVERIFY2(near(shown.pixelColor(40, 50), topLeft, 8),
+                 qPrintable(shown.pixelColor(40, 50).name()));
+        QVERIFY2(near(shown.pixelColor(250, 350), bottomRight, 8),
+                 qPrintable(shown.pixelColor(250, 350).name()));
     }
 
     // --preview: the PNG of the sheet as the chosen printer prints it.

@@ -207,6 +207,16 @@ private slots:
             << "quillon-foto" << false << "w288h432" << "298 x 461" << QPoint(935, 668);
         QTest::newRow("dye-sub borderless")
             << "quillon-foto" << true << "w288h432" << "298 x 461" << QPoint(935, 668);
+        // The postcard printer's one photo paper is a postcard, 100 x 148 mm,
+        // which its driver names only in words ("Postcard 100x148mm") on a
+        // page of 105.66 x 158.5 mm (299.52 x 449.28 pt) printed past it:
+        // taken for 10 x 15, the sheet laid on the postcard, centred in the
+        // page, 2.83 and 5.25 mm in; the block centred on the postcard, 14
+        // and 4.5 mm in: at 16.83 mm (954 twips) and 9.75 mm (553).
+        QTest::newRow("postcard printer, 10x15 asked")
+            << "quillon-postal" << false << "Postcard" << "300 x 449" << QPoint(954, 553);
+        QTest::newRow("postcard printer, 10x15 borderless asked")
+            << "quillon-postal" << true << "Postcard" << "300 x 449" << QPoint(954, 553);
         // clang-format on
     }
     void ownLayoutOnPhotoPaper() {
@@ -229,8 +239,8 @@ private slots:
         QCOMPARE(tilesIn(printed.document), 6);
         QString why;
         QVERIFY2(cornerAt(printed.document, corner, 1, &why), qPrintable(why));
-        // Qt writes a page of 297.6 pt as 298: the spooler centres it on
-        // the driver's page within 0.2 pt (4 twips).
+        // Qt writes a page of 297.6 pt as 298, and one of 299.52 as 300: the
+        // spooler centres it on the driver's page within 0.24 pt (5 twips).
         QTemporaryDir dir;
         const QString filtered = dir.filePath(QStringLiteral("filtered.pdf"));
         QProcess cupsfilter;
@@ -240,7 +250,25 @@ private slots:
                           "application/vnd.cups-pdf", "-o", "PageSize=" + pageSize, "-o",
                           "print-scaling=none", printed.document});
         QVERIFY(cupsfilter.waitForFinished(60000));
-        QVERIFY2(cornerAt(filtered, corner, 4, &why), qPrintable(why));
+        QVERIFY2(cornerAt(filtered, corner, 5, &why), qPrintable(why));
+    }
+
+    // A document's photos on the postcard printer, the paper chosen by
+    // itself: its postcard, taken for 10 x 15; 45 x 35 mm tiles turned, 2
+    // mm apart, 2 by 4 (92 x 146 mm) on 100 x 148 where 10 x 15 would hold
+    // as many. Listed with the postcard among its papers.
+    void idDocumentOnThePostcardPrinter() {
+        QString said;
+        const Printed printed = printWithCommandLine(
+            {m_picture, "--id", "icao-35x45", "--printer", "quillon-postal"}, &said);
+        QVERIFY2(printed.state == QLatin1String("completed"), qPrintable(said));
+        QCOMPARE(printed.pageSize, QStringLiteral("Postcard"));
+        QCOMPARE(tilesIn(printed.document), 8);
+        QString out;
+        QCOMPARE(run(quillonExe(), {QStringLiteral("--list-printers")}, &out), 0);
+        QVERIFY2(out.contains(QStringLiteral("  quillon-postal \u2014 sem papel A4; papéis: "
+                                             "Postal 10 x 14,8 cm\n")),
+                 qPrintable(out));
     }
 
     // The photo printer's papers are all it has: the thirteen A4 layouts

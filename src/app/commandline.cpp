@@ -103,9 +103,9 @@ constexpr OptionRow optionTable[] = {
      "em vez de --layout: quadros de L x A mm, quantos couberem\n"
      "(de 10 a 500 mm de cada lado)"},
     {"paper",             0,   Takes::Value,   "PAPEL",      Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
-     "com --tile ou --id: A4 (o padrão), A5, A6, Carta, 10x15, 13x18 ou\n"
-     "LxA em mm (até 500 mm); o papel da impressora que tem\n"
-     "esse tamanho"},
+     "com --tile ou --id: A4 (o padrão), A5, A6, Carta, 10x15, 13x18,\n"
+     "Postal (10 x 14,8 cm) ou LxA em mm (até 500 mm); o papel da\n"
+     "impressora que tem esse tamanho (10x15: o Postal onde não há 10x15)"},
     {"gap",               0,   Takes::Value,   "MM",         Mode::Window,       SheetModes | bit(Mode::SaveLayout), nullptr,
      "com --tile ou --id: o espaço entre os quadros (padrão:\n"
      "2 mm, até 100 mm), por onde se corta"},
@@ -359,7 +359,7 @@ std::variant<OwnLayout, UsageError> readOwnLayout(const Given& g, const QString&
         t.paper = g.value("paper").trimmed();
         if (!readPaper(t.paper))
             return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
-                                             "10x15, 13x18 nem LxA em mm.")
+                                             "10x15, 13x18, Postal nem LxA em mm.")
                                   .arg(t.paper)};
     }
     if (const auto error = readGap(g, t.gapMm))
@@ -590,7 +590,7 @@ Usage readLayout(const Given& g, CommandLine& c) {
         c.paper = g.value("paper").trimmed();
         if (!c.paper.isEmpty() && !readPaper(c.paper))
             return UsageError{QStringLiteral("--paper: \u201c%1\u201d não é A4, A5, A6, Carta, "
-                                             "10x15, 13x18 nem LxA em mm.")
+                                             "10x15, 13x18, Postal nem LxA em mm.")
                                   .arg(c.paper)};
         // A shop leaves room to cut the photos apart.
         if (const auto error = readGap(g, c.gapMm))

@@ -136,9 +136,11 @@ QRectF surroundings(const Face& face, QSizeF whole) {
 }
 
 // That part of an image of the whole picture, `scale` times its size, as
-// the levelled picture has it; `at` its top-left corner in the image.
+// the levelled picture has it; `at` its top-left corner in the image. The
+// corners the turn brings in are `fill`; where that is invalid, they go on
+// with the photo's edges.
 QImage levelledPart(const QImage& image, double scale, const QRectF& region, double angle,
-                    QPointF pivot, QPoint& at) {
+                    QPointF pivot, QPoint& at, QColor fill = Qt::white) {
     const QRect part = QRectF(region.topLeft() * scale, region.size() * scale)
                            .toAlignedRect()
                            .intersected(image.rect());
@@ -146,11 +148,36 @@ QImage levelledPart(const QImage& image, double scale, const QRectF& region, dou
     if (angle == 0)
         return image.copy(part);
     QImage out(part.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
+    out.fill(fill.isValid() ? fill : QColor(Qt::white));
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(-part.topLeft());
     p.setTransform(leveller(angle, pivot * scale), true);
+    if (!fill.isValid()) {
+        // The corners the turn brings in continue the photo's edges: the
+        // photo beneath, enlarged about the eyes just enough to cover them.
+        const QPointF centre = pivot * scale;
+        const QTransform back = QTransform().rotate(angle);
+        double grow = 1;
+        for (const QPointF corner : {QPointF(0, 0), QPointF(image.width(), 0),
+                                     QPointF(0, image.height()),
+                                     QPointF(image.width(), image.height())}) {
+            const QPointF v = back.map(corner - centre);
+            const double room[] = {v.x() > 0 ? image.width() - centre.x() : centre.x(),
+                                   v.y() > 0 ? image.height() - centre.y() : centre.y()};
+            const double reach[] = {std::abs(v.x()), std::abs(v.y())};
+            for (int i = 0; i < 2; ++i)
+                if (room[i] > 1)
+                    grow = std::max(grow, reach[i] / room[i]);
+        }
+        grow = std::min(grow, 4.0);
+        p.save();
+        p.translate(centre);
+        p.scale(grow, grow);
+        p.translate(-centre);
+        p.drawImage(QPointF(0, 0), image);
+        p.restore();
+    }
     p.drawImage(QPointF(0, 0), image);
     return out;
 }
@@ -204,10 +231,20 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
     const QPointF pivot = r.pivot;
     const Face levelledFace = r.face;
     const QColor background = retouch.background;
-    r.picture = picture.retouched([=](const QImage& image) {
+    // A frame by hand may show more than the head's surroundings: it is
+    // retouched whole, never a retouched patch within the photo as taken.
+    const QRectF area = retouch.reach.isEmpty()
+                                 ? region
+                                 : region.united(retouch.reach).intersected(QRectF(QPointF(), whole));
+    // With a plain background the picture goes on beyond its edges in that
+    // colour: a document's frame may take room round the head that the
+    // photo does not have, and the corners a turn brings in are the
+    // background too.
+    r.picture = picture.retouched(
+        [=](const QImage& image) {
         const double scale = image.width() / whole.width();
         QPoint corner;
-        QImage part = levelledPart(image, scale, region, angle, pivot, corner);
+        QImage part = levelledPart(image, scale, area, angle, pivot, corner, background);
         if (background.isValid())
             part = background::replace(
                 part,
@@ -217,7 +254,8 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
         QImage out = image.convertToFormat(QImage::Format_RGB32);
         QPainter(&out).drawImage(corner, part);
         return out;
-    });
+        },
+        background);
     return r;
 }
 

@@ -103,8 +103,14 @@ struct Retouch {
     bool level = false;   ///< the picture turned so that the eyes are level
     QColor background;    ///< the background replaced by this colour; invalid: kept
     bool measure = false; ///< what a desk judges measured too (a document's photo)
+    /**
+     * Where the picture is retouched beyond the head and round it: a frame
+     * set by hand, which may show more than that; empty for none.
+     */
+    QRectF reach;
     bool operator==(const Retouch& o) const {
-        return level == o.level && background == o.background && measure == o.measure;
+        return level == o.level && background == o.background && measure == o.measure &&
+               reach == o.reach;
     }
 };
 

@@ -2,6 +2,7 @@
 #include "papergeometry.h"
 
 #include <QPageSize>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -57,12 +58,18 @@ std::optional<PaperGeometry> nominalPaper(const QVector<PaperGeometry>& papers, 
         // A bordered paper is the same paper a little either way; a
         // borderless one prints it edge to edge, and past its edges by the
         // ink's overspray or the bleed, never more.
-        const QSizeF size = borderless ? edgeToEdge(paper, mm) : paper.size / PointsPerMm;
+        // A page printed past its paper by more than any overspray (a
+        // postcard printer's 105.7 x 158.5 mm page for 100 x 148 mm paper)
+        // is known by the size its driver names.
+        const bool named = borderless && paper.borderless && !paper.nominalMm.isEmpty();
+        const QSizeF size = named        ? paper.nominalMm
+                            : borderless ? edgeToEdge(paper, mm)
+                                         : paper.size / PointsPerMm;
         if (size.isEmpty())
             continue;
         const double dw = size.width() - mm.width();
         const double dh = size.height() - mm.height();
-        const double above = borderless ? OversprayMm : PaperSlackMm;
+        const double above = borderless && !named ? OversprayMm : PaperSlackMm;
         if (dw < -PaperSlackMm || dh < -PaperSlackMm || dw > above || dh > above)
             continue;
         const double distance = std::abs(dw) + std::abs(dh);
@@ -73,13 +80,33 @@ std::optional<PaperGeometry> nominalPaper(const QVector<PaperGeometry>& papers, 
     }
     if (best && borderless) {
         // The paper lies centred in the page, whatever the page's corner.
-        const QSizeF nominal = mm * PointsPerMm;
+        const QSizeF nominal =
+            (best->borderless && !best->nominalMm.isEmpty() ? best->nominalMm : mm) * PointsPerMm;
         best->printable = QRectF(QPointF((best->size.width() - nominal.width()) / 2,
                                          (best->size.height() - nominal.height()) / 2),
                                  nominal);
         best->borderless = true;
     }
     return best;
+}
+
+QSizeF namedSizeMm(const QString& name) {
+    // Width by height and a unit, the last such in the name: "100x148mm",
+    // "4 x 6 in", "101,6x152,4 mm".
+    static const QRegularExpression size(QStringLiteral(
+        "(\\d{1,4}(?:[.,]\\d{1,3})?)\\s?[x\u00d7]\\s?(\\d{1,4}(?:[.,]\\d{1,3})?)\\s?(mm|in)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch last;
+    for (auto it = size.globalMatch(name); it.hasNext();)
+        last = it.next();
+    if (!last.hasMatch())
+        return {};
+    const auto number = [](QString text) { return text.replace(QLatin1Char(','), '.').toDouble(); };
+    const double unit = last.captured(3).compare(QLatin1String("in"), Qt::CaseInsensitive) == 0
+                            ? 25.4
+                            : 1.0;
+    const QSizeF mm(number(last.captured(1)) * unit, number(last.captured(2)) * unit);
+    return mm.width() > 0 && mm.height() > 0 ? mm : QSizeF();
 }
 
 } // namespace quillon

@@ -27,6 +27,12 @@ struct PaperGeometry {
     QString media;
     int dpi = 600; ///< the resolution a picture is embedded at on this paper
     QString label; ///< its name as the user reads it ("10 x 15 cm (4 x 6 in)"); empty for a file's
+    /**
+     * The paper's own size where its driver names it ("Postcard 100x148mm"
+     * for a page of 105.7 x 158.5 mm that prints past the paper); empty
+     * where the driver says no size in its words.
+     */
+    QSizeF nominalMm;
 
     /**
      * From the twips a sheet is laid out in (from the printable area's
@@ -91,9 +97,18 @@ inline constexpr double OversprayMm = 6;
  * paper's edges with margins beyond (the bleed of dye-sublimation printers)
  * by its printable area, centred in the page. The one found is laid out on
  * the paper itself, centred in its page: borderless, its printable area
- * exactly `mm`, wherever the page is larger or a little smaller.
+ * exactly `mm`, wherever the page is larger or a little smaller. A
+ * borderless page whose driver names its paper's size is that paper,
+ * whatever the page's size: its printable area the named size.
  */
 std::optional<PaperGeometry> nominalPaper(const QVector<PaperGeometry>& papers, QSizeF mm,
                                           bool borderless);
+
+/**
+ * The size a paper's name gives, in millimetres: "Postcard 100x148mm",
+ * "4x6in", a PWG name's "jpn_hagaki_100x148mm"; empty when the name says
+ * no size with its unit.
+ */
+QSizeF namedSizeMm(const QString& name);
 
 } // namespace quillon

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture.h"
 
+#include <QPainter>
 #include <QRectF>
 
 #include <atomic>
@@ -19,7 +20,7 @@ Picture Picture::fromImage(const QImage& image) {
     if (image.isNull())
         return {};
     Picture p;
-    p.m_data = std::make_shared<const Data>(Data{nextHandle(), {}, {}, image.size(), image, {}});
+    p.m_data = std::make_shared<const Data>(Data{nextHandle(), {}, {}, image.size(), image, {}, {}});
     return p;
 }
 
@@ -28,7 +29,7 @@ Picture Picture::fromEncoded(QByteArray encoded, QByteArray format, QSize size, 
     Picture p;
     p.m_data =
         std::make_shared<const Data>(Data{nextHandle(), std::move(encoded), std::move(format), size,
-                                          std::move(preview), std::move(decode)});
+                                          std::move(preview), std::move(decode), {}});
     return p;
 }
 
@@ -54,15 +55,26 @@ QImage Picture::part(const QRectF& source, QSize wanted) const {
     const QImage decoded =
         image(QSize(int(std::ceil(whole.width() * wanted.width() / source.width())),
                     int(std::ceil(whole.height() * wanted.height() / source.height()))));
-    const double kx = decoded.width() / whole.width(), ky = decoded.height() / whole.height();
-    const QRect cut =
-        QRectF(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky)
-            .toAlignedRect()
-            .intersected(decoded.rect());
-    return decoded.copy(cut);
+    return cutOut(decoded, whole, source, surround());
 }
 
-Picture Picture::retouched(Retouch retouch) const {
+QImage cutOut(const QImage& image, QSizeF whole, const QRectF& source, QColor surround) {
+    const double kx = image.width() / whole.width(), ky = image.height() / whole.height();
+    const QRect cut =
+        QRectF(source.x() * kx, source.y() * ky, source.width() * kx, source.height() * ky)
+            .toAlignedRect();
+    const QRect inside = cut.intersected(image.rect());
+    if (!surround.isValid() || inside == cut)
+        return image.copy(inside);
+    QImage out(cut.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return image.copy(inside);
+    out.fill(surround);
+    QPainter(&out).drawImage(inside.topLeft() - cut.topLeft(), image, inside);
+    return out;
+}
+
+Picture Picture::retouched(Retouch retouch, QColor surround) const {
     if (!m_data)
         return {};
     Picture p;
@@ -73,7 +85,7 @@ Picture Picture::retouched(Retouch retouch) const {
         decode = [again = m_data->decode, retouch](QSize wanted) { return retouch(again(wanted)); };
     p.m_data = std::make_shared<const Data>(Data{nextHandle(), m_data->encoded, m_data->format,
                                                  m_data->size, retouch(m_data->preview),
-                                                 std::move(decode)});
+                                                 std::move(decode), surround});
     return p;
 }
 

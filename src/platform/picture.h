@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QSize>
 
@@ -68,8 +69,16 @@ public:
      * The part `source` of the picture (in its own pixels; all of it when
      * empty) at `wanted` pixels: decoded at the scale that gives the part
      * those pixels, so that a face cut from a photo stays sharp, then cut out.
+     * Where `source` reaches beyond the picture, that room is the picture's
+     * surround() colour (it is left out when the picture has none).
      */
     QImage part(const QRectF& source, QSize wanted) const;
+    /**
+     * The colour that continues the picture beyond its edges: a portrait
+     * given a plain background can be framed with more room round the head
+     * than the photo has. Invalid for every other picture.
+     */
+    QColor surround() const { return m_data ? m_data->surround : QColor(); }
 
     /** Makes, of an image of the whole picture at any size, the same image retouched. */
     using Retouch = std::function<QImage(const QImage& image)>;
@@ -78,7 +87,7 @@ public:
      * now) and those decoded later, passes through `retouch`. A new handle,
      * so that nothing drawn of the picture as it was is taken for it.
      */
-    Picture retouched(Retouch retouch) const;
+    Picture retouched(Retouch retouch, QColor surround = {}) const;
 
 private:
     struct Data {
@@ -88,8 +97,17 @@ private:
         QSize size;
         QImage preview;
         Decoder decode;
+        QColor surround;
     };
     std::shared_ptr<const Data> m_data;
 };
+
+/**
+ * The part `source` (in the pixels of a picture of size `whole`) of `image`,
+ * which shows that whole picture at any scale. Beyond the picture's edges
+ * the part is `surround` where that colour is valid; otherwise it is cut
+ * to what the picture has.
+ */
+QImage cutOut(const QImage& image, QSizeF whole, const QRectF& source, QColor surround = {});
 
 } // namespace quillon

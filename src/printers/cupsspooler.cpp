@@ -4,13 +4,17 @@
 #include "runtimeerror.h"
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <sys/socket.h>
 #include <sys/time.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -166,6 +170,62 @@ int integerMember(ipp_t* collection, const char* name) {
     return attr ? ippGetInteger(attr, 0) : -1;
 }
 
+// The papers a queue's driver names by their text, from the queue's PPD:
+// "*PaperDimension Postcard/Postcard 100x148mm: "299.520 449.280"", the
+// size in points with the name the user reads. Empty for a queue without
+// one (an IPP Everywhere printer names its papers in the PWG way).
+struct DriverPaper {
+    QSizeF points;
+    QString text;
+};
+QVector<DriverPaper> driverPapers(const Connection& connection, const QString& printer) {
+    char path[1024] = "";
+    time_t modified = 0;
+    // The one way libcups gives a queue's PPD; deprecated with the PPD
+    // files themselves, which every vendor's driver here still is.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const http_status_t status = cupsGetPPD3(connection.http(), printer.toUtf8().constData(),
+                                             &modified, path, sizeof path);
+#pragma GCC diagnostic pop
+    QVector<DriverPaper> papers;
+    if (status != HTTP_STATUS_OK || !*path)
+        return papers;
+    QFile file(QString::fromLocal8Bit(path));
+    // A driver's description is a few hundred kilobytes; no more is read.
+    constexpr qint64 MostRead = 16 << 20;
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.read(MostRead);
+    file.remove();
+    static const QRegularExpression line(
+        QStringLiteral("^\\*PaperDimension\\s+[^/:\\s]+/([^:]{1,120}):\\s*\"\\s*"
+                       "([0-9]+(?:\\.[0-9]+)?)\\s+([0-9]+(?:\\.[0-9]+)?)\\s*\""),
+        QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(QString::fromUtf8(text)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        papers << DriverPaper{QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()),
+                              m.captured(1).trimmed()};
+    }
+    return papers;
+}
+
+// The paper's own size, where its name says it: the PWG name (but for a
+// "custom_" one, which is only the page's size), else the driver's text
+// for a page of its size.
+QSizeF namedSize(const PaperGeometry& paper, const cups_size_t& s,
+                 const QVector<DriverPaper>& driver) {
+    const QString media = QString::fromUtf8(s.media);
+    if (!media.startsWith(QLatin1String("custom_")))
+        return namedSizeMm(media);
+    for (const DriverPaper& d : driver)
+        if (std::abs(d.points.width() - paper.size.width()) < 0.5 &&
+            std::abs(d.points.height() - paper.size.height()) < 0.5)
+            if (const QSizeF mm = namedSizeMm(d.text); !mm.isEmpty())
+                return mm;
+    return {};
+}
+
 // Whether the queue's own default paper is a borderless A4: how a user sets
 // a printer to borderless in its settings.
 bool defaultIsBorderlessA4(cups_dest_t* dest, cups_dinfo_t* info) {
@@ -256,12 +316,16 @@ PrinterGeometry geometry(const QString& printer) {
                          !zeroMargins(plain) && a4Sized(plain.width, plain.length, PlainSlack);
     const int count =
         cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+    std::optional<QVector<DriverPaper>> driver; // read once, for the first page with no PWG name
     for (int i = 0; i < count; ++i) {
         cups_size_t s{};
         if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT,
                                      &s))
             continue;
         PaperGeometry paper = paperOf(s, dpi);
+        if (!driver && qstrncmp(s.media, "custom_", 7) == 0)
+            driver = driverPapers(connection, printer);
+        paper.nominalMm = namedSize(paper, s, driver.value_or(QVector<DriverPaper>()));
         const char* label =
             cupsLocalizeDestMedia(connection.http(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &s);
         paper.label = label ? QString::fromUtf8(label) : QString::fromUtf8(s.media);

@@ -89,8 +89,17 @@ QRectF frameFace(QSizeF picture, const Face& face, double aspect, std::optional<
     return keptInPhoto(ideal, picture, levelling);
 }
 
+namespace {
+
+// The room kept above the hair by a frame that had to come nearer than the
+// document's: a share of its height.
+constexpr double RoomAboveHeadKept = 0.03;
+
+} // namespace
+
 QRectF frameIdDocument(QSizeF picture, const Face& face, double aspect, std::optional<double> found,
-                       const HeadBands& bands, const Levelling& levelling, bool* adjusted) {
+                       const HeadBands& bands, const Levelling& levelling, bool* adjusted,
+                       bool roomBeyond) {
     const QPointF eyes = (face.leftEye + face.rightEye) / 2;
     const double chin = std::max(face.chin.y(), eyes.y() + 1);
     const double hair = measuredTop(face, found, true);
@@ -102,11 +111,57 @@ QRectF frameIdDocument(QSizeF picture, const Face& face, double aspect, std::opt
     else
         frameTop = hair - bands.aboveShare * std::max(0.0, height - (chin - hair));
     const QRectF ideal(eyes.x() - height * aspect / 2, frameTop, height * aspect, height);
+    const auto setAdjusted = [&](const QRectF& used) {
+        if (adjusted)
+            *adjusted = std::abs(used.height() - ideal.height()) > 0.005 * ideal.height() ||
+                        QLineF(used.center(), ideal.center()).length() > 0.01 * ideal.height();
+        return used;
+    };
+    if (roomBeyond) {
+        // The room the photo lacks above and beside the head is the plain
+        // background's. Below, the photo must go on (a head cut off at the
+        // neck is no document): there the frame moves up as far as needed.
+        QRectF frame = ideal;
+        if (frame.bottom() > picture.height())
+            frame.moveBottom(std::max(picture.height(), chin + 0.02 * height));
+        return setAdjusted(frame);
+    }
     const QRectF kept = keptInPhoto(ideal, picture, levelling);
-    if (adjusted)
-        *adjusted = std::abs(kept.height() - ideal.height()) > 0.005 * ideal.height() ||
-                    QLineF(kept.center(), ideal.center()).length() > 0.01 * ideal.height();
-    return kept;
+    if (kept.top() <= hair || hair < 0)
+        return setAdjusted(kept);
+    // The nearest frame cuts the head: the largest frame from just above the
+    // hair (from the photo's top, where it has less room than that) down
+    // that the photo has, centred on the eyes as far as it can be. The head
+    // then takes more of the tile than the document wants, and the warnings
+    // say so; it is never cut.
+    const auto nearer = [&](double h, const Levelling& turn) {
+        QRectF frame(eyes.x() - h * aspect / 2, std::max(0.0, hair - RoomAboveHeadKept * h),
+                     h * aspect, h);
+        // Sideways, as far in as the photo is.
+        frame.moveLeft(
+            std::clamp(frame.left(), 0.0, std::max(0.0, picture.width() - frame.width())));
+        // Moved in only as much as a levelled photo's turned edge needs.
+        return keptInPhoto(frame, picture, turn);
+    };
+    // The largest such frame that the photo has room for, all of it, the
+    // top of the head still in it.
+    const auto largest = [&](const Levelling& turn) {
+        double low = 0, high = ideal.height();
+        for (int i = 0; i < 40; ++i) {
+            const double h = (low + high) / 2;
+            const QRectF frame = nearer(h, turn);
+            (frame.height() >= h * (1 - 1e-6) && frame.top() <= hair ? low : high) = h;
+        }
+        return low;
+    };
+    if (const double h = largest(levelling); h >= chin - hair)
+        return setAdjusted(nearer(h, levelling));
+    // A levelled photo whose turn took the room above the head: the frame
+    // shows a sliver of the corners the turn brought in (which continue
+    // the photo's edge) rather than cut the head.
+    if (const double h = largest({}); h >= chin - hair)
+        return setAdjusted(nearer(h, {}));
+    return setAdjusted(kept); // not even the head itself fits
 }
 
 QRectF frameFace(QSizeF picture, const Face& face, double aspect) {

@@ -75,13 +75,17 @@ QRectF frameFace(QSizeF picture, const Face& face, double aspect, std::optional<
  * the document measures it) the middle of the document's band; the eyes at
  * their band's middle where the document has one, otherwise the room above
  * the hair that the head leaves, shared as `faixas` says; the eyes' midpoint
- * on the vertical centre line. Kept inside the picture: where the photo
- * has too little room round the face, the nearest frame that fits, never a
- * stretch, and `ajustado` says so.
+ * on the vertical centre line. With `roomBeyond` (a plain background that
+ * goes on beyond the picture's edges) the frame may take room above and
+ * beside the head that the photo lacks; below, the photo must reach the
+ * frame's bottom, or the frame moves up. Otherwise kept inside the picture:
+ * where the photo has too little room round the face, the nearest frame
+ * that fits and shows the whole head (the head larger in the tile), never
+ * a stretch. `adjusted` says when the frame is not the document's.
  */
 QRectF frameIdDocument(QSizeF picture, const Face& face, double aspect, std::optional<double> top,
                        const HeadBands& bands, const Levelling& levelling = {},
-                       bool* adjusted = nullptr);
+                       bool* adjusted = nullptr, bool roomBeyond = false);
 /** The top of the skull as the landmarks put it: above the eyes by 1.05 times their height above
  * the chin. */
 double estimatedTop(const Face& face);

@@ -85,19 +85,52 @@ QStringList examine(const Examination& e) {
     }
     if (!e.face)
         return sheetWarnings;
-    if (e.adjusted)
+    // Said for a frame the program chose: a frame by hand is the user's to move.
+    const QString plainWord = QStringLiteral(
+        "um fundo liso (\u201cFundo\u201d; --background na linha de comando), que completa o "
+        "espa\u00e7o que falta");
+    if (e.adjusted && e.roomBeyond)
         sheetWarnings << QStringLiteral(
-            "Falta foto em volta da cabeça para o enquadramento do "
-            "documento: foi usado o mais próximo que cabe. Use uma foto com "
-            "mais espaço em volta da pessoa.");
+            "A foto acaba logo abaixo do queixo: o rosto ficou mais baixo no documento do que "
+            "ele pede. Use uma foto que mostre o pescoço e os ombros.");
+    else if (e.adjusted)
+        sheetWarnings << QStringLiteral(
+                             "A foto é justa demais para este documento: foi usado o "
+                             "enquadramento mais próximo que mostra a cabeça inteira. Use uma "
+                             "foto com mais espaço em volta da cabeça, ou %1.")
+                             .arg(plainWord);
     const double head = headMm(e);
-    if (head < d.headMinMm - 0.05 || head > d.headMaxMm + 0.05)
+    if (head < d.headMinMm - 0.05 || head > d.headMaxMm + 0.05) {
+        QString advice;
+        if (e.byHand)
+            advice = head < d.headMinMm ? QStringLiteral("aproxime o enquadramento")
+                                        : QStringLiteral("afaste o enquadramento");
+        else
+            advice = head < d.headMinMm
+                         ? QStringLiteral("use uma foto tirada mais perto da pessoa")
+                         : QStringLiteral("use uma foto com mais espaço em volta da cabeça");
         sheetWarnings << QStringLiteral(
                              "A cabeça mede %1 mm do queixo ao alto da cabeça; o documento "
                              "pede de %2 a %3 mm: %4.")
                              .arg(number(head, 1), number(d.headMinMm, 1), number(d.headMaxMm, 1),
-                                  head < d.headMinMm ? QStringLiteral("aproxime o enquadramento")
-                                                     : QStringLiteral("afaste o enquadramento"));
+                                  advice);
+    }
+    if (d.hasEyeLine()) {
+        const QPointF eyes = (e.face->leftEye + e.face->rightEye) / 2;
+        const double up = (e.frame.bottom() - eyes.y()) / e.frame.height() * d.heightMm;
+        if (up < d.eyesMinMm - 0.05 || up > d.eyesMaxMm + 0.05) {
+            QString advice;
+            if (e.byHand)
+                advice = up < d.eyesMinMm ? QStringLiteral("desça o enquadramento")
+                                          : QStringLiteral("suba o enquadramento");
+            else
+                advice = QStringLiteral("use uma foto com mais espaço em volta da cabeça");
+            sheetWarnings << QStringLiteral("Os olhos ficam a %1 mm da borda de baixo; o "
+                                            "documento pede de %2 a %3 mm: %4.")
+                                 .arg(number(up, 1), number(d.eyesMinMm, 1),
+                                      number(d.eyesMaxMm, 1), advice);
+        }
+    }
     if (!e.levelled && std::abs(e.tilt) > MaxTiltDegrees)
         sheetWarnings << QStringLiteral(
                              "Os olhos estão inclinados %1 graus: ligue \u201cNivelar os "

@@ -19,6 +19,7 @@ struct Examination {
     QSizeF pictureSize;        ///< in pixels
     QRectF frame;              ///< the part every tile shows, in the picture's pixels
     bool adjusted = false;     ///< the document's frame did not fit: the nearest one was used
+    bool roomBeyond = false;   ///< the frame may take room beyond the photo, in its plain background
     bool byHand = false;       ///< the frame was set by hand
     std::optional<Face> face;  ///< as levelled, in the picture's pixels
     bool searched = false;     ///< a face was looked for

@@ -88,7 +88,8 @@ QString takeFromFiles(Platform& platform, JobBuilder& job, const FileReading& re
                 return why;
         Preparation prepared;
         if (face(i))
-            prepared = prepare(platform, picture, preparationRequest(job.document(), i));
+            prepared = prepare(platform, picture,
+                               preparationRequest(job.document(), i, picture.size()));
         // A detector that cannot run, or a picture that cannot be made
         // ready, is the program's failure, never the photo's: said as an
         // error, and nothing printed as if nothing were wrong.
@@ -216,6 +217,7 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
     bool adjusted = false;
     e.frame = frameOf(document, index, prepared, &adjusted);
     e.adjusted = adjusted;
+    e.roomBeyond = prepared.used() && prepared.picture.surround().isValid();
     e.byHand = picture.frame == FrameMode::Manual;
     if (faceFound)
         e.face = prepared.face;

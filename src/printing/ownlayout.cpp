@@ -11,7 +11,7 @@
 namespace quillon {
 
 // clang-format off
-const NamedPaper namedPapers[6] = {
+const NamedPaper namedPapers[7] = {
     {"A4",    210,   297,   "A4"},
     {"A5",    148,   210,   "A5"},
     {"A6",    105,   148,   "A6"},
@@ -19,6 +19,8 @@ const NamedPaper namedPapers[6] = {
     // Photo paper as it is sold: 4 x 6 in and 5 x 7 in.
     {"10x15", 101.6, 152.4, "10 x 15 cm (4 x 6 in)"},
     {"13x18", 127,   177.8, "13 x 18 cm (5 x 7 in)"},
+    // The postcard of dye-sublimation photo printers.
+    {"Postal", 100,  148,   "Postal 10 x 14,8 cm"},
 };
 // clang-format on
 
@@ -28,7 +30,7 @@ QString outOfBounds(const OwnLayout& t) {
         return QStringLiteral("o quadro deve ter de 10 a 500 mm de cada lado");
     const auto paper = readPaper(t.paper);
     if (!paper)
-        return QStringLiteral("o papel \u201c%1\u201d não é A4, A5, A6, Carta, 10x15, 13x18 nem "
+        return QStringLiteral("o papel \u201c%1\u201d não é A4, A5, A6, Carta, 10x15, 13x18, Postal nem "
                               "LxA em mm")
             .arg(t.paper);
     if (!within(paper->width(), MinTileMm, MaxPaperMm) ||
@@ -63,7 +65,17 @@ std::optional<QSizeF> readPaper(const QString& text) {
 
 std::optional<PaperGeometry> printerPaper(const PrinterGeometry& printer, QSizeF mm,
                                           bool borderless) {
-    return nominalPaper(printer.papers, mm, borderless);
+    if (auto paper = nominalPaper(printer.papers, mm, borderless))
+        return paper;
+    // A printer of postcards and no 4 x 6 in photo paper (a dye-sublimation
+    // printer's only paper): its postcard is the photo paper a shop means
+    // by "10x15", the sheet laid on the postcard's own size.
+    const QSizeF photo(101.6, 152.4), postcard(100, 148);
+    if (borderless && std::abs(mm.width() - photo.width()) <= PaperSlackMm / 2 &&
+        std::abs(mm.height() - photo.height()) <= PaperSlackMm / 2)
+        if (auto paper = nominalPaper(printer.papers, postcard, true))
+            return paper;
+    return std::nullopt;
 }
 
 QString usualName(QSizeF mm) {

@@ -19,7 +19,7 @@ namespace quillon {
  */
 struct OwnLayout {
     QString name;
-    QString paper = QStringLiteral("A4"); ///< a name (A4, A5, A6, Carta, 10x15, 13x18) or WxH
+    QString paper = QStringLiteral("A4"); ///< a name (A4, A5, A6, Carta, 10x15, 13x18, Postal) or WxH
     bool borderless = false;
     double widthMm = 0;  ///< tile width
     double heightMm = 0; ///< tile height
@@ -53,11 +53,11 @@ struct NamedPaper {
     double width, height;
     const char* usual; ///< "10 x 15 cm (4 x 6 in)": the name shops sell it by
 };
-extern const NamedPaper namedPapers[6];
+extern const NamedPaper namedPapers[7];
 
 /** "35x45", "3,5 x 4,5", "101.6x152.4": millimetres, width by height; nullopt for anything else. */
 std::optional<QSizeF> readTileSize(const QString& text);
-/** A paper by its name (A4, A5, A6, Carta, 10x15, 13x18) or as WxH millimetres. */
+/** A paper by its name (A4, A5, A6, Carta, 10x15, 13x18, Postal) or as WxH millimetres. */
 std::optional<QSizeF> readPaper(const QString& text);
 
 /**

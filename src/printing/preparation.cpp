@@ -6,14 +6,38 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillon {
 
-PreparationRequest preparationRequest(const SheetDocument& document, int index) {
+PreparationRequest preparationRequest(const SheetDocument& document, int index, QSize loaded) {
     PreparationRequest request;
     request.face = needsFace(document, index);
     if (request.face) {
-        request.chosen = document.picture(index).face;
+        const SheetPicture& picture = document.picture(index);
+        request.chosen = picture.face;
         request.retouch = document.retouch();
+        // A frame other than the face's (by hand, or filled) is retouched
+        // whole, whatever it shows round the head. Taken in sixteenths of
+        // the picture, outwards: a frame moved a little is made ready again
+        // only where it reaches further.
+        const bool retouched = request.retouch.level || request.retouch.background.isValid();
+        const QSizeF size(picture.size.isEmpty() ? loaded : picture.size);
+        QRectF f;
+        if (picture.frame == FrameMode::Manual)
+            f = picture.hand;
+        else if (picture.frame == FrameMode::Fill && !size.isEmpty())
+            f = centredFrame(size, document.tileAspect());
+        else if (picture.frame == FrameMode::Stretch)
+            f = QRectF(QPointF(), size);
+        if (retouched && !f.isEmpty() && !size.isEmpty()) {
+            const double step = std::max(size.width(), size.height()) / 16.0;
+            request.retouch.reach =
+                QRectF(QPointF(std::floor(f.left() / step) * step, std::floor(f.top() / step) * step),
+                       QPointF(std::ceil(f.right() / step) * step,
+                               std::ceil(f.bottom() / step) * step));
+        }
     }
     return request;
 }
@@ -77,7 +101,7 @@ void Preparations::update(const SheetDocument& document, const QVector<Picture>&
         Entry e = before.value(loaded.at(i).handle());
         e.handle = loaded.at(i).handle();
         e.picture = loaded.at(i);
-        e.wanted = preparationRequest(document, i);
+        e.wanted = preparationRequest(document, i, loaded.at(i).size());
         e.preparation.state = stateFor(e.preparation, e.wanted);
         m_entries << e;
     }

@@ -24,8 +24,12 @@ struct PreparationRequest {
     bool operator==(const PreparationRequest&) const = default;
 };
 
-/** What the document asks of picture `index` now. */
-PreparationRequest preparationRequest(const SheetDocument& document, int index);
+/**
+ * What the document asks of picture `index` now; `loaded` is the picture's
+ * size where the document does not know it yet (a picture just read).
+ */
+PreparationRequest preparationRequest(const SheetDocument& document, int index,
+                                      QSize loaded = {});
 
 /**
  * One picture's preparation: its face looked for, and the picture levelled

@@ -278,14 +278,20 @@ Sheet laySheet(const OwnLayout& layout, const PrinterGeometry& printer,
         if (!paper && !layout.borderless)
             paper = printerPaper(printer, mm, true);
         if (!paper) {
-            // Shown as asked, with no tile, and said; nothing can be printed.
+            // Shown as asked, with no tile, and said; nothing can be printed
+            // (not even on a paper with borders).
             sheet.paper = wholePage(mm);
+            sheet.borderlessMissing = false;
             sheet.noPaper = QStringLiteral("%1: a impressora não tem papel %2.")
                                 .arg(printer.printer, sheet.paperName);
             return complete(sheet, printer, options);
         }
         sheet.paper = *paper;
         sheet.paperSize = paper->borderless ? paper->printable.size() : paper->size;
+        // The paper the sheet is laid on, where it is another than asked
+        // (a postcard for 10 x 15 cm).
+        if (paper->borderless)
+            sheet.paperName = usualName(paper->printable.size() / PointsPerMm);
     }
     const Packing e = pack(sheet.paper.printable.size() * TwipsPerPoint, layout.tileMm(),
                            layout.gapMm, !layout.upright);

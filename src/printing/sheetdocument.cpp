@@ -96,7 +96,7 @@ void SheetDocument::chooseIdDocument(const IdDocument* document, const QString& 
 }
 
 Retouch SheetDocument::retouch() const {
-    return {m_idDocument && m_level, backgroundColour(m_background), m_idDocument != nullptr};
+    return {m_idDocument && m_level, backgroundColour(m_background), m_idDocument != nullptr, {}};
 }
 
 void SheetDocument::switchTile(int number) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sheetdrawing.h"
 
+#include "picture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -38,19 +40,12 @@ int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position) {
 }
 
 QImage tileImage(const QImage& image, QSize pictureSize, const QRectF& frame, bool mirror,
-                 QSize size) {
+                 QSize size, QColor surround) {
     if (image.isNull() || size.isEmpty() || pictureSize.isEmpty())
         return {};
     QImage part = image;
-    if (!frame.isEmpty()) {
-        const double kx = double(image.width()) / pictureSize.width();
-        const double ky = double(image.height()) / pictureSize.height();
-        const QRect cut =
-            QRectF(frame.x() * kx, frame.y() * ky, frame.width() * kx, frame.height() * ky)
-                .toAlignedRect()
-                .intersected(image.rect());
-        part = image.copy(cut);
-    }
+    if (!frame.isEmpty())
+        part = cutOut(image, QSizeF(pictureSize), frame, surround);
     part = part.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return mirror ? part.mirrored(true, false) : part;
 }

@@ -30,10 +30,11 @@ int tileAt(const Sheet& sheet, const QRectF& paper, QPointF position);
  * The picture as one tile shows it, `size` pixels: its part `frame` (all of
  * it when empty) stretched to the tile, mirrored left to right if `mirror`.
  * `image` is the picture decoded at any size; `pictureSize` its own size,
- * in which the frame is given.
+ * in which the frame is given; beyond its edges the frame shows `surround`
+ * (the picture's own, see Picture::surround()).
  */
 QImage tileImage(const QImage& image, QSize pictureSize, const QRectF& frame, bool mirror,
-                 QSize size);
+                 QSize size, QColor surround = {});
 
 /**
  * What a tile image made by tileImage() depends on, as a key: the picture

@@ -27,9 +27,10 @@ QRectF frameOf(const SheetDocument& document, int index, const Preparation& prep
     case FrameMode::Face:
         if (!prepared.used() || !prepared.face)
             return centredFrame(size, aspect);
+        // A picture given a plain background goes on beyond its edges in it.
         if (const IdDocument* d = document.idDocument())
             return frameIdDocument(size, *prepared.face, aspect, prepared.top, bandsOf(*d),
-                                   levelling, adjusted);
+                                   levelling, adjusted, prepared.picture.surround().isValid());
         return frameFace(size, *prepared.face, aspect, prepared.top, levelling);
     case FrameMode::Manual:
         return picture.hand;

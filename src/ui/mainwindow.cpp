@@ -371,7 +371,8 @@ void MainWindow::showPreview(const Sheet& sheet) {
         return;
     }
     ui->img1->setPixmap(
-        QPixmap::fromImage(tileImage(shown.preview(), shown.size(), own.frame, own.mirror, size)));
+        QPixmap::fromImage(tileImage(shown.preview(), shown.size(), own.frame, own.mirror, size,
+                                     shown.surround())));
 }
 
 void MainWindow::cmdCarregaIMG_Click() {

@@ -169,7 +169,7 @@ std::optional<OwnLayout> OwnLayoutDialog::typed(QString* why) const {
     if (const int i = m_paper->findText(t.paper); i >= 0 && m_paper->itemData(i).isValid())
         t.paper = m_paper->itemData(i).toString();
     if (!readPaper(t.paper))
-        return refuse(QStringLiteral("Papel: A4, A5, A6, Carta, 10x15, 13x18 ou L x A em mm."));
+        return refuse(QStringLiteral("Papel: A4, A5, A6, Carta, 10x15, 13x18, Postal ou L x A em mm."));
     const auto tile = readTileSize(m_tile->text());
     if (!tile)
         return refuse(QStringLiteral("Quadro: largura x altura em milímetros, como 35x45 ou "

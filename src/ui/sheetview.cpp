@@ -71,7 +71,8 @@ void SheetView::paintEvent(QPaintEvent*) {
         own.frame = i < m_sheet.frames.size() ? m_sheet.frames.at(i) : m_sheet.frame;
         const QString key = tileKey(picture.handle(), size, own);
         if (key != m_tileKeys.at(i)) {
-            m_tiles[i] = tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size);
+            m_tiles[i] = tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size,
+                                   picture.surround());
             m_tileKeys[i] = key;
         }
     }
