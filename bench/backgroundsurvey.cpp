@@ -3,11 +3,14 @@
 // photo is (its face framed, not levelled, so that it keeps the original's
 // pixels where nothing was retouched): the picture as loaded and as made
 // ready are written side by side into a folder, with the scale from the
-// picture's pixels to theirs, for bench/background.py to score against
-// regions marked by hand. Never part of the tests.
+// picture's pixels to theirs and the 35 x 45 mm document's frame, for
+// bench/background.py to score against regions marked by hand. Never part
+// of the tests.
 //
 //     build/bench/quillon_bench_backgroundsurvey FOLDER PICTURE...
+#include "documents.h"
 #include "faces.h"
+#include "frame.h"
 #include "pictureloader.h"
 #include "portrait.h"
 #include "runtimeerror.h"
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
     }
     const QDir folder(arguments.first());
     folder.mkpath(QStringLiteral("."));
-    out << "picture\tscale\tseconds\n";
+    out << "picture\tscale\tseconds\tleft\ttop\tright\tbottom\tclothesLost\n";
     for (const QString& path : arguments.mid(1)) {
         try {
             const quillon::Picture picture =
@@ -50,7 +53,16 @@ int main(int argc, char** argv) {
             const double seconds = timer.elapsed() / 1000.0;
             image.save(folder.filePath(name + QStringLiteral(".orig.png")));
             ready.picture.preview().save(folder.filePath(name + QStringLiteral(".white.png")));
-            out << name << '\t' << scale << '\t' << seconds << '\n';
+            // The document's frame as printed, in the picture's own pixels.
+            const quillon::IdDocument& d = *quillon::idDocument(QStringLiteral("icao-35x45"));
+            const double back = 1 / scale;
+            const QRectF frame = quillon::frameIdDocument(
+                QSizeF(picture.size()), ready.face.mapped(QTransform::fromScale(back, back)),
+                d.widthMm / d.heightMm, ready.top ? std::optional(*ready.top * back) : std::nullopt,
+                quillon::bandsOf(d), {}, nullptr, true);
+            out << name << '\t' << scale << '\t' << seconds << '\t' << frame.left() << '\t'
+                << frame.top() << '\t' << frame.right() << '\t' << frame.bottom() << '\t'
+                << ready.clothesLost << '\n';
         } catch (const quillon::RuntimeError& e) {
             out << QFileInfo(path).fileName() << "\terror\t" << e.detail() << '\n';
         }

@@ -158,27 +158,33 @@ private slots:
     // unless the photo ends above its bottom: moved up to where it ends.
     void tightPhoto_data() {
         QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<double>("hair"); // the top of the hair found
         QTest::addColumn<bool>("roomBeyond");
         QTest::addColumn<QRectF>("frame");
         QTest::addColumn<bool>("adjusted");
-        QTest::newRow("kept, the whole head") << QSizeF(500, 900) << false
+        QTest::newRow("kept, the whole head") << QSizeF(500, 900) << 20.0 << false
                                               << QRectF(0, 5, 500, 500) << true;
+        // The hair 10 from the photo's top, less than the 15 of room: the
+        // frame from the photo's top (the head 390 of 500, as near as it is).
+        QTest::newRow("kept, the hair near the photo's top")
+            << QSizeF(500, 900) << 10.0 << false << QRectF(0, 0, 500, 500) << true;
         QTest::newRow("room wide enough: moved down only")
-            << QSizeF(700, 900) << false << QRectF(30, 0, 640, 640) << true;
-        QTest::newRow("plain background") << QSizeF(500, 900) << true
+            << QSizeF(700, 900) << 20.0 << false << QRectF(30, 0, 640, 640) << true;
+        QTest::newRow("plain background") << QSizeF(500, 900) << 20.0 << true
                                           << QRectF(30, -40, 640, 640) << false;
         QTest::newRow("plain background, the photo ends 150 below the chin")
-            << QSizeF(500, 550) << true << QRectF(30, -90, 640, 640) << true;
+            << QSizeF(500, 550) << 20.0 << true << QRectF(30, -90, 640, 640) << true;
     }
     void tightPhoto() {
         QFETCH(QSizeF, picture);
+        QFETCH(double, hair);
         QFETCH(bool, roomBeyond);
         QFETCH(QRectF, frame);
         QFETCH(bool, adjusted);
         const IdDocument& d = *idDocument(QStringLiteral("us-2x2"));
         bool said = !adjusted;
         const QRectF got = frameIdDocument(picture, faceAt({300, 200}, {400, 200}, {350, 400}), 1,
-                                           20.0, bandsOf(d), {}, &said, roomBeyond);
+                                           hair, bandsOf(d), {}, &said, roomBeyond);
         QVERIFY2(close(got, frame), qPrintable(QStringLiteral("%1 %2 %3 %4")
                                                    .arg(got.x())
                                                    .arg(got.y())

@@ -282,6 +282,14 @@ private slots:
                                   .arg(chinMark->y() / pxPerMm)
                                   .arg(crown / pxPerMm);
         QVERIFY2(crown > 0.5 * pxPerMm, qPrintable(where)); // the whole head, with some room
+        // A tight photo, levelled, shows the corners its turn brought in:
+        // they go on with the photo, or are the new background; never the
+        // page's white.
+        if (tight)
+            for (const QPoint& corner : {QPoint(0, 0), QPoint(tile.width() - 6, 0)}) {
+                const QColor got = mean(tile, QRect(corner, QSize(6, 6)));
+                QVERIFY2(!near(got, Qt::white, 12), qPrintable(got.name()));
+            }
         // The head within the document's band, and near its middle: the
         // landmarks put the chin up to 0.9 mm below the hand's mark, and
         // the skull, reckoned from the chin, twice that.
@@ -570,6 +578,15 @@ private slots:
         QTest::newRow("too little room, a plain background")
             << save(QStringLiteral("borda.png"), edge) << QStringList{"--background", "white"}
             << "justa demais" << false;
+        // A real portrait, a dark coat before a dark wall: the new
+        // background takes most of the coat, and says so.
+        const QString darkCoat = test::photo(QStringLiteral("gramps-Aksel_Andersson.jpg"));
+        QTest::newRow("clothes taken with the background")
+            << darkCoat << QStringList{"--background", "white"} << "levado parte da roupa" << true;
+        QTest::newRow("clothes, the background kept")
+            << darkCoat << QStringList{} << "levado parte da roupa" << false;
+        QTest::newRow("clothes kept with a new background")
+            << sharp << QStringList{"--background", "white"} << "levado parte da roupa" << false;
         QImage wall(1500, 1800, QImage::Format_RGB32);
         wall.fill(Wall);
         QTest::newRow("no face") << save(QStringLiteral("parede.png"), wall) << QStringList{}

@@ -633,7 +633,7 @@ QImage personMask(const QImage& image, const Face& face) {
     return out;
 }
 
-QImage replace(const QImage& image, const Face& face, QColor colour) {
+QImage replace(const QImage& image, const Face& face, QColor colour, double* clothesLost) {
     const auto head = headOf(face);
     if (!head || image.isNull())
         return image;
@@ -642,6 +642,22 @@ QImage replace(const QImage& image, const Face& face, QColor colour) {
     const Matte m = matteOf(image, rgb, *head);
     if (m.share.empty())
         return image;
+    if (clothesLost) {
+        // Below the neck and across the shoulders a portrait is the
+        // person's clothes: what the cut gave the background there is
+        // what it could not tell from it.
+        const int top = std::max(0, cvRound(head->chin.y() + 1.0 * head->tall));
+        const int bottom = std::min(image.height(), cvRound(head->chin.y() + 2.5 * head->tall));
+        const int left = std::max(0, cvRound(head->centre - 2.2 * head->half));
+        const int right = std::min(image.width(), cvRound(head->centre + 2.2 * head->half));
+        int lost = 0, all = 0;
+        for (int y = top; y < bottom; ++y) {
+            const float* a = m.share.ptr<float>(y);
+            for (int x = left; x < right; ++x, ++all)
+                lost += a[x] < 0.5f;
+        }
+        *clothesLost = all > 0 ? double(lost) / all : -1;
+    }
     QImage out(image.size(), QImage::Format_RGB32);
     const float c[3] = {float(colour.red()), float(colour.green()), float(colour.blue())};
     for (int y = 0; y < out.height(); ++y) {

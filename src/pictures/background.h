@@ -49,9 +49,13 @@ QImage personMask(const QImage& image, const Face& face);
 /**
  * `image` with its background replaced by `colour`: hair edges soft, their
  * colour freed of the old background's (no halo), face and clothes
- * unchanged. `image` unchanged when `face` has no landmarks.
+ * unchanged. `image` unchanged when `face` has no landmarks. `clothesLost`,
+ * where given, is set to the share of the clothes below the neck that went
+ * with the background (-1 when there is none in the image): the cut could
+ * not tell the person from the background there.
  */
-QImage replace(const QImage& image, const Face& face, QColor colour);
+QImage replace(const QImage& image, const Face& face, QColor colour,
+               double* clothesLost = nullptr);
 
 /**
  * How far the background (outside the person, away from its edge) is from

@@ -9,7 +9,9 @@
 #include <QTransform>
 #include <QtMath>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace quillon::portrait {
 
@@ -240,22 +242,30 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
     // colour: a document's frame may take room round the head that the
     // photo does not have, and the corners a turn brings in are the
     // background too.
+    // How much of the clothes the new background took, as the kept image
+    // (retouched at once, below) says.
+    const auto lost = std::make_shared<std::atomic<double>>(-1.0);
     r.picture = picture.retouched(
         [=](const QImage& image) {
         const double scale = image.width() / whole.width();
         QPoint corner;
         QImage part = levelledPart(image, scale, area, angle, pivot, corner, background);
-        if (background.isValid())
+        if (background.isValid()) {
+            double clothes = -1;
             part = background::replace(
                 part,
                 levelledFace.mapped(QTransform::fromScale(scale, scale) *
                                     QTransform::fromTranslate(-corner.x(), -corner.y())),
-                background);
+                background, &clothes);
+            double unknown = -1;
+            lost->compare_exchange_strong(unknown, clothes);
+        }
         QImage out = image.convertToFormat(QImage::Format_RGB32);
         QPainter(&out).drawImage(corner, part);
         return out;
         },
         background);
+    r.clothesLost = lost->load();
     return r;
 }
 

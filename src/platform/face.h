@@ -135,6 +135,12 @@ struct Portrait {
     double backgroundSpread = -1;
     /** How sharp the face is (0 blurred, 1 and more sharp); < 0 unknown. */
     double sharpness = -1;
+    /**
+     * The share of the clothes below the neck that a new background took
+     * with it: the person not told from the background there; < 0 unknown
+     * (or the background kept).
+     */
+    double clothesLost = -1;
 };
 
 } // namespace quillon

@@ -148,6 +148,11 @@ QStringList examine(const Examination& e) {
         sheetWarnings << QStringLiteral("O fundo não é liso: troque-o por um fundo liso "
                                         "(\u201cFundo\u201d; --background na linha de comando), ou "
                                         "fotografe contra uma parede lisa.");
+    if (e.background != Background::Keep && e.clothesLost > ClothesLostAbove)
+        sheetWarnings << QStringLiteral(
+            "O fundo novo pode ter levado parte da roupa (a roupa e o fundo têm cores "
+            "parecidas): confira a foto na folha antes de imprimir; se faltar roupa, "
+            "fotografe contra uma parede de cor diferente da roupa.");
     if (!takesBackground(d, e.background))
         sheetWarnings << QStringLiteral("O documento pede fundo %1, não %2: escolha outro fundo.")
                              .arg(d.background, backgroundName(e.background));

@@ -28,6 +28,7 @@ struct Examination {
     bool levelled = false;     ///< the picture was turned to level it
     Background background = Background::Keep; ///< the background chosen
     double backgroundSpread = -1;             ///< the background's spread as taken; < 0 unknown
+    double clothesLost = -1; ///< the clothes a new background took with it; < 0 unknown
     double sharpness = -1;                    ///< the face's sharpness; < 0 unknown
 };
 
@@ -48,6 +49,14 @@ inline constexpr double ClosedEyesBelow = 0.15;
 /** How far the nose sits off the jaw's middle, as a share of the jaw, before the face reads as
  * turned. */
 inline constexpr double TurnedAbove = 0.2;
+/**
+ * Above this share of the clothes below the neck taken with the background,
+ * a new background is unsure. Measured on eight real portraits given a
+ * white background: a dark coat before a dark wall lost 0.32 (most of the
+ * coat erased); the others 0 to 0.13 with their clothes kept (a dinner
+ * jacket whose edge went ragged 0.04, which this does not catch).
+ */
+inline constexpr double ClothesLostAbove = 0.25;
 
 /** The eyes' opening: each eye's height over its width, the mean of both; < 0 without landmarks. */
 double eyeOpening(const Face& face);

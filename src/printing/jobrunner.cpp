@@ -227,6 +227,7 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
         e.top = prepared.top;
         e.tilt = prepared.tilt;
         e.backgroundSpread = prepared.backgroundSpread;
+        e.clothesLost = prepared.clothesLost;
         e.sharpness = prepared.sharpness;
     }
     // Levelled only where the picture was made ready around its face.

@@ -66,6 +66,7 @@ Preparation prepare(Platform& platform, const Picture& picture, const Preparatio
             p.levelling = {r.angle, r.pivot};
             p.tilt = r.tilt;
             p.backgroundSpread = r.backgroundSpread;
+            p.clothesLost = r.clothesLost;
             p.sharpness = r.sharpness;
         }
         p.state = Preparation::State::Ready;

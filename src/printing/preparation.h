@@ -64,6 +64,7 @@ struct Preparation {
     double tilt = 0;              ///< the eye line's slope in the photo as taken, in degrees
     double backgroundSpread = -1; ///< < 0 unknown
     double sharpness = -1;        ///< < 0 unknown
+    double clothesLost = -1;      ///< the clothes a new background took; < 0 unknown
 
     /** Whether the results count: the document asks for the face of this picture. */
     bool used() const { return state != State::NotNeeded; }
