@@ -138,22 +138,28 @@ QRectF surroundings(const Face& face, QSizeF whole) {
 }
 
 // That part of an image of the whole picture, `scale` times its size, as
-// the levelled picture has it; `at` its top-left corner in the image. The
-// corners the turn brings in are `fill`; where that is invalid, they go on
-// with the photo's edges.
+// the levelled picture has it, `reduce` times the image's size; `at` its
+// top-left corner in the image so reduced. The corners the turn brings in
+// are `fill`; where that is invalid, they go on with the photo's edges.
 QImage levelledPart(const QImage& image, double scale, const QRectF& region, double angle,
-                    QPointF pivot, QPoint& at, QColor fill = Qt::white) {
-    const QRect part = QRectF(region.topLeft() * scale, region.size() * scale)
-                           .toAlignedRect()
-                           .intersected(image.rect());
+                    QPointF pivot, QPoint& at, QColor fill = Qt::white, double reduce = 1) {
+    const QRect part =
+        QRectF(region.topLeft() * scale * reduce, region.size() * scale * reduce)
+            .toAlignedRect()
+            .intersected(QRectF(QPointF(), QSizeF(image.size()) * reduce).toAlignedRect());
     at = part.topLeft();
-    if (angle == 0)
+    if (angle == 0 && reduce == 1)
         return image.copy(part);
     QImage out(part.size(), QImage::Format_RGB32);
     out.fill(fill.isValid() ? fill : QColor(Qt::white));
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(-part.topLeft());
+    p.scale(reduce, reduce);
+    if (angle == 0) {
+        p.drawImage(QPointF(0, 0), image);
+        return out;
+    }
     p.setTransform(leveller(angle, pivot * scale), true);
     if (!fill.isValid()) {
         // The corners the turn brings in continue the photo's edges: the
@@ -210,14 +216,21 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
     }
     // Measured on the head's surroundings as levelled, before a new
     // background, at the kept image's resolution: the top of the head is
-    // found to a pixel or two there, and a reduced copy loses it to the
-    // edge of whatever lies above the hair.
+    // found to a pixel or two there, and a much reduced copy loses it to
+    // the edge of whatever lies above the hair.
+    // A close-up's face is looked at no larger than NearFaceSide: a
+    // pixel there is still a fraction of a millimetre on any document, and
+    // the copy of a 50-megapixel photo's head would take 200 MB.
+    constexpr double NearFaceSide = 1000;
     const QRectF region = surroundings(r.face, whole);
+    const double nearSide = std::max({r.face.box.width(), r.face.box.height(), 1.0}) * keptScale;
+    const double reduce = std::min(1.0, NearFaceSide / nearSide);
     QPoint at;
-    const QImage near = levelledPart(kept, keptScale, region, r.angle, r.pivot, at);
+    const QImage near =
+        levelledPart(kept, keptScale, region, r.angle, r.pivot, at, Qt::white, reduce);
     // From the picture's pixels to the copy's.
-    const QTransform toNear =
-        QTransform::fromScale(keptScale, keptScale) * QTransform::fromTranslate(-at.x(), -at.y());
+    const QTransform toNear = QTransform::fromScale(keptScale * reduce, keptScale * reduce) *
+                              QTransform::fromTranslate(-at.x(), -at.y());
     const Face nearFace = r.face.mapped(toNear);
     if (const auto top = background::crown(near, nearFace))
         r.top = toNear.inverted().map(QPointF(0, *top)).y();
@@ -242,6 +255,16 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
     // colour: a document's frame may take room round the head that the
     // photo does not have, and the corners a turn brings in are the
     // background too.
+    // The retouched picture is kept at the size where a frame about the
+    // face (about three and a half faces tall) has FrameKeptPixels: enough
+    // for a document's tile at 600 dpi up to 100 mm; a close-up needs far
+    // less than all of its pixels.
+    constexpr double FrameKeptPixels = 2400;
+    const double faceSide =
+        std::max({levelledFace.box.width(), levelledFace.box.height(),
+                  levelledFace.chin.y() - (levelledFace.leftEye.y() + levelledFace.rightEye.y()) / 2,
+                  1.0});
+    const double retouchedScale = std::min(1.0, FrameKeptPixels / (3.5 * faceSide));
     // How much of the clothes the new background took, as the kept image
     // (retouched at once, below) says.
     const auto lost = std::make_shared<std::atomic<double>>(-1.0);
@@ -264,7 +287,7 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
         QPainter(&out).drawImage(corner, part);
         return out;
         },
-        background);
+        background, retouchedScale);
     r.clothesLost = lost->load();
     return r;
 }

@@ -74,7 +74,7 @@ QImage cutOut(const QImage& image, QSizeF whole, const QRectF& source, QColor su
     return out;
 }
 
-Picture Picture::retouched(Retouch retouch, QColor surround) const {
+Picture Picture::retouched(Retouch retouch, QColor surround, double keptScale) const {
     if (!m_data)
         return {};
     Picture p;
@@ -83,9 +83,21 @@ Picture Picture::retouched(Retouch retouch, QColor surround) const {
     Decoder decode;
     if (m_data->decode)
         decode = [again = m_data->decode, retouch](QSize wanted) { return retouch(again(wanted)); };
+    // Kept smaller where asked (a close-up kept whole to find its face and
+    // the top of the head to a pixel, whose tiles need far fewer pixels):
+    // retouching 50 megapixels would take seconds and a gigabyte for
+    // nothing. A tile that needs more decodes the file again.
+    QImage kept;
+    const QSize preview = m_data->preview.size();
+    const QSize smaller(qRound(m_data->size.width() * keptScale),
+                        qRound(m_data->size.height() * keptScale));
+    if (m_data->decode && keptScale < 1 && smaller.width() < preview.width())
+        kept = retouch(m_data->decode(smaller.expandedTo(QSize(1, 1))));
+    else
+        kept = retouch(m_data->preview);
     p.m_data = std::make_shared<const Data>(Data{nextHandle(), m_data->encoded, m_data->format,
-                                                 m_data->size, retouch(m_data->preview),
-                                                 std::move(decode), surround});
+                                                 m_data->size, std::move(kept), std::move(decode),
+                                                 surround});
     return p;
 }
 

@@ -86,8 +86,10 @@ public:
      * This picture retouched: every image it gives, the kept one (retouched
      * now) and those decoded later, passes through `retouch`. A new handle,
      * so that nothing drawn of the picture as it was is taken for it.
+     * Its kept image is `keptScale` times the picture's size where that is
+     * less than this one's (decoded again from the file).
      */
-    Picture retouched(Retouch retouch, QColor surround = {}) const;
+    Picture retouched(Retouch retouch, QColor surround = {}, double keptScale = 1) const;
 
 private:
     struct Data {
