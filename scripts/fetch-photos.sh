@@ -10,7 +10,7 @@ list="$here/../tests/data/photos.tsv"
 dest=${QUILLON_PHOTOS:-${XDG_CACHE_HOME:-$HOME/.cache}/quillon/photos}
 mkdir -p "$dest"
 
-declare -A wanted # package -> "name<TAB>path" lines
+declare -A wanted=() # package -> "name<TAB>path" lines
 while IFS=$'\t' read -r name kind package path _; do
     [[ -z "$name" || "$name" == \#* ]] && continue
     [ -s "$dest/$name" ] && continue

@@ -279,6 +279,39 @@ private slots:
         QCOMPARE(print(), "rrrggg");
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(1)->text(), QStringLiteral("verde.png\nEsticar, 3 quadros"));
+        // Delete in the list does as "Remover"; elsewhere it is the field's own key.
+        QTest::keyClick(win.txtCopias(), Qt::Key_Delete);
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Delete); // red goes
+        QCOMPARE(list->count(), 1);
+        QVERIFY(!print().contains('r'));
+    }
+
+    // The keys of a desktop program, from the window and from "Folha":
+    // Ctrl+S saves the sheet, Ctrl+O opens a saved one, Ctrl+P prints.
+    void keyboardShortcuts() {
+        Window win;
+        win.w->openFile(m_picture);
+        QTemporaryDir dir;
+        const QString sheet = dir.filePath(QStringLiteral("folha.json"));
+        win.platform.saveAnswers = {sheet};
+        QTest::keyClick(win.w.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(win.takeError(), QString());
+        QVERIFY(QFile::exists(sheet));
+        QCOMPARE(readSheetFile(sheet).pictureCount(), 1);
+
+        win.get<QPushButton>("cmdRemover")->click();
+        QCOMPARE(win.w->pictures().size(), 0);
+        win.platform.openAnswers = {sheet};
+        win.platform.openCount = 0;
+        QTest::keyClick(win.bigView(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(win.w->pictures().size(), 1);
+
+        win.platform.calls.clear();
+        QTest::keyClick(win.w.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(!win.platform.callsOf("PaintPicture").isEmpty());
     }
 
     // In "Folha" a click gives a tile the picture chosen in the list, and
@@ -354,7 +387,11 @@ private slots:
         QCOMPARE(win.platform.faces.size(), 1);
         win.w->openFile(portrait);
         auto* idDocument = win.get<QComboBox>("cboDocumento");
-        idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("us-2x2")));
+        // Shown by its name; its code is the command line's.
+        QCOMPARE(idDocument->itemText(idDocument->findData(QStringLiteral("us-2x2"))),
+                 QStringLiteral("Passaporte e visto americanos (2x2 pol.)"));
+        QVERIFY(idDocument->findText(QStringLiteral("us-2x2")) < 0);
+        idDocument->setCurrentIndex(idDocument->findData(QStringLiteral("us-2x2")));
         emit idDocument->activated(idDocument->currentIndex());
         // 10 x 15 less 2.96 mm all round, 95.7 x 146.5 mm: 1 column of 50.8
         // mm and 2 rows 2 mm apart (3 need 156.4).
@@ -422,7 +459,7 @@ private slots:
         bigSheet->findChild<QPushButton*>("cmdAbrirFolha")->click();
         QCOMPARE(win.takeError(), QString());
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
-        QCOMPARE(idDocument->currentText(), QStringLiteral("us-2x2"));
+        QCOMPARE(idDocument->currentData().toString(), QStringLiteral("us-2x2"));
         QCOMPARE(background->currentIndex(), 1);
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
@@ -1287,7 +1324,7 @@ private slots:
         Window win({"quillon-a"}, 0, {office});
         win.w->openFile(m_picture); // 300 x 200
         auto* idDocument = win.get<QComboBox>("cboDocumento");
-        idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("icao-35x45")));
+        idDocument->setCurrentIndex(idDocument->findData(QStringLiteral("icao-35x45")));
         emit idDocument->activated(idDocument->currentIndex());
         QTRY_VERIFY(win.w->preparations().waiting() == 0);
         SheetView* big = win.bigView();
@@ -1667,6 +1704,33 @@ private slots:
         next.platform.preferences = win.platform.preferences;
         next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
         QCOMPARE(next.cboTam()->itemText(13), QStringLiteral("Passaporte"));
+
+        // "Apagar" asks first: "Cancelar" keeps the layout, "Apagar" deletes it.
+        const auto apagar = [&] {
+            const int entry = win.cboTam()->findText(QStringLiteral("Novo tamanho..."));
+            win.cboTam()->setCurrentIndex(entry);
+            emit win.cboTam()->activated(entry);
+            auto* again = win.w->findChild<QDialog*>("novoTamanho");
+            auto* saved = again->findChild<QComboBox*>("cboGuardados");
+            saved->setCurrentIndex(saved->findText(QStringLiteral("Passaporte")));
+            again->findChild<QPushButton*>("cmdApagar")->click();
+            auto* box = again->findChild<QMessageBox*>(QStringLiteral("confirmaApagar"));
+            return box;
+        };
+        QMessageBox* box = apagar();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Apagar o tamanho \u201cPassaporte\u201d?"));
+        box->defaultButton()->click(); // "Cancelar"
+        QCOMPARE(win.platform.preferences.value("tamanhos").toStringList().size(), 1);
+        win.w->findChild<QDialog*>("novoTamanho")->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        box = apagar();
+        QVERIFY(box);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == QStringLiteral("Apagar"))
+                b->click();
+        QVERIFY(win.platform.preferences.value("tamanhos").toStringList().isEmpty());
+        QCOMPARE(win.cboTam()->findText(QStringLiteral("Passaporte")), -1);
     }
 
     // The own-layout dialog's words: sizes said exactly as typed, in

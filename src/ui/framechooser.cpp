@@ -33,9 +33,12 @@ void FrameChooser::setIdControls(QComboBox* idDocument, QComboBox* background, Q
     m_background = background;
     m_level = level;
     m_idDocument->addItem(QStringLiteral("nenhum"));
+    // The documents by their names; the codes are the command line's.
     for (const IdDocument& d : idDocuments()) {
-        m_idDocument->addItem(d.code);
-        m_idDocument->setItemData(m_idDocument->count() - 1, d.name, Qt::ToolTipRole);
+        m_idDocument->addItem(d.name, d.code);
+        m_idDocument->setItemData(m_idDocument->count() - 1,
+                                  QStringLiteral("%1 (--id %2 na linha de comando)").arg(d.name, d.code),
+                                  Qt::ToolTipRole);
     }
 }
 
@@ -77,7 +80,7 @@ void FrameChooser::show() {
         return;
     const QSignalBlocker a(m_idDocument), b(m_background), c(m_level);
     m_idDocument->setCurrentIndex(
-        m_document.idDocument() ? m_idDocument->findText(m_document.idDocument()->code) : 0);
+        m_document.idDocument() ? m_idDocument->findData(m_document.idDocument()->code) : 0);
     m_background->setCurrentIndex(int(m_document.background()));
     m_level->setChecked(m_document.level());
     m_level->setEnabled(m_document.idDocument() != nullptr);

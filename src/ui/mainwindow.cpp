@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThreadPool>
@@ -125,6 +126,8 @@ void MainWindow::setUpForm() {
              ui->cmdPrint, ui->cmdCarregaIMG, ui->txtCopias, ui->cboEscolhe,
              ui->cboEscolhe->lineEdit(), ui->UpDown1, ui->cboTam, ui->cboTam->lineEdit()})
         o->installEventFilter(this);
+    // Delete in the list removes the picture chosen there.
+    ui->lstImagens->installEventFilter(this);
 }
 
 void MainWindow::makeParts() {
@@ -169,6 +172,23 @@ void MainWindow::connectControls() {
             [this] { on([&] { cmdAdicionar_Click(); }); });
     connect(ui->cmdRemover, &QPushButton::clicked, this,
             [this] { on([&] { m_list->cmdRemover_Click(); }); });
+    // The keys a desktop program has, from the window and from "Folha":
+    // Ctrl+O opens a saved sheet, Ctrl+S saves it, Ctrl+P prints. A dialog
+    // open on top takes the keys for itself.
+    const auto shortcut = [this](QKeySequence keys, auto action) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::ApplicationShortcut);
+        connect(s, &QShortcut::activated, this, [this, action] {
+            if (!QApplication::activeModalWidget())
+                on(action);
+        });
+    };
+    shortcut(QKeySequence::Open, [this] { cmdAbrirFolha_Click(); });
+    shortcut(QKeySequence::Save, [this] { cmdSalvarFolha_Click(); });
+    shortcut(QKeySequence::Print, [this] {
+        if (ui->cmdPrint->isEnabled())
+            cmdPrint_Click();
+    });
     connect(ui->cmdSubir, &QPushButton::clicked, this, [this] { on([&] { m_list->move(-1); }); });
     connect(ui->cmdDescer, &QPushButton::clicked, this, [this] { on([&] { m_list->move(1); }); });
     connect(ui->lstImagens, &QListWidget::currentRowChanged, this,
@@ -849,6 +869,13 @@ void MainWindow::pressEnter(QObject* where) {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == ui->lstImagens) {
+            if (key->key() == Qt::Key_Delete && ui->cmdRemover->isEnabled()) {
+                on([&] { m_list->cmdRemover_Click(); });
+                return true;
+            }
+            return QWidget::eventFilter(watched, event);
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (!key->isAutoRepeat())
                 on([&] { pressEnter(watched); });

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -118,9 +119,24 @@ OwnLayoutDialog::OwnLayoutDialog(const QVector<OwnLayout>& saved, const PrinterG
     for (QCheckBox* c : {m_borderless, m_upright})
         connect(c, &QCheckBox::toggled, this, &OwnLayoutDialog::showResult);
     connect(saveButton, &QPushButton::clicked, this, &OwnLayoutDialog::saveClicked);
+    // A layout deleted is gone for good: asked first, "Cancelar" the default.
     connect(deleteButton, &QPushButton::clicked, this, [this] {
-        if (m_list->currentIndex() > 0)
-            emit remove(m_list->currentText());
+        if (m_list->currentIndex() <= 0)
+            return;
+        const QString name = m_list->currentText();
+        auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Quillon"),
+                                    QStringLiteral("Apagar o tamanho \u201c%1\u201d?").arg(name),
+                                    QMessageBox::NoButton, this);
+        box->setObjectName(QStringLiteral("confirmaApagar"));
+        box->setInformativeText(QStringLiteral("Ele sai da lista de tamanhos."));
+        box->addButton(QStringLiteral("Apagar"), QMessageBox::DestructiveRole);
+        box->setDefaultButton(box->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::buttonClicked, this, [this, box, name](QAbstractButton* b) {
+            if (box->buttonRole(b) == QMessageBox::DestructiveRole)
+                emit remove(name);
+        });
+        box->open();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showResult();
