@@ -540,6 +540,8 @@ private slots:
         // The flag and the sky behind the officer.
         QTest::newRow("busy background kept")
             << sharp << QStringList{} << "fundo não é liso" << true;
+        QTest::newRow("busy background kept: the option named")
+            << sharp << QStringList{} << "fundo liso (--background)" << true;
         QTest::newRow("busy background replaced")
             << sharp << QStringList{"--background", "white"} << "fundo não é liso" << false;
         QImage blurred = QImage(sharp);
@@ -650,7 +652,7 @@ private slots:
         QCOMPARE(sheet.ownLayoutOn(photo)->paper, QStringLiteral("10x15"));
         // 95.68 x 146.48 mm printable, tiles 35 x 45 with 2 mm between:
         // upright 2 x 3 (72 x 139 mm), turned 2 x 4 (92 x 146 mm): 8.
-        QCOMPARE(sheet.name(layGrid(sheet, photo)), QStringLiteral("8 fotos icao-35x45 em 10x15"));
+        QCOMPARE(sheet.name(layGrid(sheet, photo)), QStringLiteral("8 fotos 35x45 mm"));
 
         sheet.addPicture(test::entry(QStringLiteral("a.jpg"), QSize(3000, 4000), FrameMode::Fill));
         QCOMPARE(sheet.picture(0).frame, FrameMode::Face);

@@ -62,7 +62,12 @@ private slots:
                                  << true << 1;
         QTest::newRow("cancelled")
             << state(Phase::Canceled, "job-canceled-by-user") << fine << false << 1
-            << "Trabalho fake-1 cancelado: job-canceled-by-user" << true << 1;
+            << "Trabalho fake-1 cancelado: a pedido de um usuário" << true << 1;
+        QTest::newRow("cancelled, a reason of its own")
+            << state(Phase::Canceled, "job-canceled-at-device, com.example-reason") << fine
+            << false << 1
+            << "Trabalho fake-1 cancelado: na própria impressora, com.example-reason"
+            << true << 1;
         QTest::newRow("job stopped")
             << state(Phase::Stopped, "Filter failed") << fine << false << 1
             << "Trabalho fake-1 parou: Filter failed. " + stays +
@@ -72,7 +77,7 @@ private slots:
                                  << "Trabalho fake-1: na fila" << false << -1;
         QTest::newRow("waiting on a stopped printer")
             << state(Phase::Waiting) << printer(true, {}, "Pausada") << false << 1
-            << "Trabalho fake-1: na fila \u2014 impressora parada (Pausada). " + stays +
+            << "Trabalho fake-1: na fila \u2014 impressora parada: Pausada. " + stays +
                    "veja a impressora e retome-a no gerenciador de impressão."
             << false << 1;
         QTest::newRow("printing, out of paper")

@@ -34,6 +34,7 @@
 #include <QSemaphore>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,6 +323,12 @@ private slots:
         win.platform.openAnswers = {m_solid.join('\n')};
         QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
         SheetView* big = win.bigView();
+        // The gestures said under the sheet and on it.
+        auto* hint = win.w->sheetWindow()->findChild<QLabel*>("lblGestos");
+        QVERIFY(hint && hint->isVisible());
+        for (const char* gesture : {"Clique num quadro", "Ctrl+clique", "Ctrl+roda"})
+            QVERIFY2(hint->text().contains(QString::fromUtf8(gesture)), gesture);
+        QCOMPARE(big->toolTip(), hint->text());
         auto clickTile = [&](int index, Qt::KeyboardModifiers keys = {}) {
             QTest::mouseClick(big, Qt::LeftButton, keys,
                               Window::tileIn(big, index).center().toPoint());
@@ -395,7 +402,7 @@ private slots:
         emit idDocument->activated(idDocument->currentIndex());
         // 10 x 15 less 2.96 mm all round, 95.7 x 146.5 mm: 1 column of 50.8
         // mm and 2 rows 2 mm apart (3 need 156.4).
-        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos 50,8x50,8 mm"));
         QCOMPARE(win.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isEnabled());
@@ -404,6 +411,10 @@ private slots:
         QVERIFY(linesLabel->text().contains(QStringLiteral("\nSem espelhar")));
         QTRY_VERIFY2(linesLabel->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
                      qPrintable(linesLabel->text()));
+        // The window's warning names the window's control, not an option.
+        QVERIFY2(linesLabel->text().contains(QStringLiteral("fundo liso (\u201cFundo\u201d)")),
+                 qPrintable(linesLabel->text()));
+        QVERIFY(!linesLabel->text().contains(QStringLiteral("--background")));
         const int prepared = win.platform.portraitsPrepared;
         // A white background: the portrait made again (its faces kept), the warning gone,
         // the preview's top corner white.
@@ -458,7 +469,18 @@ private slots:
         win.platform.openAnswers = {sheet};
         bigSheet->findChild<QPushButton*>("cmdAbrirFolha")->click();
         QCOMPARE(win.takeError(), QString());
-        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos us-2x2 em 10x15"));
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos 50,8x50,8 mm"));
+        // The whole name in the layout box.
+        {
+            QStyleOptionComboBox option;
+            option.initFrom(win.cboTam());
+            option.editable = true;
+            const QRect text = win.cboTam()->style()->subControlRect(
+                QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, win.cboTam());
+            QVERIFY2(win.cboTam()->fontMetrics().horizontalAdvance(win.cboTam()->currentText()) <=
+                         text.width() - 4,
+                     qPrintable(QString::number(text.width())));
+        }
         QCOMPARE(idDocument->currentData().toString(), QStringLiteral("us-2x2"));
         QCOMPARE(background->currentIndex(), 1);
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isChecked());

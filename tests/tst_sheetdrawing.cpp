@@ -114,6 +114,15 @@ Sheet sheet(bool mirror, bool turned = false) {
     return laySheet(wide, wholePageA4(), options);
 }
 
+// How many pixels of `image` have the grey of a tile's edge in a view.
+int edgePixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += near(image.pixelColor(x, y), TileEdge, 12);
+    return n;
+}
+
 } // namespace
 
 class TestSheetDrawing : public QObject {
@@ -150,6 +159,40 @@ private slots:
         checkTile(view.grab().toImage(), !mirror, turned);
         view.setSheet(sheet(mirror, turned));
         checkTile(view.grab().toImage(), mirror, turned);
+    }
+
+    // White tiles on white paper: "Folha" draws each printed tile's edge in
+    // grey, unless cut marks show where the tiles are; what is printed or
+    // saved never has it.
+    void tileEdgesInTheView_data() {
+        QTest::addColumn<bool>("cutMarks");
+        QTest::addColumn<bool>("edges");
+        QTest::newRow("no cut marks") << false << true;
+        QTest::newRow("cut marks") << true << false;
+    }
+    void tileEdgesInTheView() {
+        QFETCH(bool, cutMarks);
+        QFETCH(bool, edges);
+        QImage white(300, 400, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        SheetOptions options;
+        options.cutMarks = cutMarks;
+        SheetView view;
+        view.setZoom(1.0);
+        view.resize(view.sizeHint());
+        view.setPicture(Picture::fromImage(white));
+        view.setSheet(laySheet(*layoutByName(u"3x4"), wholePageA4(), options));
+        QCOMPARE(edgePixels(view.grab().toImage()) > 100, edges);
+
+        const QString picture = m_dir.filePath(QStringLiteral("branca.png"));
+        QVERIFY(white.save(picture));
+        const QString png = m_dir.filePath(QStringLiteral("branca-folha.png"));
+        QStringList arguments{"--preview", png, picture, "--layout", "3x4", "--width", "800"};
+        if (cutMarks)
+            arguments << "--cut-marks";
+        QString err;
+        QCOMPARE(run(quillonExe(), arguments, nullptr, &err), 0);
+        QCOMPARE(edgePixels(QImage(png)), 0);
     }
 
     // A frame that reaches beyond the picture (an ID photo on a plain

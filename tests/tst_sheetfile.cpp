@@ -444,6 +444,52 @@ private slots:
         }
     }
 
+    // Reopened with a picture rewritten since: it comes in as it is now,
+    // with its count and the tiles given to it; a frame by hand set in the
+    // old picture is framed again, and that is said. One gone is named and
+    // left out; one as it was stays as it was.
+    void reopenedWithAChangedPicture_data() {
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("filled") << false;
+        QTest::newRow("framed by hand") << true;
+    }
+    void reopenedWithAChangedPicture() {
+        QFETCH(bool, byHand);
+        QTemporaryDir dir;
+        const QString kept = picture(dir.filePath("job/cliente.png"), QSize(40, 30), Qt::red);
+        const QString same = picture(dir.filePath("job/mesma.png"), QSize(40, 30), Qt::white);
+        const QString gone = picture(dir.filePath("job/outra.png"), QSize(40, 30), Qt::blue);
+        SheetDocument document;
+        document.addPicture(test::entry(kept, QSize(40, 30)));
+        document.addPicture(test::entry(same, QSize(40, 30)));
+        document.addPicture(test::entry(gone, QSize(40, 30)));
+        document.setFrame(0, FrameMode::Fill);
+        document.setCount(0, 5);
+        document.giveTile(3, 0);
+        if (byHand)
+            document.setHandFrame(0, QRectF(10, 0, 30, 30));
+        const QString file = dir.filePath("job/folha.json");
+        writeSheetFile(document, {}, file);
+        picture(kept, QSize(400, 300), Qt::green);
+        QVERIFY(QFile::remove(gone));
+
+        test::FakePlatform platform;
+        const OpenedSheet opened = openSheet(platform, file);
+        QCOMPARE(opened.pictures.size(), 2);
+        QCOMPARE(opened.document.pictureCount(), 2);
+        const SheetPicture& p = opened.document.picture(0);
+        QCOMPARE(p.size, QSize(400, 300));
+        QCOMPARE(p.count, 5);
+        QCOMPARE(opened.document.tilesByHand().value(3, -1), 0);
+        QCOMPARE(p.frame, FrameMode::Fill);
+        QCOMPARE(p.hand, QRectF());
+        QCOMPARE(opened.problems.size(), 2);
+        QVERIFY2(opened.problems.at(0).contains(QStringLiteral("mudou desde que a folha foi salva")),
+                 qPrintable(opened.problems.at(0)));
+        QCOMPARE(opened.problems.at(0).contains(QStringLiteral("enquadrada de novo")), byHand);
+        QVERIFY(opened.problems.at(1).contains(QStringLiteral("não existe mais")));
+    }
+
     // A picture changed on disk after it was read is not saved as it is now:
     // the sheet would reopen on another picture than the one shown.
     void changedSinceRead() {

@@ -163,6 +163,10 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("Erro 482: Erro de impressora"));
         QVERIFY2(box->informativeText().contains(QStringLiteral("não responde")),
                  qPrintable(box->informativeText()));
+        // The system's reason in words (no socket at the server's address: "Host is down").
+        QVERIFY2(box->informativeText().contains(
+                     QStringLiteral("(o servidor está fora do ar)")),
+                 qPrintable(box->informativeText()));
         box->close();
         QTRY_VERIFY(!w.findChild<QMessageBox*>());
         QCOMPARE(w.findChild<QComboBox*>("cboEscolhe")->count(), 0);

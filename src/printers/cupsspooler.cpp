@@ -22,8 +22,50 @@ namespace quillon::cups {
 
 namespace {
 
+struct Words {
+    const char* english;
+    const char* portuguese;
+};
+
+// clang-format off
+// The system's and the spooler's error texts a user meets most, in words:
+// the network's (glibc's strerror), the spooler's status texts.
+constexpr Words errorWords[] = {
+    {"Host is down",                          "o servidor está fora do ar"},
+    {"Connection refused",                    "a conexão foi recusada"},
+    {"Connection timed out",                  "a conexão demorou demais"},
+    {"Network is unreachable",                "a rede não chega ao servidor"},
+    {"No route to host",                      "não há caminho até o servidor"},
+    {"Connection reset by peer",              "o servidor fechou a conexão"},
+    {"Broken pipe",                           "a conexão caiu"},
+    {"No such file or directory",             "o endereço do serviço não existe"},
+    {"Permission denied",                     "sem permissão"},
+    {"No space left on device",               "não há espaço no disco"},
+    {"Name or service not known",             "o nome do servidor não foi encontrado"},
+    {"Temporary failure in name resolution",  "o nome do servidor não pôde ser encontrado agora"},
+    {"Resource temporarily unavailable",      "o recurso está ocupado no momento"},
+    {"Unable to connect to host.",            "não foi possível conectar ao servidor"},
+    {"Forbidden",                             "o servidor recusou o acesso"},
+    {"Unauthorized",                          "o servidor pede usuário e senha"},
+    {"The printer or class does not exist.",  "a impressora não existe no servidor"},
+    {"The printer or class is not shared.",   "a impressora não está compartilhada"},
+    {"server-error-service-unavailable",      "o serviço de impressão está indisponível"},
+    {"server-error-busy",                     "o servidor está ocupado"},
+    {"server-error-not-accepting-jobs",       "a impressora não aceita trabalhos"},
+    {"server-error-internal-error",           "erro interno do servidor"},
+    {"client-error-not-found",                "não encontrado no servidor"},
+    {"client-error-not-possible",             "o servidor não pode fazer isso agora"},
+    {"client-error-document-format-not-supported", "o servidor não aceita o formato do documento"},
+};
+// clang-format on
+
+// The spooler's last error in words where known; its own text otherwise.
 QString lastError() {
-    return QString::fromUtf8(cupsLastErrorString());
+    const QString said = QString::fromUtf8(cupsLastErrorString());
+    for (const Words& w : errorWords)
+        if (said == QLatin1String(w.english))
+            return QString::fromUtf8(w.portuguese);
+    return said;
 }
 
 [[noreturn]] void fail(const QString& printer, const QString& why) {

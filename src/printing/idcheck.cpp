@@ -86,9 +86,13 @@ QStringList examine(const Examination& e) {
     if (!e.face)
         return sheetWarnings;
     // Said for a frame the program chose: a frame by hand is the user's to move.
-    const QString plainWord = QStringLiteral(
-        "um fundo liso (\u201cFundo\u201d; --background na linha de comando), que completa o "
-        "espa\u00e7o que falta");
+    // The control that replaces the background, where the warning is read.
+    const QString backgroundControl = e.where == Said::InTheWindow
+                                          ? QStringLiteral("\u201cFundo\u201d")
+                                          : QStringLiteral("--background");
+    const QString plainWord =
+        QStringLiteral("um fundo liso (%1), que completa o espa\u00e7o que falta")
+            .arg(backgroundControl);
     if (e.adjusted && e.roomBeyond)
         sheetWarnings << QStringLiteral(
             "A foto acaba logo abaixo do queixo: o rosto ficou mais baixo no documento do que "
@@ -145,9 +149,9 @@ QStringList examine(const Examination& e) {
             "Os olhos parecem fechados: tire outra foto, com os olhos bem "
             "abertos.");
     if (e.background == Background::Keep && e.backgroundSpread > BusyBackgroundSpread)
-        sheetWarnings << QStringLiteral("O fundo não é liso: troque-o por um fundo liso "
-                                        "(\u201cFundo\u201d; --background na linha de comando), ou "
-                                        "fotografe contra uma parede lisa.");
+        sheetWarnings << QStringLiteral("O fundo não é liso: troque-o por um fundo liso (%1), ou "
+                                        "fotografe contra uma parede lisa.")
+                             .arg(backgroundControl);
     if (e.background != Background::Keep && e.clothesLost > ClothesLostAbove)
         sheetWarnings << QStringLiteral(
             "O fundo novo pode ter levado parte da roupa (a roupa e o fundo têm cores "

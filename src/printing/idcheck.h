@@ -12,6 +12,9 @@
 namespace quillon {
 
 /** What a desk judges of an ID photo: the picture as framed and what was found in it. */
+/** Where a warning is read: its words name the controls there. */
+enum class Said { InTheWindow, OnTheCommandLine };
+
 struct Examination {
     /** The document; none for a photo framed on its face alone, judged by its resolution only. */
     const IdDocument* idDocument = nullptr;
@@ -29,6 +32,7 @@ struct Examination {
     Background background = Background::Keep; ///< the background chosen
     double backgroundSpread = -1;             ///< the background's spread as taken; < 0 unknown
     double clothesLost = -1; ///< the clothes a new background took with it; < 0 unknown
+    Said where = Said::OnTheCommandLine; ///< the controls the words name
     double sharpness = -1;                    ///< the face's sharpness; < 0 unknown
 };
 

@@ -48,6 +48,46 @@ QString whyHeld(const JobState& state) {
     return state.reason.isEmpty() ? QStringLiteral("sem motivo dado") : state.reason;
 }
 
+// clang-format off
+// The job-state-reasons a job can end or stop with, in words; others as
+// the spooler says them.
+constexpr Hold jobReasons[] = {
+    {"job-canceled-by-user",        "a pedido de um usuário"},
+    {"job-canceled-by-operator",    "a pedido do operador da impressora"},
+    {"job-canceled-at-device",      "na própria impressora"},
+    {"aborted-by-system",           "interrompido pelo serviço de impressão"},
+    {"job-aborted-by-system",       "interrompido pelo serviço de impressão"},
+    {"document-format-error",       "o documento não pôde ser lido pelo driver"},
+    {"unsupported-document-format", "o driver não aceita o documento"},
+    {"document-access-error",       "o documento não pôde ser lido"},
+    {"submission-interrupted",      "o envio foi interrompido"},
+    {"job-completed-with-errors",   "terminou com erros"},
+    {"job-completed-with-warnings", "terminou com avisos"},
+    {"job-stopped",                 "parado"},
+    {"printer-stopped",             "a impressora parou"},
+    {"printer-stopped-partly",      "a impressora parou em parte"},
+    {"service-off-line",            "o serviço de impressão está fora do ar"},
+    {"resources-are-not-ready",     "a impressora não está pronta"},
+    {"job-data-insufficient",       "faltam dados do trabalho"},
+};
+// clang-format on
+
+// The spooler's reason in words: its own message as it is, its keywords
+// ("job-canceled-by-user, ...") each in words where known.
+QString reasonWords(const QString& reason) {
+    if (reason.isEmpty())
+        return QStringLiteral("sem motivo dado");
+    QStringList words;
+    for (const QString& part : reason.split(QStringLiteral(", "))) {
+        QString said = part;
+        for (const Hold& r : jobReasons)
+            if (part == QLatin1String(r.until))
+                said = QString::fromUtf8(r.words);
+        words << said;
+    }
+    return words.join(QStringLiteral(", "));
+}
+
 QString copies(int n) {
     return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("cópia")
                                                      : QStringLiteral("cópias"));
@@ -58,8 +98,13 @@ QString copies(int n) {
 // is not said: printers chat while they print ("Printing page 2").
 QString printerProblems(const PrinterStatus& status) {
     QStringList problems;
+    // A printer stopped says why where it was given a reason (the one
+    // typed when it was paused, "Sem papel"): after the words, not in
+    // parentheses as a printer's chatter.
     if (status.stopped)
-        problems << QStringLiteral("impressora parada");
+        problems << (status.message.isEmpty()
+                         ? QStringLiteral("impressora parada")
+                         : QStringLiteral("impressora parada: %1").arg(status.message));
     for (const QString& r : status.reasons) {
         const QString words = printerReasonWords(r);
         if (!problems.contains(words))
@@ -68,7 +113,7 @@ QString printerProblems(const PrinterStatus& status) {
     if (problems.isEmpty())
         return {};
     QString text = QStringLiteral(" \u2014 ") + problems.join(QStringLiteral(", "));
-    if (!status.message.isEmpty())
+    if (!status.stopped && !status.message.isEmpty())
         text += QStringLiteral(" (%1)").arg(status.message);
     if (status.stopped)
         text += QStringLiteral(". Ele continua na fila: veja a impressora e retome-a no "
@@ -80,8 +125,7 @@ QString printerProblems(const PrinterStatus& status) {
 void describe(JobFollower::Job& j, const JobState& state,
               const std::optional<PrinterStatus>& printer) {
     const QString& name = j.job.name;
-    const QString reason =
-        state.reason.isEmpty() ? QStringLiteral("sem motivo dado") : state.reason;
+    const QString reason = reasonWords(state.reason);
     j.ended = state.ended();
     j.outcome = JobOutcome::Following;
     switch (state.phase) {

@@ -196,7 +196,8 @@ void writePreview(const Job& job, const QString& path, int width) {
                            QStringLiteral("%1: %2").arg(path, file.errorString()));
 }
 
-QStringList photoWarnings(const SheetDocument& document, int index, const Preparation& prepared) {
+QStringList photoWarnings(const SheetDocument& document, int index, const Preparation& prepared,
+                          Said where) {
     if (index < 0 || index >= document.pictureCount())
         return {};
     const SheetPicture& picture = document.picture(index);
@@ -218,6 +219,7 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
     e.frame = frameOf(document, index, prepared, &adjusted);
     e.adjusted = adjusted;
     e.roomBeyond = prepared.used() && prepared.picture.surround().isValid();
+    e.where = where;
     e.byHand = picture.frame == FrameMode::Manual;
     if (faceFound)
         e.face = prepared.face;

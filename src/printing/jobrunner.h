@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "idcheck.h"
 #include "jobfollower.h"
 #include "preparation.h"
 #include "printjob.h"
@@ -109,9 +110,11 @@ int previewDpi(const Sheet& grid, int width);
 /**
  * What a desk would refuse in picture `index` as it prints, each in words
  * that say what to fix: with an ID document, all it judges; for a picture
- * framed on its face alone, its resolution.
+ * framed on its face alone, its resolution. `where` says which controls
+ * the words name: the window's, or the command line's options.
  */
-QStringList photoWarnings(const SheetDocument& document, int index, const Preparation& prepared);
+QStringList photoWarnings(const SheetDocument& document, int index, const Preparation& prepared,
+                          Said where = Said::OnTheCommandLine);
 
 /**
  * What the preparation of picture `index`, framed on its face, says of it

@@ -4,6 +4,8 @@
 #include "sheet.h"
 #include "twips.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace quillon {
@@ -26,10 +28,15 @@ double SheetDocument::tileAspect() const {
 }
 
 QString SheetDocument::name(const Sheet& laid) const {
-    if (m_idDocument && m_own)
-        return QStringLiteral("%1 fotos %2 em %3")
+    // Short enough for the layout box: the document's name is beside it,
+    // the paper among the sheet's lines.
+    if (m_idDocument && m_own) {
+        const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+        return QStringLiteral("%1 fotos %2x%3 mm")
             .arg(laid.printedTiles())
-            .arg(m_idDocument->code, laid.paperAsked);
+            .arg(pt.toString(m_idDocument->widthMm, 'g', 4),
+                 pt.toString(m_idDocument->heightMm, 'g', 4));
+    }
     return m_own ? m_own->name : layout().name().toString();
 }
 

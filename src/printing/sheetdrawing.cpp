@@ -63,12 +63,13 @@ QString tileKey(qint64 picture, QSize size, const Sheet& sheet) {
         .arg(sheet.mirror);
 }
 
-void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile) {
-    drawSheet(painter, paper, sheet, QVector<QImage>{tile});
+void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile,
+               bool outlines) {
+    drawSheet(painter, paper, sheet, QVector<QImage>{tile}, outlines);
 }
 
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
-               const QVector<QImage>& tiles) {
+               const QVector<QImage>& tiles, bool outlines) {
     painter.save();
     painter.setClipRect(paper);
     painter.fillRect(paper, Qt::white);
@@ -105,6 +106,11 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
             painter.restore();
         } else {
             painter.drawImage(r, tile);
+        }
+        if (outlines && sheet.marks.isEmpty()) {
+            painter.setPen(QPen(TileEdge, 0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
         }
         if (sheet.clipped(i)) {
             QPainterPath outside;

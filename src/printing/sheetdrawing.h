@@ -14,6 +14,8 @@ namespace quillon {
 /** The colours of the drawn sheet: what the printer cannot print, and what it cuts. */
 inline const QColor UnprintableShade(200, 200, 200);
 inline const QColor CutRed(230, 0, 0);
+/** A printed tile's edge in a view, where no cut marks show it. */
+inline const QColor TileEdge(170, 170, 170);
 
 /**
  * The size in pixels of one tile of `sheet` drawn with its paper at
@@ -48,11 +50,14 @@ QString tileKey(qint64 picture, QSize size, const Sheet& sheet);
  * printed tile with `tile` (from tileImage(), or a plain tile when it is
  * null; turned a quarter counter-clockwise into a sheet's turned tiles), a
  * dashed outline for a tile switched off, in red whatever part of a printed
- * tile falls outside the printable area, and the cut marks.
+ * tile falls outside the printable area, and the cut marks. With
+ * `outlines` (a view, never a print), each printed tile's edge in grey where
+ * no cut marks show it: white tiles on white paper have no edge otherwise.
  */
-void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile);
+void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const QImage& tile,
+               bool outlines = false);
 /** The same for a sheet of several pictures: each tile drawn with its picture's `tiles` image. */
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
-               const QVector<QImage>& tiles);
+               const QVector<QImage>& tiles, bool outlines = false);
 
 } // namespace quillon

@@ -572,21 +572,29 @@ OpenedSheet openSheet(Platform& platform, const QString& file) {
     opened.document = readSheetFile(file);
     QVector<int> gone;
     for (int i = 0; i < opened.document.pictureCount(); ++i) {
-        const SheetPicture& p = opened.document.picture(i);
-        QString why = pictureProblem(p);
-        if (why.isEmpty()) {
-            try {
-                const Picture picture = platform.loadPicture(p.path);
-                why = pictureProblem(p, picture.size());
-                if (why.isEmpty())
-                    opened.pictures << picture;
-            } catch (const RuntimeError& error) {
-                why =
-                    QStringLiteral("A imagem %1 não pode ser lida: %2").arg(p.path, error.detail());
-            }
+        const SheetPicture p = opened.document.picture(i);
+        if (!QFileInfo(p.path).isFile()) {
+            opened.problems << QStringLiteral("A imagem %1 não existe mais.").arg(p.path);
+            gone << i;
+            continue;
         }
-        if (!why.isEmpty()) {
-            opened.problems << why;
+        try {
+            const Picture picture = platform.loadPicture(p.path);
+            if (const QString why = pictureProblem(p, picture.size()); !why.isEmpty()) {
+                // Another picture under the same name: it comes in as it is
+                // now, with everything else the sheet said of it (its count,
+                // its tiles, how it is framed); a frame by hand or a face
+                // chosen in the old picture would be somewhere else in it.
+                const bool redone = p.frame == FrameMode::Manual || p.face >= 0;
+                opened.document.replacePicture(i, p.path, picture.size());
+                opened.problems << why + (redone ? QStringLiteral(" Ela entra como está agora, "
+                                                                  "enquadrada de novo.")
+                                                 : QStringLiteral(" Ela entra como está agora."));
+            }
+            opened.pictures << picture;
+        } catch (const RuntimeError& error) {
+            opened.problems
+                << QStringLiteral("A imagem %1 não pode ser lida: %2").arg(p.path, error.detail());
             gone << i;
         }
     }

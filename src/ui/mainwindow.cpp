@@ -562,7 +562,8 @@ QStringList MainWindow::lines(const QVector<Sheet>& sheets) const {
         lines << *t;
     const int selected = m_list->selected();
     const Preparation& prepared = m_preparer->preparations().at(selected);
-    for (const QString& warning : photoWarnings(m_document, selected, prepared))
+    for (const QString& warning :
+         photoWarnings(m_document, selected, prepared, Said::InTheWindow))
         lines << QStringLiteral("Aviso: ") + warning;
     const QSize shown = selected < 0 ? QSize()
                         : m_document.picture(selected).frame == FrameMode::Stretch

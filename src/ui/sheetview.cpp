@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -77,9 +78,9 @@ void SheetView::paintEvent(QPaintEvent*) {
         }
     }
     if (m_pictures.size() > 1)
-        drawSheet(painter, paper, m_sheet, m_tiles);
+        drawSheet(painter, paper, m_sheet, m_tiles, true);
     else
-        drawSheet(painter, paper, m_sheet, m_tiles.first());
+        drawSheet(painter, paper, m_sheet, m_tiles.first(), true);
     painter.setPen(QPen(QColor(90, 90, 90), 0));
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
 }
@@ -173,9 +174,20 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(saveSheet);
     buttons->addWidget(openSheet);
     buttons->addWidget(calibrate);
+    // What the mouse does on the sheet, where the user looks: under it, and
+    // on the sheet itself.
+    const QString gestures = QStringLiteral(
+        "Clique num quadro: dá a ele a imagem escolhida na lista (com uma só, liga ou desliga o "
+        "quadro). Ctrl+clique: desliga o quadro. Arrastar: move a foto nos quadros. Ctrl+roda "
+        "do mouse: aumenta ou diminui a foto nos quadros.");
+    auto* hint = new QLabel(gestures);
+    hint->setObjectName(QStringLiteral("lblGestos"));
+    hint->setWordWrap(true);
+    m_view->setToolTip(gestures);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_scroll);
+    layout->addWidget(hint);
     connect(fit, &QPushButton::clicked, this, &SheetWindow::fitPage);
     connect(actual, &QPushButton::clicked, this, &SheetWindow::actualSize);
     connect(all, &QPushButton::clicked, this, &SheetWindow::allTiles);
