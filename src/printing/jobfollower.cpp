@@ -48,10 +48,15 @@ QString whyHeld(const JobState& state) {
     return state.reason.isEmpty() ? QStringLiteral("sem motivo dado") : state.reason;
 }
 
+struct JobReason {
+    const char* keyword; // job-state-reasons
+    const char* words;
+};
+
 // clang-format off
 // The job-state-reasons a job can end or stop with, in words; others as
 // the spooler says them.
-constexpr Hold jobReasons[] = {
+constexpr JobReason jobReasons[] = {
     {"job-canceled-by-user",        "a pedido de um usuário"},
     {"job-canceled-by-operator",    "a pedido do operador da impressora"},
     {"job-canceled-at-device",      "na própria impressora"},
@@ -80,8 +85,8 @@ QString reasonWords(const QString& reason) {
     QStringList words;
     for (const QString& part : reason.split(QStringLiteral(", "))) {
         QString said = part;
-        for (const Hold& r : jobReasons)
-            if (part == QLatin1String(r.until))
+        for (const JobReason& r : jobReasons)
+            if (part == QLatin1String(r.keyword))
                 said = QString::fromUtf8(r.words);
         words << said;
     }
