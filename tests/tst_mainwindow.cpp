@@ -286,7 +286,56 @@ private slots:
         list->setCurrentRow(0);
         QTest::keyClick(list, Qt::Key_Delete); // red goes
         QCOMPARE(list->count(), 1);
-        QVERIFY(!print().contains('r'));
+        const QString alone = print();
+        QVERIFY(!alone.contains('r'));
+        // Alone, green fills every tile: the count box says how many, not its old 3.
+        auto* count = win.get<QSpinBox>("spnQuadros");
+        QCOMPARE(count->value(), int(alone.size()));
+        QVERIFY(!count->isEnabled());
+    }
+
+    // A job of several sheets: "Folha" shows each in turn, "folha 2 de 3",
+    // with its own pictures; a job of one sheet shows no such controls.
+    void everySheetInFolha() {
+        Window win;
+        win.chooseLayout(QStringLiteral("8x8")); // 6 tiles
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        win.bigView();
+        SheetWindow* folha = win.w->sheetWindow();
+        auto* page = folha->findChild<QLabel*>("lblPagina");
+        auto* next = folha->findChild<QPushButton*>("cmdFolhaSeguinte");
+        auto* previous = folha->findChild<QPushButton*>("cmdFolhaAnterior");
+        QVERIFY(!page->isVisible()); // three pictures sharing one sheet
+        // Red and green a sheet each, blue sharing a third of its own.
+        auto* list = win.get<QListWidget>("lstImagens");
+        auto* countBox = win.get<QSpinBox>("spnQuadros");
+        for (int i = 0; i < 2; ++i) {
+            list->setCurrentRow(i);
+            countBox->setValue(6);
+        }
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->text(), QStringLiteral("folha 1 de 3"));
+        QVERIFY(!previous->isEnabled());
+        QCOMPARE(folha->view()->sheet().pictureAt(0), 0);
+        next->click();
+        QCOMPARE(page->text(), QStringLiteral("folha 2 de 3"));
+        QCOMPARE(folha->view()->sheet().pictureAt(0), 1);
+        next->click();
+        QCOMPARE(page->text(), QStringLiteral("folha 3 de 3"));
+        QCOMPARE(folha->view()->sheet().pictureAt(0), 2);
+        QVERIFY(!next->isEnabled());
+        // The sheet shown stays while the job changes and still has it (red
+        // 7 and green 6 leave blue 5 tiles of a third sheet); the first when
+        // it is gone (red 5 and green 6 leave blue 1 of the second).
+        list->setCurrentRow(0);
+        countBox->setValue(7);
+        QCOMPARE(page->text(), QStringLiteral("folha 3 de 3"));
+        previous->click();
+        QCOMPARE(page->text(), QStringLiteral("folha 2 de 3"));
+        next->click();
+        countBox->setValue(5);
+        QCOMPARE(page->text(), QStringLiteral("folha 1 de 2"));
     }
 
     // The keys of a desktop program, from the window and from "Folha":

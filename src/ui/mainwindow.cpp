@@ -584,9 +584,12 @@ void MainWindow::showSheet() {
     const QVector<Sheet> sheets = this->sheets();
     const Sheet& sheet = sheets.first();
     const QVector<Picture> printed = printedPictures();
-    for (SheetView* view : views()) {
-        view->setPictures(printed);
-        view->setSheet(sheet);
+    ui->sheetView->setPictures(printed);
+    ui->sheetView->setSheet(sheet);
+    // "Folha" shows every sheet of the job, one at a time.
+    if (m_sheetWindow) {
+        m_sheetWindow->view()->setPictures(printed);
+        m_sheetWindow->setSheets(sheets);
     }
     // A document's sheet is named by what it holds, on this printer's paper.
     if (m_document.idDocument() && !ui->cboTam->hasFocus() &&
@@ -634,7 +637,7 @@ void MainWindow::sheetView_Click() {
     if (!m_sheetWindow) {
         m_sheetWindow = new SheetWindow(this);
         m_sheetWindow->view()->setPictures(printedPictures());
-        m_sheetWindow->view()->setSheet(ui->sheetView->sheet());
+        m_sheetWindow->setSheets(sheets());
         m_sheetWindow->showCutMarks(m_document.cutMarks());
         connect(m_sheetWindow->view(), &SheetView::tileClicked, this,
                 [this](int index, Qt::KeyboardModifiers modifiers) {

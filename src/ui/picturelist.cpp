@@ -110,7 +110,15 @@ void PictureList::show(const QVector<Sheet>& sheets) {
                                frameModeName(m_document.picture(i).frame), tilesText(n)));
     }
     m_list->setCurrentRow(selected());
-    m_count->setValue(selected() >= 0 ? m_document.picture(m_selected).count : 0);
+    // A picture alone fills every tile, whatever count it had among others:
+    // the box says so rather than keep that count.
+    const bool alone = m_pictures.size() == 1;
+    m_count->setEnabled(!alone);
+    m_count->setToolTip(alone ? QStringLiteral("Com uma só imagem, ela preenche todos os quadros")
+                              : QString());
+    m_count->setValue(selected() < 0 ? 0
+                      : alone        ? tiles.value(0)
+                                     : m_document.picture(m_selected).count);
     m_up->setEnabled(m_selected > 0);
     m_down->setEnabled(m_selected + 1 < m_pictures.size());
 }

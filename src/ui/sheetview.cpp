@@ -163,7 +163,23 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_scroll->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
 
+    // A job of several sheets: each one seen in turn.
+    m_previous = new QPushButton(QStringLiteral("\u25c0"));
+    m_previous->setObjectName(QStringLiteral("cmdFolhaAnterior"));
+    m_previous->setToolTip(QStringLiteral("A folha anterior do trabalho"));
+    m_next = new QPushButton(QStringLiteral("\u25b6"));
+    m_next->setObjectName(QStringLiteral("cmdFolhaSeguinte"));
+    m_next->setToolTip(QStringLiteral("A folha seguinte do trabalho"));
+    m_page = new QLabel;
+    m_page->setObjectName(QStringLiteral("lblPagina"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_page}) {
+        w->setFocusPolicy(Qt::NoFocus);
+        w->hide();
+    }
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_previous);
+    buttons->addWidget(m_page);
+    buttons->addWidget(m_next);
     buttons->addWidget(fit);
     buttons->addWidget(actual);
     buttons->addSpacing(12);
@@ -188,6 +204,8 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(buttons);
     layout->addWidget(m_scroll);
     layout->addWidget(hint);
+    connect(m_previous, &QPushButton::clicked, this, [this] { showSheetAt(m_shown - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showSheetAt(m_shown + 1); });
     connect(fit, &QPushButton::clicked, this, &SheetWindow::fitPage);
     connect(actual, &QPushButton::clicked, this, &SheetWindow::actualSize);
     connect(all, &QPushButton::clicked, this, &SheetWindow::allTiles);
@@ -198,6 +216,24 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_marks, &QCheckBox::toggled, this, &SheetWindow::cutMarksToggled);
     resize(620, 800);
     fitPage();
+}
+
+void SheetWindow::setSheets(const QVector<Sheet>& sheets) {
+    m_sheets = sheets;
+    showSheetAt(m_shown < m_sheets.size() ? m_shown : 0);
+}
+
+void SheetWindow::showSheetAt(int index) {
+    if (index < 0 || index >= m_sheets.size())
+        return;
+    m_shown = index;
+    m_view->setSheet(m_sheets.at(index));
+    const bool several = m_sheets.size() > 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_previous, m_next, m_page})
+        w->setVisible(several);
+    m_page->setText(QStringLiteral("folha %1 de %2").arg(index + 1).arg(m_sheets.size()));
+    m_previous->setEnabled(index > 0);
+    m_next->setEnabled(index + 1 < m_sheets.size());
 }
 
 void SheetWindow::showCutMarks(bool on) {

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 
 namespace quillon {
@@ -91,6 +92,13 @@ public:
     void zoomBy(double factor);
     /** Shows whether cut marks are on, without signalling. */
     void showCutMarks(bool on);
+    /**
+     * The job's sheets, shown one at a time with "folha 2 de 3" and buttons
+     * to go through them; the one shown stays while there is one.
+     */
+    void setSheets(const QVector<Sheet>& sheets);
+    /** The sheet shown, from 0. */
+    int shownSheet() const { return m_shown; }
 
 signals:
     void calibrate();
@@ -109,10 +117,16 @@ protected:
 
 private:
     void applyZoom(double pixelsPerPoint);
+    void showSheetAt(int index);
 
     QScrollArea* m_scroll;
     SheetView* m_view;
     QCheckBox* m_marks;
+    QPushButton* m_previous;
+    QPushButton* m_next;
+    QLabel* m_page;
+    QVector<Sheet> m_sheets;
+    int m_shown = 0;
 };
 
 } // namespace quillon
