@@ -338,6 +338,39 @@ private slots:
         QCOMPARE(page->text(), QStringLiteral("folha 1 de 2"));
     }
 
+    // Ctrl+Z undoes the sheet's changes one by one, newest first: a picture
+    // removed comes back with its count, the layout chosen goes back, the
+    // count set goes back, pictures added go.
+    void undoSteps() {
+        Window win;
+        win.chooseLayout(QStringLiteral("8x8"));
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        auto* list = win.get<QListWidget>("lstImagens");
+        auto* countBox = win.get<QSpinBox>("spnQuadros");
+        list->setCurrentRow(1);
+        countBox->setValue(4);
+        win.chooseLayout(QStringLiteral("3x3"));
+        list->setCurrentRow(1);
+        win.get<QPushButton>("cmdRemover")->click();
+        QCOMPARE(win.w->pictures().size(), 2);
+        const auto undo = [&] { QTest::keyClick(win.w.get(), Qt::Key_Z, Qt::ControlModifier); };
+        undo(); // the picture back, with its count
+        QCOMPARE(win.w->pictures().size(), 3);
+        QCOMPARE(win.w->document().picture(1).count, 4);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("3x3"));
+        undo(); // the layout back
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
+        QCOMPARE(win.w->document().picture(1).count, 4);
+        undo(); // the count back
+        QCOMPARE(win.w->document().picture(1).count, 0);
+        undo(); // the pictures gone
+        QCOMPARE(win.w->pictures().size(), 0);
+        undo(); // nothing more to undo: nothing happens
+        QCOMPARE(win.w->pictures().size(), 0);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
+    }
+
     // The keys of a desktop program, from the window and from "Folha":
     // Ctrl+S saves the sheet, Ctrl+O opens a saved one, Ctrl+P prints.
     void keyboardShortcuts() {

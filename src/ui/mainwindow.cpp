@@ -183,6 +183,7 @@ void MainWindow::connectControls() {
                 on(action);
         });
     };
+    shortcut(QKeySequence::Undo, [this] { undo(); });
     shortcut(QKeySequence::Open, [this] { cmdAbrirFolha_Click(); });
     shortcut(QKeySequence::Save, [this] { cmdSalvarFolha_Click(); });
     shortcut(QKeySequence::Print, [this] {
@@ -342,6 +343,7 @@ bool MainWindow::loadPictures() {
         return false;
     m_fileName = files.first();
     const BusyCursor busy;
+    const auto step = oneChange();
     m_list->replace(m_platform.loadPicture(files.first()), files.first(), m_frame->modeForNew());
     m_frame->show();
     addFiles(files.mid(1));
@@ -357,6 +359,7 @@ void MainWindow::cmdAdicionar_Click() {
 
 void MainWindow::addFiles(const QStringList& fileNames) {
     const BusyCursor busy;
+    const auto step = oneChange();
     for (const QString& file : fileNames) {
         const Picture picture = m_platform.loadPicture(file);
         // The first picture takes the place of none; the others go beside it, framed alike.
@@ -623,7 +626,44 @@ void MainWindow::enablePrint() {
 void MainWindow::sheetChanged() {
     m_news.clear();
     m_jobs.forgetEnded();
+    // The sheet as it was is kept for Ctrl+Z when this is a change of it.
+    // A frame dragged or zoomed in "Folha" changes it at every step of the
+    // mouse: the steps of one gesture are one change.
+    Snapshot now{m_document, m_list->pictures(), m_list->selected()};
+    if (m_current && !(m_current->document == now.document)) {
+        const bool sameGesture = (m_moving && m_lastMove.isValid() && m_lastMove.elapsed() < 1500) ||
+                                 (m_stepDepth > 0 && m_stepKept == m_step);
+        if (!sameGesture) {
+            m_undo << *m_current;
+            if (m_undo.size() > UndoSteps)
+                m_undo.removeFirst();
+            if (m_stepDepth > 0)
+                m_stepKept = m_step;
+        }
+        if (m_moving)
+            m_lastMove.start();
+        else
+            m_lastMove.invalidate();
+    }
+    m_current = now;
     showSheet();
+}
+
+// Ctrl+Z: the sheet as it was before its last change (pictures, counts,
+// frames, tiles, layout, document), as an opened sheet is shown.
+void MainWindow::undo() {
+    if (m_undo.isEmpty())
+        return;
+    const Snapshot before = m_undo.takeLast();
+    m_current = before; // going back is not a change to keep
+    m_document = before.document;
+    m_list->setPictures(before.pictures);
+    m_list->select(before.selected);
+    m_layouts->showChosen();
+    m_frame->show();
+    if (m_sheetWindow)
+        m_sheetWindow->showCutMarks(m_document.cutMarks());
+    sheetChanged();
 }
 
 QList<SheetView*> MainWindow::views() const {
@@ -657,8 +697,13 @@ void MainWindow::sheetView_Click() {
                 [this] { on([&] { cmdAbrirFolha_Click(); }); });
         connect(m_sheetWindow->view(), &SheetView::pictureDragged, this,
                 [this](QPointF delta, int tile) { on([&] { sheet_Drag(delta, tile); }); });
-        connect(m_sheetWindow, &SheetWindow::frameZoomed, this,
-                [this](double factor) { on([&] { m_frame->sheet_Zoom(factor); }); });
+        connect(m_sheetWindow, &SheetWindow::frameZoomed, this, [this](double factor) {
+            on([&] {
+                m_moving = true;
+                const auto done = qScopeGuard([this] { m_moving = false; });
+                m_frame->sheet_Zoom(factor);
+            });
+        });
     }
     m_sheetWindow->show();
     m_sheetWindow->raise();
@@ -686,6 +731,8 @@ void MainWindow::sheet_Drag(QPointF delta, int tile) {
     const int picture = tile >= 0 && tile < sheet.tiles.size() ? sheet.pictureAt(tile) : -1;
     if (m_list->pictures().size() > 1 && picture >= 0 && picture != m_list->selected())
         m_list->select(picture);
+    m_moving = true;
+    const auto done = qScopeGuard([this] { m_moving = false; });
     m_frame->sheet_Drag(delta);
 }
 

@@ -15,7 +15,9 @@
 #include "preparer.h"
 #include "printerchooser.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -162,6 +164,28 @@ private:
     QString m_previewKey;                 // what the preview shows now
     QString m_imageName; // the Save dialog's file name, kept like the Open dialog's
     QString m_sheetName; // the sheet file's name, kept likewise
+
+    // Ctrl+Z: the sheet as it was before each change, newest last.
+    struct Snapshot {
+        SheetDocument document;
+        QVector<Picture> pictures; // as loaded, in the document's order
+        int selected = -1;
+    };
+    static constexpr int UndoSteps = 50;
+    QVector<Snapshot> m_undo;
+    std::optional<Snapshot> m_current; // the sheet as it stands, to be kept at the next change
+    bool m_moving = false;    // a frame is being dragged or zoomed in "Folha"
+    QElapsedTimer m_lastMove; // when it last moved: one gesture, one change
+    int m_stepDepth = 0;      // inside one command that changes the sheet several times
+    int m_step = 0;           // that command, counted
+    int m_stepKept = -1;      // the command whose sheet before it is kept
+    /** The changes until the guard ends are one, for Ctrl+Z (pictures added at once). */
+    auto oneChange() {
+        if (m_stepDepth++ == 0)
+            ++m_step;
+        return qScopeGuard([this] { --m_stepDepth; });
+    }
+    void undo();
 };
 
 } // namespace quillon
