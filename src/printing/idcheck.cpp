@@ -85,7 +85,6 @@ QStringList examine(const Examination& e) {
     }
     if (!e.face)
         return sheetWarnings;
-    // Said for a frame the program chose: a frame by hand is the user's to move.
     // The control that replaces the background, where the warning is read.
     const QString backgroundControl = e.where == Said::InTheWindow
                                           ? QStringLiteral("\u201cFundo\u201d")
@@ -93,6 +92,7 @@ QStringList examine(const Examination& e) {
     const QString plainWord =
         QStringLiteral("um fundo liso (%1), que completa o espa\u00e7o que falta")
             .arg(backgroundControl);
+    // Said of a frame the program chose (a frame by hand is never adjusted).
     if (e.adjusted && e.roomBeyond)
         sheetWarnings << QStringLiteral(
             "A foto acaba logo abaixo do queixo: o rosto ficou mais baixo no documento do que "

@@ -218,7 +218,7 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
     bool adjusted = false;
     e.frame = frameOf(document, index, prepared, &adjusted);
     e.adjusted = adjusted;
-    e.roomBeyond = prepared.used() && prepared.picture.surround().isValid();
+    e.roomBeyond = prepared.roomBeyond();
     e.where = where;
     e.byHand = picture.frame == FrameMode::Manual;
     if (faceFound)

@@ -68,6 +68,11 @@ struct Preparation {
 
     /** Whether the results count: the document asks for the face of this picture. */
     bool used() const { return state != State::NotNeeded; }
+    /**
+     * Whether the picture made ready goes on beyond its edges in a plain
+     * background (a document's frame may take room the photo lacks).
+     */
+    bool roomBeyond() const { return used() && picture.surround().isValid(); }
     /** The picture as its tiles print it: `loaded` made ready, as far as it has been. */
     Picture printed(const Picture& loaded) const {
         return used() && !picture.isNull() ? picture : loaded;

@@ -30,7 +30,7 @@ QRectF frameOf(const SheetDocument& document, int index, const Preparation& prep
         // A picture given a plain background goes on beyond its edges in it.
         if (const IdDocument* d = document.idDocument())
             return frameIdDocument(size, *prepared.face, aspect, prepared.top, bandsOf(*d),
-                                   levelling, adjusted, prepared.picture.surround().isValid());
+                                   levelling, adjusted, prepared.roomBeyond());
         return frameFace(size, *prepared.face, aspect, prepared.top, levelling);
     case FrameMode::Manual:
         return picture.hand;

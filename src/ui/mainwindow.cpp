@@ -666,13 +666,6 @@ void MainWindow::undo() {
     sheetChanged();
 }
 
-QList<SheetView*> MainWindow::views() const {
-    QList<SheetView*> views{ui->sheetView};
-    if (m_sheetWindow)
-        views << m_sheetWindow->view();
-    return views;
-}
-
 void MainWindow::sheetView_Click() {
     if (!m_sheetWindow) {
         m_sheetWindow = new SheetWindow(this);

@@ -122,7 +122,6 @@ private:
     void showSheet();
     void sheetChanged();
     void enablePrint();
-    QList<SheetView*> views() const;
     QVector<Picture> printedPictures() const;
     void sheetView_Click();
     void txtCopias_Change();
