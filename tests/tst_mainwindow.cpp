@@ -31,13 +31,19 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -71,6 +77,30 @@ struct Window {
     QPushButton* cmdCarregaIMG() const { return get<QPushButton>("cmdCarregaIMG"); }
     QLineEdit* txtCopias() const { return get<QLineEdit>("txtCopias"); }
     QLabel* img1() const { return get<QLabel>("img1"); }
+    // The lines beside the sheet, one a line, as the user reads them.
+    QString lines() const { return linesOf(w.get()); }
+    // The jobs' lines among them, in the order shown.
+    QStringList jobLines() const {
+        return lines().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^Trabalho ")));
+    }
+    // The colour of the line that starts with `start`, and whether it is in sight.
+    QColor lineColour(const QString& start) const {
+        for (QTextBlock b = linesBox()->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(start))
+                return b.begin().fragment().charFormat().foreground().color();
+        return {};
+    }
+    bool lineInSight(const QString& start) const {
+        QTextBrowser* box = linesBox();
+        for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(start))
+                return box->viewport()->rect().contains(box->cursorRect(QTextCursor(b)));
+        return false;
+    }
+    QTextBrowser* linesBox() const { return get<QTextBrowser>("txtLinhas"); }
+    static QString linesOf(const QWidget* w) {
+        return w->findChild<QTextBrowser*>(QStringLiteral("txtLinhas"))->toPlainText();
+    }
 
     void chooseLayout(const QString& text) const {
         const int index = cboTam()->findText(text);
@@ -225,7 +255,7 @@ private slots:
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QCOMPARE(pagesPrinted(win.platform.calls, letters(win)), pages);
         QCOMPARE(win.platform.callsOf("NewPage").size(), pages.size() - 1);
-        const QString lines = win.get<QLabel>("lblFolha")->text();
+        const QString lines = win.lines();
         QVERIFY2(line.isEmpty() ? !lines.contains("folhas") && !lines.contains("sem quadro")
                                 : lines.contains(line),
                  qPrintable(lines));
@@ -369,6 +399,144 @@ private slots:
         undo(); // nothing more to undo: nothing happens
         QCOMPARE(win.w->pictures().size(), 0);
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
+
+        // Ctrl+Shift+Z (or Ctrl+Y) makes the changes again, oldest first.
+        const auto redo = [&](bool y) {
+            if (y)
+                QTest::keyClick(win.w.get(), Qt::Key_Y, Qt::ControlModifier);
+            else
+                QTest::keyClick(win.w.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        };
+        redo(false); // the pictures back
+        QCOMPARE(win.w->pictures().size(), 3);
+        QCOMPARE(win.w->document().picture(1).count, 0);
+        redo(true); // the count
+        QCOMPARE(win.w->document().picture(1).count, 4);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("8x8"));
+        redo(false); // the layout
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("3x3"));
+        redo(true); // the picture removed again
+        QCOMPARE(win.w->pictures().size(), 2);
+        redo(false); // nothing more ahead
+        QCOMPARE(win.w->pictures().size(), 2);
+        // A new change after an undo: what was undone is no longer ahead.
+        undo();
+        QCOMPARE(win.w->pictures().size(), 3);
+        win.chooseLayout(QStringLiteral("4x4"));
+        redo(true);
+        QCOMPARE(win.w->pictures().size(), 3);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("4x4"));
+    }
+
+    // The window grows and gives the room to the sheet: the miniature, the
+    // lines beside it and the picture list grow, the rest keeps its size at
+    // its corner; nothing overlaps; the size is there at the next run.
+    void windowGrows() {
+        Window win;
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        win.chooseLayout(QStringLiteral("3x3"));
+        auto* view = win.get<SheetView>("sheetView");
+        auto* lines = win.get<QTextBrowser>("txtLinhas");
+        auto* list = win.get<QListWidget>("lstImagens");
+        const auto controls = [&] {
+            QList<QWidget*> shown;
+            for (QWidget* c : win.w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (c->isVisible() && c->objectName() != QLatin1String("Image2") &&
+                    c->objectName() != QLatin1String("Shape1")) // the background; the preview's outline
+                    shown << c;
+            return shown;
+        };
+        const auto noOverlap = [&] {
+            const QList<QWidget*> shown = controls();
+            QVERIFY(shown.size() >= 15);
+            for (QWidget* a : shown) {
+                QVERIFY2(win.w->rect().contains(a->geometry()), qPrintable(a->objectName()));
+                for (QWidget* b : shown)
+                    QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                             qPrintable(a->objectName() + " / " + b->objectName()));
+            }
+        };
+        // The form as designed.
+        QCOMPARE(win.w->size(), QSize(780, 463));
+        QCOMPARE(view->geometry(), QRect(16, 88, 121, 170));
+        QCOMPARE(lines->geometry(), QRect(146, 138, 261, 120));
+        noOverlap();
+        // A4's 595 x 842 pt in 119 x 168 px: 118 px wide.
+        QCOMPARE(int(view->paperRect().width()), 118);
+
+        win.w->resize(1280, 900); // 500 x 437 more
+        QTRY_COMPARE(view->size(), QSize(121 + 250, 170 + 291));
+        // In 369 x 459 px: 459 / 842 a point, 324 px wide.
+        QCOMPARE(int(view->paperRect().width()), 324);
+        QCOMPARE(lines->geometry(), QRect(146 + 250, 138, 261 + 250, 120 + 291));
+        QCOMPARE(list->size(), QSize(282 + 500, 141 + 146));
+        QCOMPARE(win.cmdPrint()->geometry(), QRect(630 + 500, 367 + 437, 132, 38));
+        QCOMPARE(win.img1()->pos().x(), 427 + 500); // a square tile's preview
+        noOverlap();
+
+        // Kept between runs.
+        win.w->close();
+        Window next;
+        next.platform.preferences = win.platform.preferences;
+        next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
+        QCOMPARE(next.w->size(), QSize(1280, 900));
+    }
+
+    // Pictures are reordered by dragging them in the list, as with ▲ and ▼.
+    void dragReorder() {
+        Window win;
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        auto* list = win.get<QListWidget>("lstImagens");
+        QCOMPARE(list->dragDropMode(), QAbstractItemView::InternalMove);
+        const QString first = win.w->document().picture(0).path;
+        const QString last = win.w->document().picture(2).path;
+        win.get<QSpinBox>("spnQuadros")->setValue(0);
+        list->setCurrentRow(0);
+        win.get<QSpinBox>("spnQuadros")->setValue(5);
+        // What the list's drop does with the item dropped below the last.
+        QVERIFY(list->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+        QCOMPARE(win.w->document().picture(2).path, first);
+        QCOMPARE(win.w->document().picture(2).count, 5); // with its count
+        QCOMPARE(win.w->document().picture(1).path, last);
+        QCOMPARE(win.w->selectedPicture(), 2);
+        QVERIFY(list->item(2)->text().startsWith(QFileInfo(first).fileName()));
+        QTest::keyClick(win.w.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(win.w->document().picture(0).path, first);
+    }
+
+    // Tab goes through every control: the form's own first, in their
+    // order, then the sheet's from top to bottom, and round again; Enter on
+    // the miniature opens "Folha".
+    void tabOrder() {
+        Window win;
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        const QStringList expected{
+            "cmdPrint",    "cmdCarregaIMG", "txtCopias",    "cboEscolhe", "UpDown1",
+            "cboTam",      "cboDocumento",  "cboFundo",     "sheetView",  "cboEnquadrar",
+            "chkEspelhar", "chkNivelar",    "txtLinhas",    "lstImagens", "spnQuadros",
+            "cmdAdicionar", "cmdRemover",   "cmdSubir",     "cmdDescer",  "cmdPrint"};
+        win.cmdPrint()->setFocus();
+        QStringList visited;
+        for (int i = 0; i < expected.size(); ++i) {
+            QWidget* at = QApplication::focusWidget();
+            while (at && at->objectName().isEmpty()) // a box's own line edit
+                at = at->parentWidget();
+            visited << (at ? at->objectName() : QStringLiteral("?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        // A control switched off is passed over (▲ at the list's top, "Nivelar os olhos" without a document).
+        QStringList reachable;
+        for (const QString& name : expected)
+            if (win.w->findChild<QWidget*>(name)->isEnabled())
+                reachable << name;
+        QVERIFY(reachable.size() >= expected.size() - 2);
+        QCOMPARE(visited.mid(0, reachable.size()), reachable);
+        win.get<SheetView>("sheetView")->setFocus();
+        QTest::keyClick(win.get<SheetView>("sheetView"), Qt::Key_Return);
+        QVERIFY(win.w->sheetWindow() && win.w->sheetWindow()->isVisible());
     }
 
     // The keys of a desktop program, from the window and from "Folha":
@@ -489,14 +657,13 @@ private slots:
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isEnabled());
         QVERIFY(win.get<QCheckBox>("chkNivelar")->isEnabled());
-        auto* linesLabel = win.get<QLabel>("lblFolha");
-        QVERIFY(linesLabel->text().contains(QStringLiteral("\nSem espelhar")));
-        QTRY_VERIFY2(linesLabel->text().contains(QStringLiteral("Aviso: O fundo não é liso")),
-                     qPrintable(linesLabel->text()));
+                QVERIFY(win.lines().contains(QStringLiteral("\nSem espelhar")));
+        QTRY_VERIFY2(win.lines().contains(QStringLiteral("Aviso: O fundo não é liso")),
+                     qPrintable(win.lines()));
         // The window's warning names the window's control, not an option.
-        QVERIFY2(linesLabel->text().contains(QStringLiteral("fundo liso (\u201cFundo\u201d)")),
-                 qPrintable(linesLabel->text()));
-        QVERIFY(!linesLabel->text().contains(QStringLiteral("--background")));
+        QVERIFY2(win.lines().contains(QStringLiteral("fundo liso (\u201cFundo\u201d)")),
+                 qPrintable(win.lines()));
+        QVERIFY(!win.lines().contains(QStringLiteral("--background")));
         const int prepared = win.platform.portraitsPrepared;
         // A white background: the portrait made again (its faces kept), the warning gone,
         // the preview's top corner white.
@@ -509,8 +676,8 @@ private slots:
             return preview.pixelColor(preview.width() / 20, preview.height() / 20);
         };
         QTRY_VERIFY(test::near(corner(), Qt::white, 4));
-        QVERIFY2(!linesLabel->text().contains(QStringLiteral("fundo")),
-                 qPrintable(linesLabel->text()));
+        QVERIFY2(!win.lines().contains(QStringLiteral("fundo")),
+                 qPrintable(win.lines()));
         // Grey, then light blue before the grey picture is ready: only blue
         // ever prints, never the picture made for grey.
         background->setCurrentIndex(2);
@@ -543,7 +710,7 @@ private slots:
         QCOMPARE(idDocument->currentText(), QStringLiteral("nenhum"));
         QVERIFY(win.get<QCheckBox>("chkEspelhar")->isChecked());
         // Said, so that ID photos printed mirrored by a slip are seen.
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(QStringLiteral("\nEspelhado")));
+        QVERIFY(win.lines().contains(QStringLiteral("\nEspelhado")));
         QVERIFY(!win.get<QCheckBox>("chkNivelar")->isEnabled());
         // Filled into its tile with no document: the photo as it was taken,
         // its wall in the corner.
@@ -590,7 +757,7 @@ private slots:
         auto* list = win.get<QListWidget>("lstImagens");
         for (int i = 0; i < 4; ++i)
             QVERIFY(list->item(i)->text().contains(QStringLiteral("Rosto")));
-        QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
+        QTRY_VERIFY(win.lines().contains("Rosto enquadrado"));
         // Every tile of every picture framed on its face: none stretched
         // whole, none the centred square a picture without a face gets;
         // each cut to the small frame about the face.
@@ -622,11 +789,10 @@ private slots:
         auto* frameBox = win.get<QComboBox>("cboEnquadrar");
         frameBox->setCurrentIndex(int(FrameMode::Face));
         emit frameBox->activated(frameBox->currentIndex());
-        auto* lines = win.get<QLabel>("lblFolha");
-        QTRY_VERIFY2(lines->text().contains(QStringLiteral(
+        QTRY_VERIFY2(win.lines().contains(QStringLiteral(
                          "3 rostos na foto: enquadrado o do meio; para trocar, clique em outro em "
                          "\u201cOutro rosto...\u201d")),
-                     qPrintable(lines->text()));
+                     qPrintable(win.lines()));
         QVERIFY(qAbs(win.w->frame().center().x() - 150) < 1);
         auto* other = win.get<QPushButton>("cmdRosto");
         QVERIFY(!other->isHidden());
@@ -638,9 +804,9 @@ private slots:
         QTest::mouseClick(photo, Qt::LeftButton, {}, dialog->faceArea(2).center().toPoint());
         QTRY_VERIFY(!win.w->findChild<FaceDialog*>("escolheRosto"));
         QCOMPARE(win.w->document().picture(0).face, 2);
-        QTRY_VERIFY2(lines->text().contains(QStringLiteral("3 rostos na foto: enquadrado o da "
+        QTRY_VERIFY2(win.lines().contains(QStringLiteral("3 rostos na foto: enquadrado o da "
                                                            "direita")),
-                     qPrintable(lines->text()));
+                     qPrintable(win.lines()));
         QVERIFY(qAbs(win.w->frame().center().x() - 240) < 1);
         QCOMPARE(win.platform.facesSearched, 1);
 
@@ -654,7 +820,7 @@ private slots:
 
         win.platform.faces = {face(150)};
         win.w->openFile(m_picture);
-        QTRY_VERIFY(lines->text().contains(QStringLiteral("Rosto enquadrado")));
+        QTRY_VERIFY(win.lines().contains(QStringLiteral("Rosto enquadrado")));
         QCOMPARE(win.w->document().picture(0).face, -1);
         QVERIFY(other->isHidden());
     }
@@ -847,36 +1013,39 @@ private slots:
         PrinterGeometry tank = test::geometryWithMargins("tanque", 8.39, 8.39, 8.39, 8.39, true);
         tank.defaultMonochrome = true;
         Window win({"tanque", "escritorio"}, 0, {tank, office});
-        auto* lines = win.get<QLabel>("lblFolha");
         // Before any layout: the sheet that Imprimir would print.
-        QCOMPARE(lines->text(), QStringLiteral("Nenhum tamanho escolhido: Imprimir usa 3x3\n"
+        QCOMPARE(win.lines(), QStringLiteral("Nenhum tamanho escolhido: Imprimir usa 3x3\n"
                                                "35 quadros de 3,0 x 3,0 cm\nPapel: A4"));
         win.chooseLayout(QStringLiteral("2x2 Sem Bordas"));
-        QCOMPARE(lines->text(),
+        QCOMPARE(win.lines(),
                  QStringLiteral("140 quadros de 2,0 x 2,0 cm\nPapel: A4 sem bordas"));
         win.w->openFile(m_picture); // 300 x 200
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("escritorio"));
-        QCOMPARE(lines->text(),
+        QCOMPARE(win.lines(),
                  QStringLiteral(
                      "140 quadros de 2,0 x 2,0 cm\n"
                      "Papel: A4\n"
-                     "Aviso: a impressora escritorio não tem A4 sem bordas: a folha sai em A4 "
-                     "comum\n"
-                     "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm\n"
                      "Foto 3:2 esticada em quadro 1:1\n"
                      "A impressora está em preto e branco\n"
-                     "Espelhado"));
+                     "Espelhado\n"
+                     "Aviso: a impressora escritorio não tem A4 sem bordas: a folha sai em A4 "
+                     "comum\n"
+                     "Aviso: 14 quadros passam da área de impressão de escritorio, até 3,4 mm"));
         QVERIFY(!win.w->findChild<QMessageBox*>());
+        // Warnings in amber, the rest in the text's colour.
+        const QColor amber = win.lineColour(QStringLiteral("Aviso: 14 quadros"));
+        QVERIFY2(amber.red() > amber.green() + 40 && amber.green() > amber.blue(),
+                 qPrintable(amber.name()));
+        QCOMPARE(win.lineColour(QStringLiteral("Papel:")), QColor(Qt::black));
         win.chooseLayout(QStringLiteral("Cart\u00e3o"));
         win.txtCopias()->setText(QStringLiteral("2"));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        // The newest job first, where it is always in sight.
-        QVERIFY(lines->text().startsWith(QStringLiteral("Trabalho fake-1 enviado: 2 cópias\n")));
+        // The jobs last, the newest first.
+        QCOMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1 enviado: 2 cópias"));
         // Followed until the spooler says it printed.
-        QTRY_VERIFY(
-            lines->text().startsWith(QStringLiteral("Trabalho fake-1 impresso: 2 cópias\n")));
+        QTRY_COMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1 impresso: 2 cópias"));
         win.txtCopias()->setText(QStringLiteral("3")); // the next change
-        QVERIFY(!lines->text().contains(QStringLiteral("Trabalho")));
+        QVERIFY(!win.lines().contains(QStringLiteral("Trabalho")));
     }
 
     // The miniature draws the sheet as it prints: the unprintable margin
@@ -942,7 +1111,7 @@ private slots:
         clickTile(0);
         clickTile(4);
         QCOMPARE(big->sheet().printedTiles(), 4);
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains("4 deles escolhidos para imprimir"));
+        QVERIFY(win.lines().contains("4 deles escolhidos para imprimir"));
         clickTile(4); // on again
         QCOMPARE(big->sheet().printedTiles(), 5);
         win.platform.calls.clear();
@@ -971,10 +1140,9 @@ private slots:
             countBox->setValue(1000);
         }
         // 10 000 tiles, 6 a sheet.
-        QVERIFY2(win.get<QLabel>("lblFolha")
-                     ->text()
+        QVERIFY2(win.lines()
                      .contains(QStringLiteral("Erro: São 1667 folhas: mais de 1000 num trabalho.")),
-                 qPrintable(win.get<QLabel>("lblFolha")->text()));
+                 qPrintable(win.lines()));
         win.platform.calls.clear();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         QVERIFY(win.takeError().startsWith(QStringLiteral("Erro 380")));
@@ -1017,7 +1185,7 @@ private slots:
         QCOMPARE(big->sheet().printedTiles(), 56);
         for (int i = 0; i < 63; ++i)
             QCOMPARE(big->sheet().printed.at(i), big->sheet().numbers.at(i) > 7);
-        const QString lines = win.get<QLabel>("lblFolha")->text();
+        const QString lines = win.lines();
         QVERIFY2(lines.contains(QStringLiteral("esta folha tem 63 quadros: os quadros 64-70, "
                                                "desligados, ficaram de fora")),
                  qPrintable(lines));
@@ -1093,7 +1261,7 @@ private slots:
                 QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()), name);
             }
         } else if (!stored.isEmpty())
-            QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Ajuste da impressora: X +"));
+            QVERIFY(win.lines().contains("Ajuste da impressora: X +"));
     }
 
     // Qt's own dialogs speak Portuguese, whatever the system's language.
@@ -1150,6 +1318,12 @@ private slots:
         QCOMPARE(win.platform.current, QStringLiteral("jato2"));
         edit->setText(QStringLiteral("jato "));
         QCOMPARE(win.platform.current, QStringLiteral("jato2"));
+        // The window closed with a name typed and the focus still in the box:
+        // the box takes the name as the focus leaves it, as the window goes.
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->setText(QStringLiteral("jato"));
+        win.w.reset();
     }
 
     // The printer shown is the printer printed on, whatever the spooler's
@@ -1181,7 +1355,7 @@ private slots:
         QCOMPARE(win.platform.printedOn, QStringList{"quillon-hp"});
         QCOMPARE(win.cboEscolhe()->count(), 2);
         QCOMPARE(win.cboEscolhe()->currentText(), QStringLiteral("quillon-hp"));
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains(QStringLiteral("não existe mais")));
+        QVERIFY(win.lines().contains(QStringLiteral("não existe mais")));
     }
 
     // Enter in the layout box takes the typed name as a choice and prints
@@ -1195,8 +1369,7 @@ private slots:
         win.w->openFile(m_picture);
         QLineEdit* edit = win.cboEscolhe()->lineEdit();
         edit->setText(QStringLiteral("nova"));
-        QVERIFY(win.get<QLabel>("lblFolha")
-                    ->text()
+        QVERIFY(win.lines()
                     .contains(QStringLiteral("\u201cnova\u201d não é uma impressora instalada.")));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
@@ -1245,8 +1418,7 @@ private slots:
             // A second click while the job is on its way sends nothing.
             print->click();
             // The job is followed, and the printer's papers asked again: held here.
-            QTRY_VERIFY(w.findChild<QLabel*>("lblFolha")
-                            ->text()
+            QTRY_VERIFY(Window::linesOf(&w)
                             .contains(QStringLiteral("Consultando a impressora quillon-a...")));
             QVERIFY(!print->isEnabled());
             QTest::keyClick(w.findChild<QLineEdit*>("txtCopias"), Qt::Key_Return);
@@ -1261,8 +1433,7 @@ private slots:
         win.platform.failOn = QStringLiteral("Geometry");
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("quillon-b"));
         QVERIFY(
-            win.get<QLabel>("lblFolha")
-                ->text()
+            win.lines()
                 .contains(QStringLiteral("Impressora não consultada: falha simulada em Geometry")));
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
         auto* box = win.w->findChild<QMessageBox*>(QStringLiteral("erro"));
@@ -1317,8 +1488,7 @@ private slots:
         edited.platform.preferences[QStringLiteral("tamanhos")] =
             QStringList{QStringLiteral("Pó\tA4\t0\t0.01\t0.01\t0")};
         edited.w = std::make_unique<MainWindow>(edited.platform, nullptr, SpoolerCalls::Inline);
-        QVERIFY(edited.get<QLabel>("lblFolha")
-                    ->text()
+        QVERIFY(edited.lines()
                     .contains(QStringLiteral("Aviso: o tamanho guardado Pó foi deixado de lado")));
         QCOMPARE(edited.cboTam()->findText(QStringLiteral("Pó")), -1);
 
@@ -1515,7 +1685,7 @@ private slots:
         QCOMPARE(win.platform.callsOf("PaintPicture").size(), 35);
         QCOMPARE(win.platform.calls.last(), QStringLiteral("EndDoc"));
         QCOMPARE(win.platform.papers.last().printable.topLeft(), QPointF(0, 0));
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Folha salva em " + name));
+        QVERIFY(win.lines().contains("Folha salva em " + name));
 
         win.platform.calls.clear();
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
@@ -1660,7 +1830,7 @@ private slots:
         emit frameBox->activated(1);
         QVERIFY(firstTile(QRectF(50, 0, 200, 200)) < 2);
         QVERIFY(firstTile(QRectF(0, 0, 200, 200)) > 20);
-        QVERIFY(win.get<QLabel>("lblFolha")->text().contains("Recorte centrado"));
+        QVERIFY(win.lines().contains("Recorte centrado"));
 
         // Dragged an eighth of a tile to the right in "Folha": the picture
         // follows, so the frame moves an eighth of itself (25 pixels) left.
@@ -1682,7 +1852,7 @@ private slots:
         win.platform.faces = {face};
         frameBox->setCurrentIndex(2);
         emit frameBox->activated(2);
-        QTRY_VERIFY(win.get<QLabel>("lblFolha")->text().contains("Rosto enquadrado"));
+        QTRY_VERIFY(win.lines().contains("Rosto enquadrado"));
         // Eyes 30 above the chin: a head of 61.5, a frame 82 tall, its top
         // 31.57 above the eyes, centred on them.
         const QRectF framed = win.w->frame();
@@ -1707,47 +1877,53 @@ private slots:
         stopped.status.reasons = QStringList{"media-empty-error"};
         stopped.status.message = QStringLiteral("Sem papel na bandeja 1");
         Window win({"quillon-a", "parada"}, 0, {stopped});
-        auto* lines = win.get<QLabel>("lblFolha");
         win.w->openFile(m_picture);
         JobState printing;
         printing.phase = JobState::Phase::Printing;
         win.platform.jobStates[1] = printing;
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QTRY_VERIFY(lines->text().startsWith(QStringLiteral("Trabalho fake-1: imprimindo\n")));
+        QTRY_COMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1: imprimindo"));
         // Its printer runs out of paper while it prints: said on the job's line.
         PrinterGeometry empty = test::geometryWithMargins("quillon-a", 18, 36, 18, 36, true);
         empty.status.reasons = QStringList{"media-empty-error"};
         win.platform.geometries["quillon-a"] = empty;
-        QTRY_VERIFY2(lines->text().startsWith(
-                         QStringLiteral("Trabalho fake-1: imprimindo \u2014 sem papel\n")),
-                     qPrintable(lines->text()));
+        QTRY_COMPARE(win.jobLines().value(0),
+                     QStringLiteral("Trabalho fake-1: imprimindo \u2014 sem papel"));
         win.platform.geometries.remove("quillon-a");
         JobState failed;
         failed.phase = JobState::Phase::Stopped;
         failed.reason = QStringLiteral("Filter failed");
         win.platform.jobStates[1] = failed;
         QTRY_VERIFY2(
-            lines->text().contains(QStringLiteral("Trabalho fake-1 parou: Filter failed. Ele "
+            win.lines().contains(QStringLiteral("Trabalho fake-1 parou: Filter failed. Ele "
                                                   "continua na fila")),
-            qPrintable(lines->text()));
+            qPrintable(win.lines()));
+        // A job that stopped is in red.
+        const QColor red = win.lineColour(QStringLiteral("Trabalho fake-1 parou"));
+        QVERIFY2(red.red() > 150 && red.green() < 60 && red.blue() < 60, qPrintable(red.name()));
         // A second job while the first is still followed: both lines.
         QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
-        QTRY_VERIFY(
-            lines->text().startsWith(QStringLiteral("Trabalho fake-2 impresso: 1 cópia\n")));
-        QVERIFY(lines->text().contains(QStringLiteral("Trabalho fake-1 parou")));
+        QTRY_COMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-2 impresso: 1 cópia"));
+        // The job's news is brought into sight, below the sheet's lines.
+        QVERIFY(win.lineInSight(QStringLiteral("Trabalho fake-2 impresso")));
+        QVERIFY(win.lines().contains(QStringLiteral("Trabalho fake-1 parou")));
         // The stopped job leaves the server (deleted with its printer).
         JobState gone;
         gone.phase = JobState::Phase::Gone;
         win.platform.jobStates[1] = gone;
-        QTRY_VERIFY2(lines->text().contains(
+        QTRY_VERIFY2(win.lines().contains(
                          QStringLiteral("Trabalho fake-1: o trabalho saiu da fila do servidor")),
-                     qPrintable(lines->text()));
+                     qPrintable(win.lines()));
 
         win.cboEscolhe()->lineEdit()->setText(QStringLiteral("parada"));
-        QVERIFY2(lines->text().contains(QStringLiteral(
+        QVERIFY2(win.lines().contains(QStringLiteral(
                      "A impressora está com problema: parada, sem papel (Sem papel na bandeja 1). "
                      "Resolva e retome-a no gerenciador de impressão")),
-                 qPrintable(lines->text()));
+                 qPrintable(win.lines()));
+        // More lines than the box shows at the window's first size: it
+        // scrolls, and holds them all, each whole.
+        QVERIFY2(win.linesBox()->verticalScrollBar()->maximum() > 0, qPrintable(win.lines()));
+        QVERIFY(win.lines().contains(QStringLiteral("Trabalho fake-2 impresso: 1 cópia")));
     }
 
     // One's own layouts: made in "Novo tamanho...", kept, listed after the
@@ -1791,8 +1967,7 @@ private slots:
         QCOMPARE(win.cboTam()->itemText(13), QStringLiteral("Passaporte"));
         QCOMPARE(win.cboTam()->itemText(14), QStringLiteral("Novo tamanho..."));
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("Passaporte"));
-        QVERIFY(win.get<QLabel>("lblFolha")
-                    ->text()
+        QVERIFY(win.lines()
                     .startsWith(QStringLiteral(
                         "8 quadros de 3,5 x 4,5 cm, girados\nPapel: 10 x 15 cm (4 x 6 in)")));
         QCOMPARE(win.img1()->geometry(), Upright); // one photo as cut: upright

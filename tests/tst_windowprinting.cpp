@@ -22,6 +22,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QThread>
 
 using namespace quillon;
@@ -65,8 +66,8 @@ private slots:
         w.findChild<QLineEdit*>("txtCopias")->setText(QStringLiteral("2"));
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
         // Followed to the paper: the line says when the spooler has printed it.
-        auto* lines = w.findChild<QLabel*>("lblFolha");
-        QTRY_VERIFY_WITH_TIMEOUT(lines->text().contains(QRegularExpression(
+        auto* lines = w.findChild<QTextBrowser*>("txtLinhas");
+        QTRY_VERIFY_WITH_TIMEOUT(lines->toPlainText().contains(QRegularExpression(
                                      QStringLiteral("Trabalho quillon-b-\\d+ impresso: 2 cópias"))),
                                  60000);
         QVERIFY(!w.findChild<QMessageBox*>());
@@ -135,8 +136,8 @@ private slots:
         writeSheetFile(w.document(), w.pictures(), sheet);
         QFile::remove(out);
         QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
-        auto* lines = w.findChild<QLabel*>("lblFolha");
-        QTRY_VERIFY_WITH_TIMEOUT(lines->text().contains(QStringLiteral("impresso")), 60000);
+        auto* lines = w.findChild<QTextBrowser*>("txtLinhas");
+        QTRY_VERIFY_WITH_TIMEOUT(lines->toPlainText().contains(QStringLiteral("impresso")), 60000);
         const QImage fromWindow = rasterise(out, 100);
         QVERIFY(!fromWindow.isNull());
 
@@ -203,12 +204,12 @@ private slots:
         MainWindow w(platform);
         w.show();
         QVERIFY(clock.elapsed() < 2000);
-        auto* lines = w.findChild<QLabel*>("lblFolha");
-        QVERIFY(lines->text().contains(QStringLiteral("Consultando as impressoras...")));
+        auto* lines = w.findChild<QTextBrowser*>("txtLinhas");
+        QVERIFY(lines->toPlainText().contains(QStringLiteral("Consultando as impressoras...")));
         auto* cboTam = w.findChild<QComboBox*>("cboTam");
         cboTam->setCurrentIndex(cboTam->findText(QStringLiteral("8x8")));
         emit cboTam->activated(cboTam->currentIndex());
-        QVERIFY(lines->text().startsWith(QStringLiteral("6 quadros de 8,0 x 8,0 cm")));
+        QVERIFY(lines->toPlainText().startsWith(QStringLiteral("6 quadros de 8,0 x 8,0 cm")));
         QVERIFY(clock.elapsed() < 3000);
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QMessageBox*>(), 20000);
         QVERIFY2(w.findChild<QMessageBox*>()->informativeText().contains("não responde"),

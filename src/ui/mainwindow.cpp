@@ -24,9 +24,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextBrowser>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -37,6 +39,8 @@ namespace quillon {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+// The form as designed, and the window's smallest size.
+constexpr QSize FormSize(780, 463);
 // The largest side of the picture the preview holds: twice its widest shape, for sharp screens.
 constexpr int PreviewScreenSide = 666;
 
@@ -44,12 +48,12 @@ struct TwipsRect {
     int left, top, width, height;
 };
 
-// Places a control at a rectangle given in twips; edges are rounded to
-// pixels so that touching rectangles stay touching.
-void place(QWidget* w, TwipsRect r) {
+// A rectangle given in twips, in pixels; edges are rounded to pixels so
+// that touching rectangles stay touching.
+QRect pixels(TwipsRect r) {
     auto px = [](int twips) { return int(std::lround(twips / double(TwipsPerPixel))); };
     const int x = px(r.left), y = px(r.top);
-    w->setGeometry(x, y, px(r.left + r.width) - x, px(r.top + r.height) - y);
+    return QRect(x, y, px(r.left + r.width) - x, px(r.top + r.height) - y);
 }
 
 struct ControlFont {
@@ -67,7 +71,7 @@ constexpr ControlFont controlFonts[] = {
     {"cmdPrint",      13.5, true},
     {"Label2",        13.5, false},
     {"Label1",        13.5, false},
-    {"lblFolha",      9,    false},
+    {"txtLinhas",     9,    false},
     {"cboEnquadrar",  9,    false},
     {"chkEspelhar",   9,    false},
 };
@@ -95,15 +99,69 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     // document answer at once.
     m_platform.prepareFaces();
     on([&] { Form_Load(); });
+    // The size and place the user left it at.
+    if (const QByteArray kept = m_platform.preference(QStringLiteral("janela"), {}).toByteArray();
+        !kept.isEmpty())
+        restoreGeometry(kept);
     ui->cmdCarregaIMG->setFocus();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+// The form's controls where the window's size puts them. At the form's own
+// size they are where they were designed; the room gained goes to the
+// sheet: the miniature takes half the width and two thirds of the height
+// gained, the lines beside it the other half and the same height, the
+// picture list below the rest; the picture's preview keeps its size at the
+// window's right, the copies, the printer and Imprimir at its bottom right.
+void MainWindow::arrange() {
+    const int dw = std::max(0, width() - FormSize.width());
+    const int dh = std::max(0, height() - FormSize.height());
+    const int sheetWidth = dw / 2, sheetHeight = dh * 2 / 3;
+    auto put = [this](QWidget* w, int dx, int dy, int grownWidth, int grownHeight) {
+        const QRect form = m_formPlaces.value(w);
+        w->setGeometry(form.x() + dx, form.y() + dy, form.width() + grownWidth,
+                       form.height() + grownHeight);
+    };
+    put(ui->Image2, 0, 0, dw, dh);
+    put(ui->sheetView, 0, 0, sheetWidth, sheetHeight);
+    for (QWidget* w : {static_cast<QWidget*>(ui->cboEnquadrar), static_cast<QWidget*>(ui->chkEspelhar),
+                       static_cast<QWidget*>(ui->chkNivelar)})
+        put(w, sheetWidth, 0, 0, 0);
+    put(ui->txtLinhas, sheetWidth, 0, dw - sheetWidth, sheetHeight);
+    put(ui->cmdCarregaIMG, sheetWidth, sheetHeight, 0, 0);
+    put(ui->cmdRosto, dw, sheetHeight, 0, 0);
+    put(ui->fraImagens, 0, sheetHeight, dw, dh - sheetHeight);
+    put(ui->lstImagens, 0, 0, dw, dh - sheetHeight);
+    for (QWidget* w : {static_cast<QWidget*>(ui->lblQuadros), static_cast<QWidget*>(ui->spnQuadros),
+                       static_cast<QWidget*>(ui->cmdAdicionar), static_cast<QWidget*>(ui->cmdRemover),
+                       static_cast<QWidget*>(ui->cmdSubir), static_cast<QWidget*>(ui->cmdDescer)})
+        put(w, dw, 0, 0, 0);
+    // The logo keeps its shape, in the middle of the list's place.
+    put(ui->imgLogo, dw / 2, sheetHeight + (dh - sheetHeight) / 2, 0, 0);
+    put(ui->img1, dw, 0, 0, 0);
+    put(ui->Shape1, dw, 0, 0, 0);
+    for (QWidget* w : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->txtCopias),
+                       static_cast<QWidget*>(ui->UpDown1), static_cast<QWidget*>(ui->cmdPrint),
+                       static_cast<QWidget*>(ui->cboEscolhe)})
+        put(w, dw, dh, 0, 0);
 }
 
 // The form as designed: its size, title, artwork, fonts and keys.
 void MainWindow::setUpForm() {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(780, 463);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // The form as designed is the smallest the window gets; the room it
+    // gains goes to the sheet (arrange()).
+    setMinimumSize(FormSize);
+    resize(FormSize);
+    for (QWidget* w : findChildren<QWidget*>())
+        m_formPlaces.insert(w, w->geometry());
     setWindowTitle(QStringLiteral("Quillon - Ver. %1_Varnel").arg(QStringLiteral(QUILLON_VERSION)));
     setWindowIcon(artwork::icon());
     ui->Image2->setPixmap(QPixmap::fromImage(artwork::background()));
@@ -116,6 +174,8 @@ void MainWindow::setUpForm() {
         findChild<QWidget*>(QLatin1String(f.control))->setFont(font);
     }
     ui->UpDown1->setBuddy(ui->txtCopias);
+    // The miniature opens "Folha" from the keyboard too.
+    ui->sheetView->setFocusPolicy(Qt::StrongFocus);
     ui->cboTam->setCurrentIndex(-1);
     ui->cboTam->setEditText(QString());
     for (QWidget* w :
@@ -184,6 +244,8 @@ void MainWindow::connectControls() {
         });
     };
     shortcut(QKeySequence::Undo, [this] { undo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
     shortcut(QKeySequence::Open, [this] { cmdAbrirFolha_Click(); });
     shortcut(QKeySequence::Save, [this] { cmdSalvarFolha_Click(); });
     shortcut(QKeySequence::Print, [this] {
@@ -225,6 +287,11 @@ void MainWindow::connectParts() {
 // runs them ends before the platform they use can go; so does a preparation.
 MainWindow::~MainWindow() {
     m_spooler.close([&platform = m_platform] { platform.abandonWaits(); });
+    // The controls are closed after the parts are gone (a printer name
+    // typed and not yet taken is taken as the focus leaves its box): they
+    // no longer reach the window's handlers.
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
     // The parts go before the members they use.
     delete m_frame;
     delete m_preparer;
@@ -317,19 +384,23 @@ void MainWindow::showTileShape(double tileAspect) {
         AjustaPaisagem();
 }
 
+// The picture's preview, placed as designed for the form's size, then moved with the window's.
+void MainWindow::placePreview(QRect picture, QRect outline) {
+    m_formPlaces[ui->img1] = picture;
+    m_formPlaces[ui->Shape1] = outline;
+    arrange();
+}
+
 void MainWindow::AjustaQuadrado() {
-    place(ui->img1, {6405, 210, 4995, 4995});
-    place(ui->Shape1, {6405, 210, 4995, 4990});
+    placePreview(pixels({6405, 210, 4995, 4995}), pixels({6405, 210, 4995, 4990}));
 }
 
 void MainWindow::AjustaRetrato() {
-    place(ui->img1, {7040, 210, 3746, 4995});
-    place(ui->Shape1, {7040, 210, 3746, 4990});
+    placePreview(pixels({7040, 210, 3746, 4995}), pixels({7040, 210, 3746, 4990}));
 }
 
 void MainWindow::AjustaPaisagem() {
-    place(ui->img1, {6405, 1600, 4995, 2220});
-    place(ui->Shape1, {6405, 1600, 4995, 2220});
+    placePreview(pixels({6405, 1600, 4995, 2220}), pixels({6405, 1600, 4995, 2220}));
 }
 
 // --- Loading the picture -----------------------------------------------------
@@ -553,31 +624,95 @@ void MainWindow::following_Timer() {
                                  });
 }
 
-// The lines beside the sheet: the newest job first, where it is always in
-// sight; what a desk would refuse in the selected picture next (the lines
-// hold only so many); then the sheet, its pictures and its printer.
-QStringList MainWindow::lines(const QVector<Sheet>& sheets) const {
-    QStringList lines;
-    if (!m_news.isEmpty())
-        lines << m_news;
-    const QStringList jobs = m_jobs.lines();
-    for (auto t = jobs.crbegin(); t != jobs.crend(); ++t)
-        lines << *t;
+// The lines beside the sheet, in three groups: the sheet, its pictures and
+// its printer; what needs the user's eye (a desk would refuse the photo, a
+// printer not asked, a picture left out); the jobs and files, newest first.
+MainWindow::StatusLines MainWindow::lines(const QVector<Sheet>& sheets) const {
+    StatusLines lines;
+    // The shared texts mark what needs the user's eye with "Aviso:".
+    auto sort = [&lines](const QStringList& texts) {
+        for (const QString& text : texts) {
+            if (text.startsWith(QLatin1String("Aviso: ")))
+                lines.warnings << StatusLine{StatusLine::Warning, text};
+            else
+                lines.sheet << StatusLine{StatusLine::Plain, text};
+        }
+    };
     const int selected = m_list->selected();
     const Preparation& prepared = m_preparer->preparations().at(selected);
     for (const QString& warning :
          photoWarnings(m_document, selected, prepared, Said::InTheWindow))
-        lines << QStringLiteral("Aviso: ") + warning;
+        lines.warnings << StatusLine{StatusLine::Warning, QStringLiteral("Aviso: ") + warning};
     const QSize shown = selected < 0 ? QSize()
                         : m_document.picture(selected).frame == FrameMode::Stretch
                             ? m_document.picture(selected).size
                             : sheets.first().frameOf(selected).size().toSize();
-    lines << sheetLines(m_document, sheets, selected, prepared, shown);
+    sort(sheetLines(m_document, sheets, selected, prepared, shown));
     if (const int waiting = m_preparer->preparations().waiting(); waiting > 1)
-        lines << QStringLiteral("Preparando %1 fotos...").arg(waiting);
-    lines << m_printers->lines();
-    lines << m_layouts->ignored();
+        lines.sheet << StatusLine{StatusLine::Plain,
+                                  QStringLiteral("Preparando %1 fotos...").arg(waiting)};
+    for (const QString& text : m_printers->lines())
+        lines.sheet << StatusLine{StatusLine::Plain, text};
+    if (!m_printers->problem().isEmpty())
+        lines.warnings << StatusLine{StatusLine::Error, QStringLiteral("Impressora não consultada: %1")
+                                                            .arg(m_printers->problem())};
+    for (const QString& text : m_layouts->ignored())
+        lines.warnings << StatusLine{StatusLine::Warning, text};
+    if (!m_news.isEmpty())
+        lines.jobs << StatusLine{StatusLine::Plain, m_news};
+    const QVector<JobFollower::Job>& jobs = m_jobs.jobs();
+    for (auto t = jobs.crbegin(); t != jobs.crend(); ++t)
+        lines.jobs << StatusLine{t->outcome == JobOutcome::Failed ? StatusLine::Error
+                                 : t->outcome == JobOutcome::Held || t->unanswered > 0
+                                     ? StatusLine::Warning
+                                     : StatusLine::Plain,
+                                 t->line};
     return lines;
+}
+
+// The lines as the user reads them: the groups a little apart, warnings in
+// amber and errors in red, every line whole (the box scrolls). The reading
+// place is kept, but news of a job or a file is brought into sight.
+void MainWindow::showLines(const StatusLines& lines) {
+    QString html;
+    QString plain;
+    bool first = true;
+    for (const QVector<StatusLine>* group : {&lines.sheet, &lines.warnings, &lines.jobs}) {
+        if (group == &lines.jobs)
+            html += QStringLiteral("<a name=\"trabalhos\"></a>");
+        for (qsizetype i = 0; i < group->size(); ++i) {
+            const StatusLine& line = group->at(i);
+            const char* colour = line.tone == StatusLine::Error     ? "#b00000"
+                                 : line.tone == StatusLine::Warning ? "#8a4b00"
+                                                                    : "";
+            html += QStringLiteral("<p style=\"margin-top:%1px; margin-bottom:0;%2\">%3</p>")
+                        .arg(i == 0 && !first ? 6 : 0)
+                        .arg(*colour ? QStringLiteral(" color:%1;").arg(QLatin1String(colour))
+                                     : QString())
+                        .arg(line.text.toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                               QLatin1String("<br>")));
+            plain += (plain.isEmpty() ? QString() : QStringLiteral("\n")) + line.text;
+        }
+        if (!group->isEmpty())
+            first = false;
+    }
+    QStringList news;
+    for (const StatusLine& line : lines.jobs)
+        news << line.text;
+    auto* box = ui->txtLinhas;
+    if (html != m_linesShown) {
+        const int at = box->verticalScrollBar()->value();
+        box->setHtml(html);
+        box->verticalScrollBar()->setValue(at);
+        m_linesShown = html;
+    }
+    if (news != m_newsShown) {
+        if (!lines.jobs.isEmpty())
+            box->scrollToAnchor(QStringLiteral("trabalhos"));
+        m_newsShown = news;
+    }
+    // All of it, however long, where the pointer rests.
+    box->setToolTip(plain);
 }
 
 // The sheet as it will print, for the layout, pictures and printer of the
@@ -601,10 +736,7 @@ void MainWindow::showSheet() {
         ui->cboTam->setEditText(m_document.name(sheet));
         ui->cboTam->lineEdit()->setCursorPosition(0);
     }
-    const QStringList text = lines(sheets);
-    ui->lblFolha->setText(text.join(QLatin1Char('\n')));
-    // All of it, however long, where the pointer rests.
-    ui->lblFolha->setToolTip(text.join(QLatin1Char('\n')));
+    showLines(lines(sheets));
     showPreview(sheet);
     m_list->show(sheets);
     // A group photo: another face may be chosen.
@@ -631,6 +763,7 @@ void MainWindow::sheetChanged() {
     // mouse: the steps of one gesture are one change.
     Snapshot now{m_document, m_list->pictures(), m_list->selected()};
     if (m_current && !(m_current->document == now.document)) {
+        m_redo.clear(); // a new change: what was undone is no more ahead
         const bool sameGesture = (m_moving && m_lastMove.isValid() && m_lastMove.elapsed() < 1500) ||
                                  (m_stepDepth > 0 && m_stepKept == m_step);
         if (!sameGesture) {
@@ -652,13 +785,25 @@ void MainWindow::sheetChanged() {
 // Ctrl+Z: the sheet as it was before its last change (pictures, counts,
 // frames, tiles, layout, document), as an opened sheet is shown.
 void MainWindow::undo() {
-    if (m_undo.isEmpty())
+    if (m_undo.isEmpty() || !m_current)
         return;
-    const Snapshot before = m_undo.takeLast();
-    m_current = before; // going back is not a change to keep
-    m_document = before.document;
-    m_list->setPictures(before.pictures);
-    m_list->select(before.selected);
+    m_redo << *m_current;
+    restore(m_undo.takeLast());
+}
+
+// Ctrl+Shift+Z or Ctrl+Y: the change undone last, made again.
+void MainWindow::redo() {
+    if (m_redo.isEmpty() || !m_current)
+        return;
+    m_undo << *m_current;
+    restore(m_redo.takeLast());
+}
+
+void MainWindow::restore(const Snapshot& kept) {
+    m_current = kept; // going back or forth is not a change to keep
+    m_document = kept.document;
+    m_list->setPictures(kept.pictures);
+    m_list->select(kept.selected);
     m_layouts->showChosen();
     m_frame->show();
     if (m_sheetWindow)
@@ -940,6 +1085,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             held |= t.outcome == JobOutcome::Held;
         }
     if (m_closing || (pending.isEmpty() && !m_sending)) {
+        m_platform.setPreference(QStringLiteral("janela"), saveGeometry());
         QWidget::closeEvent(event);
         return;
     }

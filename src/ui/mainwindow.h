@@ -89,6 +89,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Every event reaches its handler through here: the one place where a
@@ -115,6 +116,8 @@ private:
     void job_Answer(const SpoolerQueue::Answer<FollowedJob>& answer);
     void calibration_Answer(const SpoolerQueue::Answer<bool>& answer);
     void following_Timer();
+    void arrange();
+    void placePreview(QRect picture, QRect outline);
     void AjustaQuadrado();
     void AjustaRetrato();
     void AjustaPaisagem();
@@ -138,7 +141,15 @@ private:
     void cmdAbrirFolha_Click();
     void cmdAdicionar_Click();
     void showPreview(const Sheet& sheet);
-    QStringList lines(const QVector<Sheet>& sheets) const;
+    struct StatusLine {
+        enum Tone { Plain, Warning, Error } tone;
+        QString text;
+    };
+    struct StatusLines {
+        QVector<StatusLine> sheet, warnings, jobs; // jobs newest first
+    };
+    StatusLines lines(const QVector<Sheet>& sheets) const;
+    void showLines(const StatusLines& lines);
 
     static constexpr int JobsShown = 3; // jobs shown at once
 
@@ -163,6 +174,9 @@ private:
     QString m_previewKey;                 // what the preview shows now
     QString m_imageName; // the Save dialog's file name, kept like the Open dialog's
     QString m_sheetName; // the sheet file's name, kept likewise
+    QHash<QWidget*, QRect> m_formPlaces; // each control's place in the form as designed
+    QString m_linesShown;   // the lines beside the sheet as last shown
+    QStringList m_newsShown; // the jobs' and files' lines as last shown
 
     // Ctrl+Z: the sheet as it was before each change, newest last.
     struct Snapshot {
@@ -172,6 +186,7 @@ private:
     };
     static constexpr int UndoSteps = 50;
     QVector<Snapshot> m_undo;
+    QVector<Snapshot> m_redo; // the sheets undone, the last undone last
     std::optional<Snapshot> m_current; // the sheet as it stands, to be kept at the next change
     bool m_moving = false;    // a frame is being dragged or zoomed in "Folha"
     QElapsedTimer m_lastMove; // when it last moved: one gesture, one change
@@ -185,6 +200,8 @@ private:
         return qScopeGuard([this] { --m_stepDepth; });
     }
     void undo();
+    void redo();
+    void restore(const Snapshot& kept);
 };
 
 } // namespace quillon

@@ -16,6 +16,13 @@ PictureList::PictureList(SheetDocument& document, QListWidget* list, QSpinBox* c
                          QPushButton* up, QPushButton* down, QWidget* panel, QWidget* logo)
     : QObject(list), m_document(document), m_list(list), m_count(count), m_up(up), m_down(down),
       m_panel(panel), m_logo(logo) {
+    // A picture dragged to another place in the list takes it in the sheet.
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    m_list->setDefaultDropAction(Qt::MoveAction);
+    connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                moveTo(start, row > start ? row - 1 : row);
+            });
 }
 
 void PictureList::replace(const Picture& picture, const QString& path, FrameMode mode) {
@@ -63,11 +70,15 @@ void PictureList::cmdRemover_Click() {
 }
 
 void PictureList::move(int step) {
-    const int to = m_selected + step;
-    if (to < 0 || to >= m_pictures.size())
+    moveTo(m_selected, m_selected + step);
+}
+
+// The picture at `from` goes to `to`, selected there, with its frame and count.
+void PictureList::moveTo(int from, int to) {
+    if (from < 0 || from >= m_pictures.size() || to < 0 || to >= m_pictures.size() || from == to)
         return;
-    m_document.movePicture(m_selected, to);
-    m_pictures.move(m_selected, to);
+    m_document.movePicture(from, to);
+    m_pictures.move(from, to);
     m_selected = to;
     emit changed();
 }

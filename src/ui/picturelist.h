@@ -53,6 +53,7 @@ public:
     void cmdRemover_Click();
     /** Up (-1) or down (+1) the list: the order the pictures share the tiles in. */
     void move(int step);
+    void moveTo(int from, int to);
     void lstImagens_Change(int row);
     void spnQuadros_Change(int count);
 

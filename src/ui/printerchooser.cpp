@@ -194,8 +194,6 @@ QStringList PrinterChooser::lines() const {
     QStringList lines;
     if (m_asking)
         lines << QStringLiteral("Consultando a impressora %1...").arg(m_printer);
-    if (!m_problem.isEmpty())
-        lines << QStringLiteral("Impressora não consultada: %1").arg(m_problem);
     if (m_askingList)
         lines << QStringLiteral("Consultando as impressoras...");
     return lines;

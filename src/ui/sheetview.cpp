@@ -83,6 +83,21 @@ void SheetView::paintEvent(QPaintEvent*) {
         drawSheet(painter, paper, m_sheet, m_tiles.first(), true);
     painter.setPen(QPen(QColor(90, 90, 90), 0));
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
+    // Reached by Tab: a dotted line round the sheet says so.
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().highlight().color(), 1, Qt::DotLine));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+// Enter or space does what a click does, for whoever works with the keyboard.
+void SheetView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SheetView::mousePressEvent(QMouseEvent* event) {
