@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Takes docs/screenshot.png: the built window with a picture loaded and a
-# layout chosen, under a real X server (Xvfb), printing to an ink-tank
-# queue of the private test CUPS server; the picture drawn by ImageMagick.
+# Takes docs/screenshot.png and docs/screenshot-grown.png: the built window
+# with a picture loaded and a layout chosen, at its first size and grown,
+# under a real X server (Xvfb), printing to an ink-tank queue of the private
+# test CUPS server; the picture drawn by ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=build/src/app/quillon
@@ -22,14 +23,21 @@ convert -size 900x900 gradient:'#f4c27a-#c0562f' \
     "$work/retrato.jpg"
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 & xvfb=$!
+Xvfb "$display" -screen 0 1400x1000x24 >/dev/null 2>&1 & xvfb=$!
 sleep 1
+# A settings folder of its own: the window opens at the form's size, not
+# at the size this machine's user left it.
+export XDG_CONFIG_HOME="$work/config"
 DISPLAY=$display "$exe" "$work/retrato.jpg" & app=$!
 sleep 2
+window=$(DISPLAY=$display xdotool search --sync --name '^Quillon' | head -1)
 # Choose "3x3" in the layout list: click it, pick the item, Enter.
-if command -v xdotool >/dev/null; then
-    DISPLAY=$display xdotool mousemove 502 216 click 1 sleep 0.5 key Down Down Return
-    sleep 1
-fi
-DISPLAY=$display import -window root -crop 780x463+122+152 +repage docs/screenshot.png
-echo "docs/screenshot.png"
+eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+DISPLAY=$display xdotool mousemove $((X + 380)) $((Y + 64)) click 1 sleep 0.5 key Down Down Return
+sleep 1
+DISPLAY=$display import -window "$window" docs/screenshot.png
+# The same window grown: the room goes to the sheet.
+DISPLAY=$display xdotool windowmove "$window" 0 0 windowsize "$window" 1240 860
+sleep 1.5
+DISPLAY=$display import -window "$window" docs/screenshot-grown.png
+echo "docs/screenshot.png docs/screenshot-grown.png"

@@ -466,10 +466,11 @@ private slots:
         QCOMPARE(int(view->paperRect().width()), 118);
 
         win.w->resize(1280, 900); // 500 x 437 more
-        QTRY_COMPARE(view->size(), QSize(121 + 250, 170 + 291));
-        // In 369 x 459 px: 459 / 842 a point, 324 px wide.
+        // Two thirds of the height gained, 291 px, to the miniature, and
+        // the width an A4 page needs in 459 px: 459 x 595 / 842 = 324 px.
+        QTRY_COMPARE(view->size(), QSize(324 + 2, 170 + 291));
         QCOMPARE(int(view->paperRect().width()), 324);
-        QCOMPARE(lines->geometry(), QRect(146 + 250, 138, 261 + 250, 120 + 291));
+        QCOMPARE(lines->geometry(), QRect(146 + 205, 138, 261 + 500 - 205, 120 + 291));
         QCOMPARE(list->size(), QSize(282 + 500, 141 + 146));
         QCOMPARE(win.cmdPrint()->geometry(), QRect(630 + 500, 367 + 437, 132, 38));
         QCOMPARE(win.img1()->pos().x(), 427 + 500); // a square tile's preview

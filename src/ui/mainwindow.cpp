@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -41,6 +42,7 @@ namespace {
 constexpr int TwipsPerPixel = 15;
 // The form as designed, and the window's smallest size.
 constexpr QSize FormSize(780, 463);
+constexpr QSize FormSheetView(121, 170); // the miniature's size in the form
 // The largest side of the picture the preview holds: twice its widest shape, for sharp screens.
 constexpr int PreviewScreenSide = 666;
 
@@ -99,10 +101,13 @@ MainWindow::MainWindow(Platform& platform, QWidget* parent, SpoolerCalls calls)
     // document answer at once.
     m_platform.prepareFaces();
     on([&] { Form_Load(); });
-    // The size and place the user left it at.
-    if (const QByteArray kept = m_platform.preference(QStringLiteral("janela"), {}).toByteArray();
-        !kept.isEmpty())
-        restoreGeometry(kept);
+    // The size and place the user left it at; the first time, the form's
+    // size in the middle of the screen.
+    const QByteArray kept = m_platform.preference(QStringLiteral("janela"), {}).toByteArray();
+    if (kept.isEmpty() || !restoreGeometry(kept)) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     ui->cmdCarregaIMG->setFocus();
 }
 
@@ -113,14 +118,18 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 // The form's controls where the window's size puts them. At the form's own
 // size they are where they were designed; the room gained goes to the
-// sheet: the miniature takes half the width and two thirds of the height
-// gained, the lines beside it the other half and the same height, the
-// picture list below the rest; the picture's preview keeps its size at the
+// sheet: the miniature takes two thirds of the height gained and the width
+// a page needs at that height, the lines beside it the rest of the width
+// and the same height, the picture list below the rest of the height; the picture's preview keeps its size at the
 // window's right, the copies, the printer and Imprimir at its bottom right.
 void MainWindow::arrange() {
     const int dw = std::max(0, width() - FormSize.width());
     const int dh = std::max(0, height() - FormSize.height());
-    const int sheetWidth = dw / 2, sheetHeight = dh * 2 / 3;
+    const int sheetHeight = dh * 2 / 3;
+    // As wide as an A4 page (595 x 842 pt) that high needs; the lines take the rest.
+    const int sheetWidth =
+        std::clamp((FormSheetView.height() + sheetHeight - 2) * 595 / 842 + 2 - FormSheetView.width(),
+                   0, dw);
     auto put = [this](QWidget* w, int dx, int dy, int grownWidth, int grownHeight) {
         const QRect form = m_formPlaces.value(w);
         w->setGeometry(form.x() + dx, form.y() + dy, form.width() + grownWidth,

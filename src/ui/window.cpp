@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QScreen>
 #include <QTranslator>
 
 namespace quillon {
@@ -24,8 +23,6 @@ bool installTranslations() {
 
 int runWindow(Platform& platform, const QString& picture) {
     MainWindow window(platform);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     if (!picture.isEmpty())
         window.openFile(picture);
