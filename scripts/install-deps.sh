@@ -7,6 +7,8 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
     libcups2-dev libjpeg62-turbo-dev libheif-dev
+    # printing through a printer's colour profile
+    liblcms2-dev
     # faces: dlib's detector and its 68-point landmark model
     libdlib-dev libdlib-data
     # ID photos: the person told from the background (OpenCV's grabCut)
@@ -21,8 +23,8 @@ packages=(
     printer-driver-escpr printer-driver-hpcups openprinting-ppds
     # a dye-sublimation photo printer (no A4, pages larger than the paper)
     printer-driver-gutenprint
-    # fixtures: colour profiles, HEIC/AVIF encoder
-    colord-data libheif-examples
+    # fixtures: colour profiles (RGB test profiles, a CMYK one), HEIC/AVIF encoder
+    colord-data libgs-common libheif-examples
     # face photos with a free licence (public-domain portraits: the astronaut,
     # and the officer in a cap and glasses among matplotlib's sample data)
     python3-skimage python-matplotlib-data

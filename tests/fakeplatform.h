@@ -61,6 +61,11 @@ public:
     void setCopies(qint16 copies) override;
     void setPaperSize(qint16 paperSize) override;
     void setPaper(const PaperGeometry& paper) override { papers << paper; }
+    /** Recorded as "ColourManaged" when the job is in the printer's own colours; nothing otherwise. */
+    void setColourManaged(bool managed) override {
+        if (managed)
+            record(QStringLiteral("ColourManaged"), QStringLiteral("ColourManaged"));
+    }
     void print() override;
     /** Recorded as "PrintToFile PATH" for a PDF, "PrintToFile PATH DPI WxH" for a picture (the
      * paper in whole points). */

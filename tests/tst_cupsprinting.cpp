@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Jobs through the private CUPS server that the test script starts: queues
 // with the generic PDF driver, writing their output into files.
+#include "colourprofile.h"
 #include "cupsspooler.h"
 #include "fixtures.h"
 #include "printjob.h"
@@ -423,6 +424,61 @@ private slots:
         QVERIFY2(attributes.contains(QStringLiteral("print-color-mode (keyword) = color")),
                  qPrintable(attributes));
         waitForJob(platform.lastJobId());
+    }
+
+    // Pictures printed through a profile are in the printer's own values:
+    // the job asks the filters to leave colour alone, and a driver with a
+    // colour correction of its own (Gutenprint's) to switch it off. The
+    // profile kept for the printer's paper is used unless "none" is said.
+    void colourLeftAlone_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("leftAlone");
+        QTest::addColumn<bool>("uncorrected");
+        const QString swapped = QStringLiteral("/usr/share/color/icc/colord/SwappedRedAndGreen.icc");
+        const QStringList a4{"--layout", "2x2", "--printer", "quillon-a"};
+        const QStringList card{"--tile", "30x30", "--paper", "10x15", "--printer", "quillon-foto"};
+        QTest::newRow("no profile") << a4 << false << false << false;
+        QTest::newRow("--profile") << (a4 + QStringList{"--profile", swapped}) << false << true << false;
+        QTest::newRow("Gutenprint") << (card + QStringList{"--profile", swapped}) << false << true
+                                    << true;
+        QTest::newRow("kept for the paper") << a4 << true << true << false;
+        QTest::newRow("kept, but none") << (a4 + QStringList{"--profile", "none"}) << true << false
+                                        << false;
+    }
+    void colourLeftAlone() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, kept);
+        QFETCH(bool, leftAlone);
+        QFETCH(bool, uncorrected);
+        QtPlatform platform;
+        const PaperGeometry a4 = platform.printerGeometry(QStringLiteral("quillon-a")).a4;
+        const KeptProfile profile{QStringLiteral("quillon-a"), paperKey(a4),
+                                  QStringLiteral("/usr/share/color/icc/colord/SwappedRedAndGreen.icc"),
+                                  RenderingIntent::Relative};
+        if (kept)
+            keepProfile(platform, profile);
+        const auto forget = qScopeGuard([&] {
+            keepProfile(platform, {profile.printer, profile.paper, QString(), profile.intent});
+        });
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("q.png"));
+        QVERIFY(quadrants().save(picture));
+        QString out, err;
+        QCOMPARE(run(quillonExe(), QStringList{"--print", picture} + options, &out, &err), 0);
+        const QRegularExpressionMatch sent =
+            QRegularExpression(QStringLiteral("Trabalho \\S+-(\\d+)")).match(out + err);
+        QVERIFY2(sent.hasMatch(), qPrintable(out + err));
+        QString attributes;
+        run(QStringLiteral("ipptool"),
+            {"-tv", QStringLiteral("ipp://127.0.0.1:%1/jobs/%2").arg(serverPort()).arg(sent.captured(1)),
+             "get-job-attributes.test"},
+            &attributes);
+        QCOMPARE(attributes.contains(QStringLiteral("cm-calibration")), leftAlone);
+        QCOMPARE(attributes.contains(QRegularExpression(
+                     QStringLiteral("StpColorCorrection \\([^)]*\\) = Uncorrected"))),
+                 uncorrected);
+        waitForJob(sent.captured(1).toInt());
     }
 
     void commandLinePrints() {

@@ -27,6 +27,9 @@ constexpr unsigned bit(Mode mode) {
 constexpr unsigned SheetModes = bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview) |
                                 bit(Mode::Image) | bit(Mode::SaveSheet) | bit(Mode::Check);
 constexpr unsigned AllModes = ~0u;
+// Where the pictures' colours are made: for a printer, a file, or the screen.
+constexpr unsigned ColourModes =
+    bit(Mode::Print) | bit(Mode::Pdf) | bit(Mode::Preview) | bit(Mode::Image);
 
 enum class Takes { Nothing, Value, Offset };
 
@@ -140,6 +143,23 @@ constexpr OptionRow optionTable[] = {
      "rosto, como em foto 3x4) ou X,Y,W,H (em pixels da imagem)"},
     {"no-mirror",         0,   Takes::Nothing, nullptr,      Mode::Window,       SheetModes,              nullptr,
      "sem espelhar (adesivos, fotos de documento)"},
+    {"profile",           0,   Takes::Value,   "ARQUIVO.icc", Mode::Window,      ColourModes,             nullptr,
+     "imprime pelo perfil de cor (ICC, RGB) da impressora e do\n"
+     "papel: as fotos vão nas cores da impressora, e o serviço\n"
+     "de impressão e o driver não as corrigem de novo; none: sem\n"
+     "perfil (o driver cuida da cor). Com --print, sem ela: o\n"
+     "perfil escolhido na janela para essa impressora e papel"},
+    {"intent",            0,   Takes::Value,   "INTENCAO",   Mode::Window,       ColourModes,             nullptr,
+     "com um perfil: relative (o padrão: as cores que a\n"
+     "impressora alcança exatas, o preto o dela) ou perceptual\n"
+     "(todas as cores aproximadas juntas, para fotos de cores\n"
+     "que ela não alcança)"},
+    {"soft-proof",        0,   Takes::Nothing, nullptr,      Mode::Window,       bit(Mode::Preview),      "profile",
+     "com --preview e --profile: desenha a folha como sairá\n"
+     "impressa pelo perfil, no branco do papel"},
+    {"gamut",             0,   Takes::Nothing, nullptr,      Mode::Window,       bit(Mode::Preview),      "soft-proof",
+     "com --soft-proof: pinta de magenta o que a impressora não\n"
+     "alcança"},
     {"printer",           0,   Takes::Value,   "NOME",       Mode::Window,       bit(Mode::Print) | bit(Mode::Preview) | bit(Mode::Calibration), nullptr,
      "a impressora, exatamente como em --list-printers"},
     {"save-layout",       0,   Takes::Value,   "NOME",       Mode::SaveLayout,   bit(Mode::SaveLayout),   nullptr,
@@ -606,6 +626,26 @@ Usage readLayout(const Given& g, CommandLine& c) {
     return std::nullopt;
 }
 
+// Through which colour profile the pictures print, and how.
+Usage readColour(const Given& g, CommandLine& c) {
+    c.profile = g.value("profile");
+    if (g.has("profile") && c.profile.isEmpty())
+        return UsageError{QStringLiteral("--profile: falta o arquivo do perfil (ou none).")};
+    if (g.has("intent")) {
+        RenderingIntent intent;
+        if (!intentFromName(g.value("intent").trimmed(), intent))
+            return UsageError{QStringLiteral("--intent: \u201c%1\u201d não é perceptual nem "
+                                             "relative.")
+                                  .arg(g.value("intent"))};
+        c.intent = intent;
+    }
+    if (g.has("soft-proof") && c.profile == QLatin1String("none"))
+        return UsageError{QStringLiteral("--soft-proof precisa de um perfil em --profile.")};
+    c.softProof = g.has("soft-proof");
+    c.gamut = g.has("gamut");
+    return std::nullopt;
+}
+
 // How the pictures go into the tiles: the frame, the background, the counts, the tiles.
 Usage readFraming(const Given& g, CommandLine& c) {
     c.cutMarks = g.has("cut-marks");
@@ -725,6 +765,8 @@ std::variant<CommandLine, UsageError> parseCommandLine(const QStringList& argume
     case Mode::Check:
         c.saveSheet = g.value("save-sheet");
         error = readOutput(g, c);
+        if (!error)
+            error = readColour(g, c);
         if (!error && g.has("sheet"))
             error = readSheetFileOption(g, c);
         else if (!error)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "colourprofile.h"
 #include "documents.h"
 #include "imagefile.h"
 #include "ownlayout.h"
@@ -64,6 +65,11 @@ struct CommandLine {
     bool wait = false; ///< --wait: follow the job until the spooler says it ended
     /** A layout of one's own given by --tile (and --paper, --gap, --borderless), or saved. */
     std::optional<OwnLayout> ownLayout;
+    /** --profile: the printer's colour profile; "none" for none; empty: with --print, the kept one. */
+    QString profile;
+    std::optional<RenderingIntent> intent; ///< --intent; none given: the kept one, or relative
+    bool softProof = false;                ///< --soft-proof: the preview as it will print
+    bool gamut = false;                    ///< --gamut: what the printer cannot reach marked
     int width = 1240;          ///< --preview's width in pixels
     int dpi = DefaultImageDpi; ///< --image's resolution
     double offsetX = 0, offsetY = 0;

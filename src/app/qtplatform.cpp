@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace quillon {
 
 namespace {
@@ -48,6 +50,7 @@ struct QtPlatform::Document {
     QString printer;     // a printer job's printer, as chosen when it began
     PaperGeometry paper; // a printer job's paper, for the spooler
     bool colour = true;  // the printer prints in colour: the job asks for it
+    bool colourManaged = false; // its pictures are in the printer's own colours
 };
 
 QtPlatform::QtPlatform() = default;
@@ -126,6 +129,7 @@ void QtPlatform::beginPrinterDocument(Document& doc) {
     if (!m_colour.contains(doc.printer) || !m_paper)
         asked = printerGeometry(doc.printer);
     doc.colour = m_colour.value(doc.printer);
+    doc.colourManaged = std::exchange(m_colourManaged, false);
     const PaperGeometry paper = m_paper ? *m_paper : asked->a4;
     doc.paper = paper;
     doc.folder =
@@ -236,7 +240,7 @@ void QtPlatform::finish(Document& doc) {
             QStringLiteral("Não foi possível gravar o documento: %1").arg(doc.out->errorString()));
     doc.out->close();
     m_lastJob = cups::submit(doc.printer, doc.out->fileName(), DocumentTitle, doc.paper, m_copies,
-                             doc.colour);
+                             doc.colour, doc.colourManaged);
     m_lastJobName = QStringLiteral("%1-%2").arg(doc.printer).arg(m_lastJob);
 }
 

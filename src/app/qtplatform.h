@@ -39,6 +39,7 @@ public:
     void setPrinterOffset(const QString& printer, QPointF offsetMm) override;
 
     void setCopies(qint16 copies) override;
+    void setColourManaged(bool managed) override { m_colourManaged = managed; }
     void setPaperSize(qint16 paperSize) override;
     void setPaper(const PaperGeometry& paper) override;
     void print() override;
@@ -85,6 +86,7 @@ private:
     QString m_lastJobName;
     std::optional<PaperGeometry> m_paper; // the next document's, once chosen
     QHash<QString, bool> m_colour;        // whether each printer asked so far prints colour
+    bool m_colourManaged = false;         // the next document is in the printer's own colours
     std::unique_ptr<Document> m_doc;
 };
 

@@ -149,6 +149,39 @@ std::variant<SheetDocument, UsageError> savedDocument(const CommandLine& c) {
 
 } // namespace
 
+namespace {
+
+// The colours of the job: through --profile, or with --print through the
+// profile kept for the printer's paper; none with "none". A profile named
+// on the command line that cannot be printed through is a usage error; a
+// kept one that no longer can, an error that names it.
+std::optional<UsageError> chooseColour(const CommandLine& c, Platform& platform,
+                                       const PrinterGeometry& printer, const Sheet& grid,
+                                       JobColour& colour) {
+    colour.intent = c.intent.value_or(RenderingIntent::Relative);
+    colour.proof = c.softProof;
+    if (c.gamut)
+        colour.outOfGamut = OutOfGamutMark;
+    if (c.profile == QLatin1String("none"))
+        return std::nullopt;
+    if (!c.profile.isEmpty()) {
+        try {
+            colour.profile = ColourProfile::open(c.profile);
+        } catch (const RuntimeError& error) {
+            return UsageError{QStringLiteral("--profile: ") + error.detail()};
+        }
+    } else if (c.mode == Mode::Print) {
+        if (const auto kept = keptProfile(platform, printer.printer, grid.paper)) {
+            colour.profile = ColourProfile::open(kept->path);
+            if (!c.intent)
+                colour.intent = kept->intent;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& platform,
                                           QTextStream& out, QTextStream& err, int& exitCode) {
     const bool saved = !c.sheetFile.isEmpty();
@@ -163,6 +196,11 @@ std::optional<UsageError> runSheetCommand(const CommandLine& c, QtPlatform& plat
                     : c.mode == Mode::Preview ? previewDpi(layGrid(document, printer), c.width)
                                               : 0;
     JobBuilder builder(document, printer, dpi);
+    // A profile that cannot be printed through is refused before any picture is read.
+    JobColour colour;
+    if (const auto error = chooseColour(c, platform, printer, builder.grid(), colour))
+        return error;
+    builder.setColour(colour);
     FileReading reading;
     reading.saved = saved;
     // A sheet only kept looks for no face: the file keeps how each is framed.

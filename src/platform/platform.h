@@ -127,6 +127,12 @@ public:
      * the twips) and what the spooler is asked for.
      */
     virtual void setPaper(const PaperGeometry& paper) = 0;
+    /**
+     * Whether the next document's pictures are already in the printer's own
+     * colours (printed through its colour profile): then the spooler and
+     * the driver are asked to leave colour alone. Holds for one document.
+     */
+    virtual void setColourManaged(bool managed) = 0;
     /** Begins the document and its one page for the current printer; nothing visible is printed. */
     virtual void print() = 0;
     /**

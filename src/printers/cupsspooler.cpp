@@ -220,7 +220,8 @@ struct DriverPaper {
     QSizeF points;
     QString text;
 };
-QVector<DriverPaper> driverPapers(const Connection& connection, const QString& printer) {
+// The queue's PPD, as far as MostRead; empty for a queue without one.
+QByteArray driverDescription(const Connection& connection, const QString& printer) {
     char path[1024] = "";
     time_t modified = 0;
     // The one way libcups gives a queue's PPD; deprecated with the PPD
@@ -230,9 +231,8 @@ QVector<DriverPaper> driverPapers(const Connection& connection, const QString& p
     const http_status_t status = cupsGetPPD3(connection.http(), printer.toUtf8().constData(),
                                              &modified, path, sizeof path);
 #pragma GCC diagnostic pop
-    QVector<DriverPaper> papers;
     if (status != HTTP_STATUS_OK || !*path)
-        return papers;
+        return {};
     QFile file(QString::fromLocal8Bit(path));
     // A driver's description is a few hundred kilobytes; no more is read.
     constexpr qint64 MostRead = 16 << 20;
@@ -240,6 +240,27 @@ QVector<DriverPaper> driverPapers(const Connection& connection, const QString& p
     if (file.open(QIODevice::ReadOnly))
         text = file.read(MostRead);
     file.remove();
+    return text;
+}
+
+// The driver's own colour correction, switched off, where its PPD offers
+// that: Gutenprint's "StpColorCorrection" as "Uncorrected" (or "Raw").
+std::optional<std::pair<QByteArray, QByteArray>>
+driverColourCorrectionOff(const Connection& connection, const QString& printer) {
+    const QString text = QString::fromUtf8(driverDescription(connection, printer));
+    for (const char* choice : {"Uncorrected", "Raw"}) {
+        const QRegularExpression line(
+            QStringLiteral("^\\*StpColorCorrection\\s+%1[/:]").arg(QLatin1String(choice)),
+            QRegularExpression::MultilineOption);
+        if (line.match(text).hasMatch())
+            return std::make_pair(QByteArray("StpColorCorrection"), QByteArray(choice));
+    }
+    return std::nullopt;
+}
+
+QVector<DriverPaper> driverPapers(const Connection& connection, const QString& printer) {
+    const QByteArray text = driverDescription(connection, printer);
+    QVector<DriverPaper> papers;
     static const QRegularExpression line(
         QStringLiteral("^\\*PaperDimension\\s+[^/:\\s]+/([^:]{1,120}):\\s*\"\\s*"
                        "([0-9]+(?:\\.[0-9]+)?)\\s+([0-9]+(?:\\.[0-9]+)?)\\s*\""),
@@ -438,7 +459,7 @@ void checkAcceptsJobs(const QString& printer, const PrinterStatus& status) {
 }
 
 int submit(const QString& printer, const QString& pdfFile, const QString& title,
-           const PaperGeometry& paper, int copies, bool colour) {
+           const PaperGeometry& paper, int copies, bool colour, bool colourManaged) {
     Connection connection;
     cups_option_t* options = nullptr;
     int count = cupsParseOptions(paper.media.toUtf8().constData(), 0, &options);
@@ -454,6 +475,14 @@ int submit(const QString& printer, const QString& pdfFile, const QString& title,
     // A photo in colour, whatever the queue's own default (some say monochrome).
     if (colour)
         count = cupsAddOption("print-color-mode", "color", count, &options);
+    // Pictures already in the printer's colours (through its profile) are
+    // printed as they are: the filters leave colour alone for a calibration
+    // job, and a driver with a colour correction of its own has it off.
+    if (colourManaged) {
+        count = cupsAddOption("cm-calibration", "true", count, &options);
+        if (const auto off = driverColourCorrectionOff(connection, printer))
+            count = cupsAddOption(off->first.constData(), off->second.constData(), count, &options);
+    }
     const int job = cupsPrintFile2(connection.http(), printer.toUtf8().constData(),
                                    pdfFile.toLocal8Bit().constData(), title.toUtf8().constData(),
                                    count, options);

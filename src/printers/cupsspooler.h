@@ -49,7 +49,7 @@ void checkAcceptsJobs(const QString& printer, const PrinterStatus& status);
  * spooler's reason when it refuses the job.
  */
 int submit(const QString& printer, const QString& pdfFile, const QString& title,
-           const PaperGeometry& paper, int copies, bool colour);
+           const PaperGeometry& paper, int copies, bool colour, bool colourManaged = false);
 
 /**
  * Where job `id` stands; Gone when the spooler has no such job. Throws

@@ -42,7 +42,10 @@ void JobBuilder::take(int index, const Picture& loaded, const Preparation& prepa
     if (m_document.picture(index).size.isEmpty())
         m_document.setPictureSize(index, loaded.size());
     if (m_grid.tileSize.isEmpty()) {
-        m_pictures[index] = prepared.printed(loaded);
+        const Picture whole = prepared.printed(loaded);
+        m_pictures[index] = m_colour.profile.isNull()
+                                ? whole
+                                : Picture::fromImage(colourOf(whole.part({}, whole.size())));
         return;
     }
     // The tile's size as the photo is cut from the sheet, at the job's resolution.
@@ -57,12 +60,26 @@ void JobBuilder::take(int index, const Picture& loaded, const Preparation& prepa
     if (part.width() >= wanted.width() - 1 && part.height() >= wanted.height() - 1 &&
         part.size() != wanted)
         part = part.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_pictures[index] = Picture::fromImage(part);
+    m_pictures[index] = Picture::fromImage(colourOf(part));
+}
+
+// The part as it prints: in the printer's own values through its profile,
+// or as it will look printed, for the screen.
+QImage JobBuilder::colourOf(const QImage& part) const {
+    if (m_colour.profile.isNull())
+        return part;
+    return m_colour.proof ? m_colour.profile.proof(part, m_colour.intent, m_colour.outOfGamut)
+                          : m_colour.profile.toPrinter(part, m_colour.intent);
 }
 
 Job JobBuilder::finish() const {
     Job job;
     job.pictures = m_pictures;
+    if (!m_colour.profile.isNull()) {
+        job.colourManaged = !m_colour.proof;
+        if (m_colour.proof)
+            job.paper = m_colour.profile.paperWhite(m_colour.intent);
+    }
     // Each picture is its frame already: its tiles show all of it.
     job.sheets = laySheets(m_document, m_printer, QVector<QRectF>(m_document.pictureCount()));
     return job;
@@ -118,6 +135,7 @@ std::function<Picture(int)> picturesOf(const Job& job) {
 
 FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, const QString& copies,
                      const QLocale& locale) {
+    platform.setColourManaged(job.colourManaged);
     printSheets(platform, state, copies, job.sheets, picturesOf(job), locale);
     const QString printer = job.sheets.isEmpty() || job.sheets.first().printer.isEmpty()
                                 ? platform.currentPrinterName()
@@ -188,7 +206,7 @@ void writePreview(const Job& job, const QString& path, int width) {
         const QImage part = job.pictures.at(i).part(sheet.frameOf(i), tile);
         tiles << tileImage(part, part.size(), QRectF(), sheet.mirror, tile);
     }
-    drawSheet(painter, paper, sheet, tiles);
+    drawSheet(painter, paper, sheet, tiles, false, job.paper);
     painter.end();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "colourprofile.h"
 #include "idcheck.h"
 #include "jobfollower.h"
 #include "preparation.h"
@@ -19,10 +20,25 @@ namespace quillon {
 
 class Platform;
 
+/** How a job's colours are made: through a printer's profile, or left to its driver. */
+struct JobColour {
+    ColourProfile profile; ///< none: the driver manages colour, as without one
+    RenderingIntent intent = RenderingIntent::Relative;
+    /**
+     * The pictures shown as they will print through the profile, for the
+     * screen (a preview), instead of in the printer's own values.
+     */
+    bool proof = false;
+    QColor outOfGamut; ///< with `proof`: the colour of what the printer cannot reach; invalid shows it as it prints
+};
+
 /** What a job prints: its sheets, and each picture cut to its frame at the size it prints. */
 struct Job {
     QVector<Sheet> sheets;
     QVector<Picture> pictures; ///< by the document's index; each is its frame already
+    /** The pictures are in the printer's own colours: the spooler must leave colour alone. */
+    bool colourManaged = false;
+    QColor paper = Qt::white; ///< the paper as the preview shows it (its white, in a proof)
 };
 
 /**
@@ -47,16 +63,24 @@ public:
     /** The first sheet, its tiles not yet shared among the pictures. */
     const Sheet& grid() const { return m_grid; }
 
+    /**
+     * Prints every picture taken from now on through `colour`'s profile,
+     * once each (not once a tile).
+     */
+    void setColour(const JobColour& colour) { m_colour = colour; }
     /** Takes picture `index` as loaded, and what its preparation made of it. */
     void take(int index, const Picture& loaded, const Preparation& prepared);
     /** The job: every sheet laid out on the pictures taken. */
     Job finish() const;
 
 private:
+    QImage colourOf(const QImage& part) const;
+
     SheetDocument m_document;
     PrinterGeometry m_printer;
     Sheet m_grid;
     int m_dpi;
+    JobColour m_colour;
     QVector<Picture> m_pictures;
 };
 

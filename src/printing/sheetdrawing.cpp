@@ -69,10 +69,10 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
 }
 
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
-               const QVector<QImage>& tiles, bool outlines) {
+               const QVector<QImage>& tiles, bool outlines, const QColor& paperColour) {
     painter.save();
     painter.setClipRect(paper);
-    painter.fillRect(paper, Qt::white);
+    painter.fillRect(paper, paperColour);
     const QTransform toPixels = pageToPixels(sheet, paper);
     const QRectF printable = toPixels.mapRect(sheet.paper.printable);
 

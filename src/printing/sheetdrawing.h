@@ -58,6 +58,7 @@ void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet, const
                bool outlines = false);
 /** The same for a sheet of several pictures: each tile drawn with its picture's `tiles` image. */
 void drawSheet(QPainter& painter, const QRectF& paper, const Sheet& sheet,
-               const QVector<QImage>& tiles, bool outlines = false);
+               const QVector<QImage>& tiles, bool outlines = false,
+               const QColor& paperColour = Qt::white);
 
 } // namespace quillon
