@@ -115,6 +115,10 @@ public:
     bool showSave(QWidget* parent, QString& fileName) override;
     /** Answers from openAnswers or saveAnswers, as the other dialogs do. */
     bool showSheetFile(QWidget* parent, QString& fileName, bool save) override;
+    /** Answered as showOpen() is. */
+    bool showProfileFile(QWidget* parent, QString& fileName) override {
+        return showOpen(parent, fileName);
+    }
 
     /** The recorded calls whose text starts with `prefix`. */
     QStringList callsOf(const QString& prefix) const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real window, driven through its controls; the fake platform stands in
 // for the paper printer and for the person answering the Open dialog.
+#include "colourprofile.h"
 #include "faces.h"
 #include "facedialog.h"
 #include "fakeplatform.h"
@@ -133,11 +134,12 @@ struct Window {
         QTest::mouseRelease(view, Qt::LeftButton, {}, to);
     }
     // The message box that a failed handler opened; closes it and returns its text.
-    QString takeError() const {
+    // With `detail`, the box's detail line (the file, the spooler's words) instead.
+    QString takeError(bool detail = false) const {
         auto* box = w->findChild<QMessageBox*>(QStringLiteral("erro"));
         if (!box)
             return {};
-        const QString text = box->text();
+        const QString text = detail ? box->informativeText() : box->text();
         box->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return text;
@@ -482,6 +484,102 @@ private slots:
         next.platform.preferences = win.platform.preferences;
         next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
         QCOMPARE(next.w->size(), QSize(1280, 900));
+    }
+
+    // "Perfil de cor" in "Folha": a profile chosen for the printer's paper
+    // is kept for it, said beside the sheet and printed through (the tiles
+    // in the printer's values, the spooler told to leave colour alone);
+    // "Prova na tela" shows the sheet as it will print, what the printer
+    // cannot reach marked; a profile that cannot be printed through is
+    // refused and the one before stays.
+    void colourProfileInFolha() {
+        QTemporaryDir dir;
+        const QString small = dir.filePath(QStringLiteral("impressora.icc"));
+        QVERIFY(test::writeSmallGamutPrinter(small));
+        const QString swapped = QStringLiteral("/usr/share/color/icc/colord/SwappedRedAndGreen.icc");
+        QImage red(300, 300, QImage::Format_RGB32);
+        red.fill(QColor(224, 16, 16));
+        const QString picture = dir.filePath(QStringLiteral("vermelho.png"));
+        QVERIFY(red.save(picture));
+        Window win;
+        win.w->openFile(picture);
+        win.chooseLayout(QStringLiteral("3x3"));
+        SheetView* big = win.bigView();
+        auto* profiles = win.w->sheetWindow()->findChild<QComboBox*>(QStringLiteral("cboPerfil"));
+        QCOMPARE(profiles->itemText(0), QStringLiteral("Nenhum (o driver cuida da cor)"));
+        QCOMPARE(profiles->itemText(profiles->count() - 1), QStringLiteral("Escolher arquivo..."));
+        const auto choose = [&](int index) {
+            profiles->setCurrentIndex(index);
+            emit profiles->activated(index);
+        };
+        // The system's profiles are offered (colord-data's among them).
+        QVERIFY(profiles->findData(swapped) > 0);
+        choose(profiles->findData(swapped));
+        QVERIFY2(win.lines().contains(
+                     QStringLiteral("Perfil de cor: SwappedRedAndGreen.icc, intenção relativa")),
+                 qPrintable(win.lines()));
+        const auto tileColour = [&] {
+            return big->grab().toImage().pixelColor(Window::tileIn(big, 0).center().toPoint());
+        };
+        const auto printedColour = [&] {
+            win.platform.calls.clear();
+            QTest::mouseClick(win.cmdPrint(), Qt::LeftButton);
+            const QStringList painted = win.platform.callsOf(QStringLiteral("PaintPicture"));
+            if (painted.isEmpty())
+                return QColor();
+            const QImage tile =
+                win.platform.painted.value(painted.first().section(QLatin1Char(' '), 1, 1)).preview();
+            return tile.pixelColor(tile.width() / 2, tile.height() / 2);
+        };
+        // Printed through it: red in the printer's values is green.
+        QVERIFY(test::near(printedColour(), QColor(16, 224, 16), 20));
+        QCOMPARE(win.platform.callsOf(QStringLiteral("ColourManaged")).size(), 1);
+
+        // One that cannot be printed through is refused; the one before stays.
+        win.platform.openAnswers = {QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc"),
+                                    small};
+        win.platform.openCount = 0;
+        choose(profiles->count() - 1);
+        QVERIFY(win.takeError(true).contains(QStringLiteral("CMYK")));
+        QCOMPARE(profiles->currentData().toString(), swapped);
+        // One from elsewhere, chosen by its file: offered with the rest from then on.
+        choose(profiles->count() - 1);
+        QCOMPARE(win.takeError(), QString());
+        QCOMPARE(profiles->currentData().toString(), small);
+        QVERIFY(win.lines().contains(QStringLiteral("Perfil de cor: impressora.icc")));
+
+        // The soft proof: the strong red it cannot reach marked in magenta, and
+        // the sheet as it is again without it.
+        QVERIFY(test::near(tileColour(), QColor(224, 16, 16), 12));
+        win.w->sheetWindow()->findChild<QCheckBox*>(QStringLiteral("chkProva"))->setChecked(true);
+        win.w->sheetWindow()->findChild<QCheckBox*>(QStringLiteral("chkForaDoAlcance"))->setChecked(true);
+        QVERIFY2(test::near(tileColour(), OutOfGamutMark, 6), qPrintable(tileColour().name()));
+        win.w->sheetWindow()->findChild<QCheckBox*>(QStringLiteral("chkProva"))->setChecked(false);
+        QVERIFY(test::near(tileColour(), QColor(224, 16, 16), 12));
+
+        // The intent, kept with the profile.
+        auto* intent = win.w->sheetWindow()->findChild<QComboBox*>(QStringLiteral("cboIntencao"));
+        intent->setCurrentIndex(intent->findData(int(RenderingIntent::Perceptual)));
+        emit intent->activated(intent->currentIndex());
+        QVERIFY(win.lines().contains(QStringLiteral("intenção perceptiva")));
+        QCOMPARE(keptProfiles(win.platform).value(0).intent, RenderingIntent::Perceptual);
+
+        // "Nenhum": printed as before, colour left to the driver.
+        choose(0);
+        QVERIFY(!win.lines().contains(QStringLiteral("Perfil de cor")));
+        QVERIFY(test::near(printedColour(), QColor(224, 16, 16), 12));
+        QVERIFY(win.platform.callsOf(QStringLiteral("ColourManaged")).isEmpty());
+
+        // A printer no longer installed takes its profile with it, said.
+        Window next;
+        next.platform.preferences[QStringLiteral("perfis")] =
+            QStringList{QStringLiteral("velha\tA4\t%1\trelative").arg(swapped)};
+        next.w = std::make_unique<MainWindow>(next.platform, nullptr, SpoolerCalls::Inline);
+        QVERIFY2(next.lines().contains(QStringLiteral(
+                     "Aviso: O perfil de cor de velha foi esquecido: a impressora não está mais "
+                     "instalada.")),
+                 qPrintable(next.lines()));
+        QVERIFY(keptProfiles(next.platform).isEmpty());
     }
 
     // Pictures are reordered by dragging them in the list, as with ▲ and ▼.

@@ -346,4 +346,15 @@ bool QtPlatform::showSheetFile(QWidget* parent, QString& fileName, bool save) {
     return true;
 }
 
+bool QtPlatform::showProfileFile(QWidget* parent, QString& fileName) {
+    QFileDialog dialog(parent, QStringLiteral("Perfil de cor da impressora"), fileName);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Perfis de cor (*.icc *.icm *.ICC *.ICM)"),
+                           QStringLiteral("Todos os arquivos (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().constFirst();
+    return true;
+}
+
 } // namespace quillon

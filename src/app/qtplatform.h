@@ -65,6 +65,7 @@ public:
     QStringList showOpenMany(QWidget* parent, const QString& fileName) override;
     bool showSave(QWidget* parent, QString& fileName) override;
     bool showSheetFile(QWidget* parent, QString& fileName, bool save) override;
+    bool showProfileFile(QWidget* parent, QString& fileName) override;
 
 private:
     struct Document;

@@ -243,6 +243,8 @@ public:
      * (.json), starting at fileName; answers as showOpen does.
      */
     virtual bool showSheetFile(QWidget* parent, QString& fileName, bool save) = 0;
+    /** Shows the modal Open dialog for a colour profile (.icc, .icm); answers as showOpen does. */
+    virtual bool showProfileFile(QWidget* parent, QString& fileName) = 0;
 };
 
 } // namespace quillon

@@ -303,8 +303,8 @@ QStringList profileFolders() {
     return folders;
 }
 
-QStringList installedProfiles() {
-    QStringList found;
+QVector<InstalledProfile> installedProfiles() {
+    QVector<InstalledProfile> found;
     for (const QString& folder : profileFolders()) {
         QStringList here;
         QDirIterator it(folder, {QStringLiteral("*.icc"), QStringLiteral("*.icm"),
@@ -325,7 +325,16 @@ QStringList installedProfiles() {
                 here << path;
         }
         here.sort();
-        found << here;
+        for (const QString& path : std::as_const(here)) {
+            const Context c;
+            const Profile h(cmsOpenProfileFromFileTHR(c.id, QFile::encodeName(path).constData(), "r"));
+            wchar_t text[256] = {};
+            QString description;
+            if (h && cmsGetProfileInfo(h.get(), cmsInfoDescription, "pt", "BR", text, 255) > 0)
+                description = QString::fromWCharArray(text).trimmed();
+            found << InstalledProfile{path, description.isEmpty() ? QFileInfo(path).fileName()
+                                                                  : description};
+        }
     }
     return found;
 }

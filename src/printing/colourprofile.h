@@ -103,7 +103,15 @@ QStringList forgetProfilesOfGone(Platform& platform, const QStringList& printers
 
 /** The folders where the system and the user keep colour profiles, in the order they are listed. */
 QStringList profileFolders();
-/** The RGB output profiles found in those folders (paths, by name); the unreadable ones left out. */
-QStringList installedProfiles();
+/** A profile file offered to choose from. */
+struct InstalledProfile {
+    QString path;
+    QString description; ///< its own, or its file's name
+};
+/**
+ * The RGB profiles found in those folders that a printer's can be (a
+ * printer's, or a display's), the user's first, each folder's by name.
+ */
+QVector<InstalledProfile> installedProfiles();
 
 } // namespace quillon

@@ -579,6 +579,13 @@ void MainWindow::cmdPrint_Click() {
 // The job is made on the spooler's thread from the document as it stands,
 // laid on the papers shown: each picture cut to its frame there, one at a time.
 void MainWindow::sendJob() {
+    // Through the profile kept for the printer's paper: one that can no
+    // longer be read stops the job here, before anything is sent.
+    JobColour colour;
+    if (const auto kept = keptProfileOf(sheets().first())) {
+        colour.profile = ColourProfile::open(kept->path);
+        colour.intent = kept->intent;
+    }
     const QString printer = m_printers->printer();
     m_news = QStringLiteral("Enviando o trabalho para %1...")
                  .arg(printer.isEmpty() ? QStringLiteral("a impressora") : printer);
@@ -587,8 +594,9 @@ void MainWindow::sendJob() {
     m_spooler.run<FollowedJob>(
         [&platform = m_platform, state = m_state, copies = ui->txtCopias->text(),
          document = m_document, geometry = m_printers->geometry(), pictures = m_list->pictures(),
-         prepared = m_preparer->preparations().all()]() mutable {
+         prepared = m_preparer->preparations().all(), colour]() mutable {
             JobBuilder builder(document, geometry);
+            builder.setColour(colour);
             for (int i = 0; i < pictures.size(); ++i)
                 builder.take(i, pictures.at(i), prepared.value(i));
             return printJob(platform, state, builder.finish(), copies);
@@ -660,8 +668,14 @@ MainWindow::StatusLines MainWindow::lines(const QVector<Sheet>& sheets) const {
     if (const int waiting = m_preparer->preparations().waiting(); waiting > 1)
         lines.sheet << StatusLine{StatusLine::Plain,
                                   QStringLiteral("Preparando %1 fotos...").arg(waiting)};
-    for (const QString& text : m_printers->lines())
-        lines.sheet << StatusLine{StatusLine::Plain, text};
+    if (const auto kept = keptProfileOf(sheets.first()))
+        lines.sheet << StatusLine{StatusLine::Plain,
+                                  QStringLiteral("Perfil de cor: %1, intenção %2")
+                                      .arg(QFileInfo(kept->path).fileName(),
+                                           kept->intent == RenderingIntent::Relative
+                                               ? QStringLiteral("relativa")
+                                               : QStringLiteral("perceptiva"))};
+    sort(m_printers->lines());
     if (!m_printers->problem().isEmpty())
         lines.warnings << StatusLine{StatusLine::Error, QStringLiteral("Impressora não consultada: %1")
                                                             .arg(m_printers->problem())};
@@ -737,6 +751,7 @@ void MainWindow::showSheet() {
     if (m_sheetWindow) {
         m_sheetWindow->view()->setPictures(printed);
         m_sheetWindow->setSheets(sheets);
+        showColour();
     }
     // A document's sheet is named by what it holds, on this printer's paper.
     if (m_document.idDocument() && !ui->cboTam->hasFocus() &&
@@ -844,6 +859,15 @@ void MainWindow::sheetView_Click() {
                 [this] { on([&] { cmdAbrirFolha_Click(); }); });
         connect(m_sheetWindow->view(), &SheetView::pictureDragged, this,
                 [this](QPointF delta, int tile) { on([&] { sheet_Drag(delta, tile); }); });
+        connect(m_sheetWindow, &SheetWindow::profileChosen, this,
+                [this](const QString& path) { on([&] { profile_Chosen(path); }); });
+        connect(m_sheetWindow, &SheetWindow::profileFileWanted, this,
+                [this] { on([&] { profileFile_Click(); }); });
+        connect(m_sheetWindow, &SheetWindow::intentChosen, this,
+                [this](RenderingIntent intent) { on([&] { intent_Chosen(intent); }); });
+        connect(m_sheetWindow, &SheetWindow::proofChanged, this, [this] { on([&] { showColour(); }); });
+        m_profilesOffered = installedProfiles();
+        showColour();
         connect(m_sheetWindow, &SheetWindow::frameZoomed, this, [this](double factor) {
             on([&] {
                 m_moving = true;
@@ -1081,6 +1105,80 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- The printer's colour profile ---------------------------------------------
+
+// The profile kept for the sheet's printer and paper; none for a sheet on a
+// stand-in page (the printer's papers not yet known) or without a printer.
+std::optional<KeptProfile> MainWindow::keptProfileOf(const Sheet& sheet) const {
+    if (sheet.printer.isEmpty() || !sheet.noPaper.isEmpty() || m_printers->asking())
+        return std::nullopt;
+    return keptProfile(m_platform, sheet.printer, sheet.paper);
+}
+
+// "Perfil de cor" in "Folha" shows the profile of the sheet's printer and
+// paper; "Prova na tela" shows the sheet through it.
+void MainWindow::showColour() {
+    if (!m_sheetWindow)
+        return;
+    const Sheet sheet = sheets().first();
+    const auto kept = keptProfileOf(sheet);
+    const bool choosable = !sheet.printer.isEmpty() && sheet.noPaper.isEmpty() && !m_printers->asking();
+    m_sheetWindow->showProfiles(m_profilesOffered, kept ? kept->path : QString(),
+                                kept ? kept->intent : RenderingIntent::Relative,
+                                choosable ? sheet.printer : QString());
+    const bool gamut = m_sheetWindow->gamutOn();
+    const QString key = m_sheetWindow->proofOn() && kept
+                            ? QStringList{kept->path, intentName(kept->intent),
+                                          gamut ? QStringLiteral("g") : QString()}
+                                  .join(QLatin1Char('\t'))
+                            : QString();
+    if (key == m_proofShown)
+        return;
+    m_proofShown = key;
+    ColourProfile profile;
+    if (!key.isEmpty()) {
+        // A profile that can no longer be read shows the sheet as it is.
+        try {
+            profile = ColourProfile::open(kept->path);
+        } catch (const RuntimeError&) {
+        }
+    }
+    m_sheetWindow->view()->setProof(profile, kept ? kept->intent : RenderingIntent::Relative,
+                                    gamut ? OutOfGamutMark : QColor());
+}
+
+// A profile chosen for the printer's paper: checked, then kept for it.
+void MainWindow::profile_Chosen(const QString& path) {
+    const auto again = qScopeGuard([this] { showSheet(); });
+    const Sheet sheet = sheets().first();
+    if (sheet.printer.isEmpty())
+        return;
+    const auto kept = keptProfileOf(sheet);
+    if (!path.isEmpty())
+        ColourProfile::open(path); // said, and nothing kept, when it cannot be printed through
+    keepProfile(m_platform, {sheet.printer, paperKey(sheet.paper), path,
+                             kept ? kept->intent : RenderingIntent::Relative});
+}
+
+void MainWindow::profileFile_Click() {
+    QString name = m_profileName;
+    if (!m_platform.showProfileFile(this, name)) {
+        showColour(); // "Escolher arquivo..." leaves the profile as it was
+        return;
+    }
+    m_profileName = name;
+    profile_Chosen(name);
+}
+
+void MainWindow::intent_Chosen(RenderingIntent intent) {
+    const auto again = qScopeGuard([this] { showSheet(); });
+    const Sheet sheet = sheets().first();
+    if (auto kept = keptProfileOf(sheet)) {
+        kept->intent = intent;
+        keepProfile(m_platform, *kept);
+    }
 }
 
 // A job still in the queue prints with the program closed, or waits there:

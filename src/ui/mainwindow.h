@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "colourprofile.h"
 #include "jobfollower.h"
 #include "picture.h"
 #include "platform.h"
@@ -199,6 +200,15 @@ private:
             ++m_step;
         return qScopeGuard([this] { --m_stepDepth; });
     }
+    std::optional<KeptProfile> keptProfileOf(const Sheet& sheet) const;
+    void showColour();
+    void profile_Chosen(const QString& path);
+    void profileFile_Click();
+    void intent_Chosen(RenderingIntent intent);
+    QVector<InstalledProfile> m_profilesOffered; // the profiles "Perfil de cor" lists
+    QString m_proofShown;  // what "Folha" shows the sheet through
+    QString m_profileName; // the profile dialog's file name, kept like the Open dialog's
+
     void undo();
     void redo();
     void restore(const Snapshot& kept);

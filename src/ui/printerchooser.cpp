@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "printerchooser.h"
 
+#include "colourprofile.h"
+
 #include "platform.h"
 #include "spoolerqueue.h"
 
@@ -83,6 +85,9 @@ void PrinterChooser::printers_Answer(const Printers& found) {
 // box stays as the user left it.
 void PrinterChooser::fillList(const QStringList& names) {
     m_printers = names;
+    // A printer removed takes its colour profiles with it, said.
+    for (const QString& line : forgetProfilesOfGone(m_platform, names))
+        m_forgotten << QStringLiteral("Aviso: ") + line;
     const QSignalBlocker blocker(m_box);
     const QString text = m_box->currentText();
     m_box->clear();
@@ -196,7 +201,7 @@ QStringList PrinterChooser::lines() const {
         lines << QStringLiteral("Consultando a impressora %1...").arg(m_printer);
     if (m_askingList)
         lines << QStringLiteral("Consultando as impressoras...");
-    return lines;
+    return lines + m_forgotten;
 }
 
 void PrinterChooser::refreshAfterJob() {

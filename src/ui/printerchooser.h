@@ -90,6 +90,7 @@ private:
     QString m_printer;                         // whose papers the sheet is laid on
     std::optional<PrinterGeometry> m_geometry; // its papers, once they came
     QString m_problem;                         // why they could not be had
+    QStringList m_forgotten; // the colour profiles forgotten with their printers, said
     bool m_asking = false;
     QStringList m_printers;    // the list as last asked, which typing is matched against
     QString m_chosen;          // the printer the sheet is laid on

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +34,15 @@ void SheetView::setSheet(const Sheet& sheet) {
 
 void SheetView::setPictures(const QVector<Picture>& pictures) {
     m_pictures = pictures;
+    update();
+}
+
+void SheetView::setProof(const ColourProfile& profile, RenderingIntent intent, QColor outOfGamut) {
+    m_proof = profile;
+    m_proofIntent = intent;
+    m_outOfGamut = outOfGamut;
+    m_paper = profile.isNull() ? QColor(Qt::white) : profile.paperWhite(intent);
+    m_tileKeys.fill(QString()); // every tile drawn again
     update();
 }
 
@@ -74,13 +85,13 @@ void SheetView::paintEvent(QPaintEvent*) {
         if (key != m_tileKeys.at(i)) {
             m_tiles[i] = tileImage(picture.preview(), picture.size(), own.frame, own.mirror, size,
                                    picture.surround());
+            if (!m_proof.isNull())
+                m_tiles[i] = m_proof.proof(m_tiles[i], m_proofIntent, m_outOfGamut);
             m_tileKeys[i] = key;
         }
     }
-    if (m_pictures.size() > 1)
-        drawSheet(painter, paper, m_sheet, m_tiles, true);
-    else
-        drawSheet(painter, paper, m_sheet, m_tiles.first(), true);
+    drawSheet(painter, paper, m_sheet,
+              m_pictures.size() > 1 ? m_tiles : QVector<QImage>{m_tiles.first()}, true, m_paper);
     painter.setPen(QPen(QColor(90, 90, 90), 0));
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));
     // Reached by Tab: a dotted line round the sheet says so.
@@ -215,8 +226,55 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     hint->setObjectName(QStringLiteral("lblGestos"));
     hint->setWordWrap(true);
     m_view->setToolTip(gestures);
+    // The printer's colour profile for this paper, and the sheet seen as
+    // it will print through it.
+    auto* profileLabel = new QLabel(QStringLiteral("Perfil de cor:"));
+    m_profile = new QComboBox;
+    m_profile->setObjectName(QStringLiteral("cboPerfil"));
+    m_profile->setMinimumContentsLength(28);
+    m_profile->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    profileLabel->setBuddy(m_profile);
+    m_intent = new QComboBox;
+    m_intent->setObjectName(QStringLiteral("cboIntencao"));
+    m_intent->addItem(QStringLiteral("Relativa (cores exatas)"), int(RenderingIntent::Relative));
+    m_intent->addItem(QStringLiteral("Perceptiva (todas aproximadas)"),
+                      int(RenderingIntent::Perceptual));
+    m_intent->setToolTip(QStringLiteral(
+        "Relativa: as cores que a impressora alcança saem exatas, as outras na mais próxima "
+        "(fotos de documento). Perceptiva: todas as cores se aproximam juntas, para fotos "
+        "com cores fortes que a impressora não alcança"));
+    m_proof = new QCheckBox(QStringLiteral("Prova na tela"));
+    m_proof->setObjectName(QStringLiteral("chkProva"));
+    m_proof->setToolTip(QStringLiteral("A folha como sairá impressa pelo perfil, no branco do papel"));
+    m_gamut = new QCheckBox(QStringLiteral("Marcar o que ela não alcança"));
+    m_gamut->setObjectName(QStringLiteral("chkForaDoAlcance"));
+    m_gamut->setToolTip(QStringLiteral("Pinta de magenta as cores que a impressora não imprime"));
+    m_gamut->setEnabled(false);
+    auto* colour = new QHBoxLayout;
+    colour->addWidget(profileLabel);
+    colour->addWidget(m_profile, 1);
+    colour->addWidget(m_intent);
+    colour->addWidget(m_proof);
+    colour->addWidget(m_gamut);
+    connect(m_profile, &QComboBox::activated, this, [this](int index) {
+        const QVariant path = m_profile->itemData(index);
+        if (path.isValid())
+            emit profileChosen(path.toString());
+        else
+            emit profileFileWanted();
+    });
+    connect(m_intent, &QComboBox::activated, this, [this](int index) {
+        emit intentChosen(RenderingIntent(m_intent->itemData(index).toInt()));
+    });
+    connect(m_proof, &QCheckBox::toggled, this, [this](bool on) {
+        m_gamut->setEnabled(on);
+        emit proofChanged();
+    });
+    connect(m_gamut, &QCheckBox::toggled, this, &SheetWindow::proofChanged);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addLayout(colour);
     layout->addWidget(m_scroll);
     layout->addWidget(hint);
     connect(m_previous, &QPushButton::clicked, this, [this] { showSheetAt(m_shown - 1); });
@@ -231,6 +289,42 @@ SheetWindow::SheetWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_marks, &QCheckBox::toggled, this, &SheetWindow::cutMarksToggled);
     resize(620, 800);
     fitPage();
+}
+
+void SheetWindow::showProfiles(const QVector<InstalledProfile>& offered, const QString& chosen,
+                               RenderingIntent intent, const QString& printer) {
+    const QSignalBlocker blockProfile(m_profile);
+    const QSignalBlocker blockIntent(m_intent);
+    m_profile->clear();
+    m_profile->addItem(QStringLiteral("Nenhum (o driver cuida da cor)"), QString());
+    bool listed = chosen.isEmpty();
+    for (const InstalledProfile& p : offered) {
+        m_profile->addItem(p.description, p.path);
+        m_profile->setItemData(m_profile->count() - 1, p.path, Qt::ToolTipRole);
+        listed |= p.path == chosen;
+    }
+    // One chosen from elsewhere is offered with the rest.
+    if (!listed) {
+        m_profile->insertItem(1, QFileInfo(chosen).fileName(), chosen);
+        m_profile->setItemData(1, chosen, Qt::ToolTipRole);
+    }
+    m_profile->addItem(QStringLiteral("Escolher arquivo..."));
+    m_profile->setCurrentIndex(std::max(0, m_profile->findData(chosen)));
+    m_intent->setCurrentIndex(m_intent->findData(int(intent)));
+    m_profile->setToolTip(printer.isEmpty()
+                              ? QStringLiteral("Escolha uma impressora para dar a ela um perfil de cor")
+                              : QStringLiteral("O perfil de cor de %1 para este papel").arg(printer));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_profile, m_intent})
+        w->setEnabled(!printer.isEmpty());
+    m_intent->setEnabled(!printer.isEmpty() && !chosen.isEmpty());
+}
+
+bool SheetWindow::proofOn() const {
+    return m_proof->isChecked();
+}
+
+bool SheetWindow::gamutOn() const {
+    return m_proof->isChecked() && m_gamut->isChecked();
 }
 
 void SheetWindow::setSheets(const QVector<Sheet>& sheets) {

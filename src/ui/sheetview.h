@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "colourprofile.h"
 #include "picture.h"
 #include "sheet.h"
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -32,6 +34,14 @@ public:
     /** The sheet's pictures, in its order: each tile shows the one the sheet gives it. */
     void setPictures(const QVector<Picture>& pictures);
     const Sheet& sheet() const { return m_sheet; }
+
+    /**
+     * The tiles and the paper shown as they will print through `profile`
+     * (a soft proof), what it cannot reach in `outOfGamut` where valid; a
+     * null profile shows the pictures as they are.
+     */
+    void setProof(const ColourProfile& profile, RenderingIntent intent, QColor outOfGamut = {});
+    bool proofing() const { return !m_proof.isNull(); }
 
     /** Pixels per point of paper; 0 fits the paper into the widget. */
     void setZoom(double pixelsPerPoint);
@@ -66,6 +76,10 @@ private:
     int m_pressedTile = -1;           // the tile it started in
     bool m_dragged = false;
     double m_zoom = 0;
+    ColourProfile m_proof; // none: the pictures as they are
+    RenderingIntent m_proofIntent = RenderingIntent::Relative;
+    QColor m_outOfGamut;
+    QColor m_paper = Qt::white; // the paper's white, as the proof shows it
     // Each picture framed and mirrored to one tile: made again only when the
     // picture, its frame or the tile's size on screen changes, so repaints stay cheap.
     QVector<QImage> m_tiles;
@@ -100,6 +114,17 @@ public:
     void setSheets(const QVector<Sheet>& sheets);
     /** The sheet shown, from 0. */
     int shownSheet() const { return m_shown; }
+    /**
+     * The colour profiles offered for the printer's paper, the one it
+     * prints through (empty: none; one from elsewhere is offered too) and
+     * its intent; `printer` names them, empty when there is no paper to
+     * choose one for. Nothing is signalled.
+     */
+    void showProfiles(const QVector<InstalledProfile>& offered, const QString& chosen,
+                      RenderingIntent intent, const QString& printer);
+    /** "Prova na tela": the sheet as it will print, and what the printer cannot reach marked. */
+    bool proofOn() const;
+    bool gamutOn() const;
 
 signals:
     void calibrate();
@@ -111,6 +136,13 @@ signals:
     void frameZoomed(double factor);
     void allTiles();
     void cutMarksToggled(bool on);
+    /** A profile chosen in "Perfil de cor" for the printer's paper; empty for none. */
+    void profileChosen(const QString& path);
+    /** "Escolher arquivo..." in "Perfil de cor". */
+    void profileFileWanted();
+    void intentChosen(RenderingIntent intent);
+    /** "Prova na tela" or its mark of what the printer cannot reach switched. */
+    void proofChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -123,6 +155,10 @@ private:
     QScrollArea* m_scroll;
     SheetView* m_view;
     QCheckBox* m_marks;
+    QComboBox* m_profile;
+    QComboBox* m_intent;
+    QCheckBox* m_proof;
+    QCheckBox* m_gamut;
     QPushButton* m_previous;
     QPushButton* m_next;
     QLabel* m_page;
