@@ -2,6 +2,7 @@
 #pragma once
 
 #include "sheetdocument.h"
+#include "smallgamutprofile.h"
 
 #include <QColor>
 #include <QImage>
@@ -69,13 +70,7 @@ int runWithSettings(const QString& configFolder, const QStringList& arguments,
 /** The built quillon executable. */
 QString quillonExe();
 
-/**
- * Writes an RGB printer profile in tables, for a printer whose colours are
- * sRGB's pulled 45 % of the way to grey: its colorimetric table clips what
- * it cannot print, its perceptual one brings chroma above 20 in and leaves
- * weaker colours as they are. Debian ships no RGB printer profile.
- */
-bool writeSmallGamutPrinter(const QString& path);
+
 
 /**
  * Real photo `name` of tests/data/photos.tsv, as scripts/fetch-photos.sh

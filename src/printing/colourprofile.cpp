@@ -158,11 +158,14 @@ ColourProfile ColourProfile::open(const QString& path) {
         refuse(path, QStringLiteral("não é um perfil de saída (é de %1): escolha o perfil da "
                                     "impressora e do papel.")
                          .arg(className(kind)));
-    // Its tables read whole: a photo can be converted through it.
+    // Its tables read whole: a photo can be converted through it. Checked
+    // without working the tables out into one (a twentieth of a second for
+    // a printer's profile), which the conversion itself does.
     const Profile srgb(cmsCreate_sRGBProfileTHR(c.id));
     for (const RenderingIntent intent : {RenderingIntent::Relative, RenderingIntent::Perceptual})
         if (!Transform(cmsCreateTransformTHR(c.id, srgb.get(), TYPE_BGRA_8, h.get(), TYPE_BGRA_8,
-                                             lcmsIntent(intent), lcmsFlags(intent))))
+                                             lcmsIntent(intent),
+                                             lcmsFlags(intent) | cmsFLAGS_NOOPTIMIZE)))
             refuse(path, damaged);
     wchar_t text[256] = {};
     if (cmsGetProfileInfo(h.get(), cmsInfoDescription, "pt", "BR", text, 255) > 0)
