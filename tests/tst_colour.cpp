@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("PDF, no profile") << "--pdf" << "red" << QStringList() << Red;
         QTest::newRow("PDF, none") << "--pdf" << "red" << QStringList{"--profile", "none"} << Red;
         QTest::newRow("PDF, swapped") << "--pdf" << "red" << swapped << Green;
+        QTest::newRow("lab image, no profile") << "--image" << "red" << QStringList() << Red;
         QTest::newRow("lab image, swapped") << "--image" << "red" << swapped << Green;
         QTest::newRow("soft proof, swapped")
             << "--preview" << "red" << (swapped + QStringList{"--soft-proof"}) << Red;
@@ -179,6 +180,14 @@ private slots:
         // The middle of the page is inside a tile of a sheet of 2 x 2 cm tiles.
         const QColor got = page.pixelColor(page.width() / 2 + 3, page.height() / 2 + 3);
         QVERIFY2(close(got, expected, 14), qPrintable(got.name() + " " + expected.name()));
+        // A lab's picture says which profile its values are in.
+        if (mode == QLatin1String("--image")) {
+            QFile profile(Swapped);
+            QVERIFY(profile.open(QIODevice::ReadOnly));
+            QCOMPARE(page.colorSpace(), options.isEmpty()
+                                            ? QColorSpace(QColorSpace::SRgb)
+                                            : QColorSpace::fromIccProfile(profile.readAll()));
+        }
     }
 
     // The intents differ on what the printer cannot reach and nowhere

@@ -167,7 +167,7 @@ void QtPlatform::beginImageDocument(Document& doc, const FileOutput& output) {
     const PaperGeometry page = m_paper ? *m_paper : wholePageA4().a4;
     doc.imagePath = output.path;
     doc.image.emplace();
-    doc.image->begin(page, output.paper, output.dpi);
+    doc.image->begin(page, output.paper, output.dpi, output.iccProfile);
 }
 
 void QtPlatform::print() {

@@ -57,6 +57,11 @@ struct FileOutput {
     QString path;  ///< a picture's format is told by the name's ending
     int dpi = 300; ///< a picture's pixels to the inch
     QSizeF paper;  ///< a picture's paper, in points
+    /**
+     * The colour profile a picture's values are in (a printer's or a lab's,
+     * written into the file with them); empty for sRGB, as pictures are read.
+     */
+    QByteArray iccProfile;
 };
 
 /**

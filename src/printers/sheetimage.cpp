@@ -29,7 +29,8 @@ ImageDocument::~ImageDocument() {
         m_painter.end();
 }
 
-void ImageDocument::begin(const PaperGeometry& page, QSizeF paper, int dpi) {
+void ImageDocument::begin(const PaperGeometry& page, QSizeF paper, int dpi,
+                          const QByteArray& iccProfile) {
     const QSize pixels(int(std::lround(paper.width() / 72 * dpi)),
                        int(std::lround(paper.height() / 72 * dpi)));
     const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
@@ -48,8 +49,12 @@ void ImageDocument::begin(const PaperGeometry& page, QSizeF paper, int dpi) {
     const int dotsPerMeter = int(std::lround(dpi * InchesPerMeter));
     m_image.setDotsPerMeterX(dotsPerMeter);
     m_image.setDotsPerMeterY(dotsPerMeter);
-    // The pictures were converted to sRGB as they were read: that is what the pixels are.
-    m_image.setColorSpace(QColorSpace::SRgb);
+    // The pictures were converted to sRGB as they were read: that is what
+    // the pixels are, unless they went through a printer's or a lab's
+    // profile. A profile in tables is one Qt cannot carry: the file is then
+    // left without one, rather than said to be sRGB.
+    m_image.setColorSpace(iccProfile.isEmpty() ? QColorSpace(QColorSpace::SRgb)
+                                               : QColorSpace::fromIccProfile(iccProfile));
     m_image.fill(Qt::white);
     m_painter.begin(&m_image);
     m_painter.setTransform(page.twipsToPage() * QTransform::fromScale(dpi / 72.0, dpi / 72.0));

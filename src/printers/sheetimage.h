@@ -26,11 +26,12 @@ public:
 
     /**
      * Starts painting `page` (its printable corner the origin of the twips)
-     * on white paper of `paper` points, round(paper x dpi) pixels. Throws
+     * on white paper of `paper` points, round(paper x dpi) pixels, its
+     * values in `iccProfile` (sRGB when empty). Throws
      * PathFileAccess when that picture would take more memory than a sheet
      * may, or cannot be had.
      */
-    void begin(const PaperGeometry& page, QSizeF paper, int dpi);
+    void begin(const PaperGeometry& page, QSizeF paper, int dpi, const QByteArray& iccProfile = {});
     PagePainter& page() { return *m_page; }
     /** Ends painting: the sheet, its resolution and colour space set. */
     QImage end();

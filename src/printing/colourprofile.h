@@ -54,6 +54,8 @@ public:
     QString path() const { return m_path; }
     /** The profile's own description, or its file's name when it has none. */
     QString description() const { return m_description; }
+    /** The profile as its file holds it. */
+    QByteArray bytes() const { return m_bytes; }
 
     /**
      * `image` (sRGB, as every picture is once read) in the printer's own

@@ -77,6 +77,8 @@ Job JobBuilder::finish() const {
     job.pictures = m_pictures;
     if (!m_colour.profile.isNull()) {
         job.colourManaged = !m_colour.proof;
+        if (job.colourManaged)
+            job.iccProfile = m_colour.profile.bytes();
         if (m_colour.proof)
             job.paper = m_colour.profile.paperWhite(m_colour.intent);
     }
@@ -171,6 +173,7 @@ QStringList writeImages(Platform& platform, const Job& job, const QString& path,
         picture.path = file;
         picture.dpi = dpi;
         picture.paper = sheet.paperSize;
+        picture.iccProfile = job.iccProfile;
         printSheetsToFile(platform, {sheet}, picturesOf(job), picture);
         files << file;
     }

@@ -39,6 +39,7 @@ struct Job {
     /** The pictures are in the printer's own colours: the spooler must leave colour alone. */
     bool colourManaged = false;
     QColor paper = Qt::white; ///< the paper as the preview shows it (its white, in a proof)
+    QByteArray iccProfile; ///< with `colourManaged`: the profile the pictures' values are in
 };
 
 /**
