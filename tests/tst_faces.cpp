@@ -610,21 +610,36 @@ private slots:
 
     // Framed on a face, a picture keeps its whole decode, which its tile is
     // cut from; otherwise a copy of at least 1890 pixels (an 8 cm tile at
-    // 600 dpi) on its shorter side.
+    // 600 dpi) on its shorter side. A JPEG above 24 megapixels keeps half
+    // its sides, and a part that needs more is decoded again, sharp.
     void wholePictureForAFace_data() {
         QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("pictureSize");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("reduced") << int(quillon::Kept::Reduced) << QSize(2835, 1890);
-        QTest::newRow("whole") << int(quillon::Kept::Whole) << QSize(4000, 2667);
+        QTest::newRow("reduced") << int(quillon::Kept::Reduced) << "grande.png" << QSize(4000, 2667)
+                                 << QSize(2835, 1890);
+        QTest::newRow("whole") << int(quillon::Kept::Whole) << "grande.png" << QSize(4000, 2667)
+                               << QSize(4000, 2667);
+        QTest::newRow("whole, a 26 MP JPEG") << int(quillon::Kept::Whole) << "enorme.jpg"
+                                             << QSize(6000, 4400) << QSize(3000, 2200);
     }
     void wholePictureForAFace() {
         QFETCH(int, kept);
+        QFETCH(QString, file);
+        QFETCH(QSize, pictureSize);
         QFETCH(QSize, size);
-        const QString path = m_dir.filePath(QStringLiteral("grande.png"));
-        QVERIFY(quadrants(QSize(4000, 2667)).save(path));
+        const QString path = m_dir.filePath(file);
+        QVERIFY(quadrants(pictureSize).save(path, nullptr, 95));
         const quillon::Picture picture = quillon::loadPictureFile(path, quillon::Kept(kept));
-        QCOMPARE(picture.size(), QSize(4000, 2667));
+        QCOMPARE(picture.size(), pictureSize);
         QCOMPARE(picture.preview().size(), size);
+        // Where the quadrants meet, at the picture's own pixels: the edge
+        // between two pixels, not smeared over two.
+        const QPoint middle(pictureSize.width() / 2, pictureSize.height() / 2);
+        const QImage part = picture.part(QRectF(middle - QPoint(10, 10), QSizeF(20, 20)), QSize(20, 20));
+        QVERIFY(near(part.pixelColor(8, 4), TopLeft, 30));
+        QVERIFY(near(part.pixelColor(11, 4), TopRight, 30));
     }
 
     // No face: the centred crop, and a line that says so. Two points of the

@@ -234,10 +234,12 @@ Picture pictureFromData(const QByteArray& data, const QString& fileName, Kept ke
     if (data.isEmpty())
         invalid(QStringLiteral("%1: o arquivo está vazio.").arg(fileName));
     const Probe p = probe(data, fileName);
-    const bool whole = kept == Kept::Whole &&
-                       qint64(p.oriented.width()) * p.oriented.height() <= MaxWholeKeptPixels;
-    QImage image =
-        decode(data, p, whole ? p.oriented : keptSize(p.oriented, p.format->decoder), fileName);
+    const qint64 pixels = qint64(p.oriented.width()) * p.oriented.height();
+    const bool whole = kept == Kept::Whole && pixels <= MaxWholeKeptPixels;
+    QSize target = whole ? p.oriented : keptSize(p.oriented, p.format->decoder);
+    if (whole && p.format->decoder == Decoder::Jpeg && pixels > WholeJpegKeptPixels)
+        target = jpeg::reducedSize(p.oriented, 4);
+    QImage image = decode(data, p, target, fileName);
     // The bytes are shared with the picture, not copied.
     auto again = [data, p](QSize target) {
         return decode(data, p, target, QStringLiteral("A imagem"));

@@ -23,6 +23,13 @@ inline constexpr int KeptLongSide = 8192;
  * decoded a second time in full to print.
  */
 inline constexpr qint64 MaxWholeKeptPixels = 50'000'000;
+/**
+ * ... but a JPEG above this many pixels keeps half its sides, which
+ * libjpeg decodes fastest of its reductions: a close-up's face needs no
+ * more to be found and cut for any document at 600 dpi (a face that
+ * needs more is decoded again for its part), in a quarter of the memory.
+ */
+inline constexpr qint64 WholeJpegKeptPixels = 24'000'000;
 
 /**
  * Reads a picture file of one of the accepted formats (JPEG, PNG, BMP, GIF,
