@@ -84,7 +84,7 @@ QString className(cmsProfileClassSignature c) {
     case cmsSigColorSpaceClass:
         return QStringLiteral("espaço de cor");
     default:
-        return QStringLiteral("entrada");
+        return QStringLiteral("outro tipo");
     }
 }
 
@@ -153,11 +153,13 @@ ColourProfile ColourProfile::open(const QString& path) {
     const cmsProfileClassSignature kind = cmsGetDeviceClass(h.get());
     const bool output = kind == cmsSigOutputClass || kind == cmsSigDisplayClass ||
                         kind == cmsSigInputClass;
-    if (!output ||
-        !cmsIsIntentSupported(h.get(), INTENT_RELATIVE_COLORIMETRIC, LCMS_USED_AS_OUTPUT))
+    if (!output)
         refuse(path, QStringLiteral("não é um perfil de saída (é de %1): escolha o perfil da "
                                     "impressora e do papel.")
                          .arg(className(kind)));
+    // A device's profile without the tables a conversion to it needs is cut short.
+    if (!cmsIsIntentSupported(h.get(), INTENT_RELATIVE_COLORIMETRIC, LCMS_USED_AS_OUTPUT))
+        refuse(path, damaged);
     // Its tables read whole: a photo can be converted through it. Checked
     // without working the tables out into one (a twentieth of a second for
     // a printer's profile), which the conversion itself does.
