@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     }
     const QDir folder(arguments.first());
     folder.mkpath(QStringLiteral("."));
-    out << "picture\tscale\tseconds\tleft\ttop\tright\tbottom\tclothesLost\n";
+    out << "picture\tscale\tseconds\tleft\ttop\tright\tbottom\tclothesLost\tfaceLost\n";
     for (const QString& path : arguments.mid(1)) {
         try {
             const quillon::Picture picture =
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                 quillon::bandsOf(d), {}, nullptr, true);
             out << name << '\t' << scale << '\t' << seconds << '\t' << frame.left() << '\t'
                 << frame.top() << '\t' << frame.right() << '\t' << frame.bottom() << '\t'
-                << ready.clothesLost << '\n';
+                << ready.clothesLost << '\t' << ready.faceLost << '\n';
         } catch (const quillon::RuntimeError& e) {
             out << QFileInfo(path).fileName() << "\terror\t" << e.detail() << '\n';
         }

@@ -589,6 +589,15 @@ private slots:
             << darkCoat << QStringList{} << "levado parte da roupa" << false;
         QTest::newRow("clothes kept with a new background")
             << sharp << QStringList{"--background", "white"} << "levado parte da roupa" << false;
+        // A real photo where the cut takes a cheek and an eye's corner with
+        // the wall: said; the officer's face comes through whole.
+        const QString cheek = test::photo(QStringLiteral("faceapi-sample5.jpg"));
+        QTest::newRow("face taken with the background")
+            << cheek << QStringList{"--background", "white"} << "apagado parte do rosto" << true;
+        QTest::newRow("face, the background kept")
+            << cheek << QStringList{} << "apagado parte do rosto" << false;
+        QTest::newRow("face kept with a new background")
+            << sharp << QStringList{"--background", "white"} << "apagado parte do rosto" << false;
         QImage wall(1500, 1800, QImage::Format_RGB32);
         wall.fill(Wall);
         QTest::newRow("no face") << save(QStringLiteral("parede.png"), wall) << QStringList{}

@@ -633,7 +633,8 @@ QImage personMask(const QImage& image, const Face& face) {
     return out;
 }
 
-QImage replace(const QImage& image, const Face& face, QColor colour, double* clothesLost) {
+QImage replace(const QImage& image, const Face& face, QColor colour, double* clothesLost,
+               double* faceLost) {
     const auto head = headOf(face);
     if (!head || image.isNull())
         return image;
@@ -657,6 +658,39 @@ QImage replace(const QImage& image, const Face& face, QColor colour, double* clo
                 lost += a[x] < 0.5f;
         }
         *clothesLost = all > 0 ? double(lost) / all : -1;
+    }
+    if (faceLost) {
+        // The face is the person by definition: the jaw's outline closed
+        // over the brows, drawn in by a fifth towards its middle (the
+        // outline's own edge is soft: a beard's, a cheek's against a pale wall).
+        QPolygonF outline;
+        for (int i = 0; i <= 16; ++i)
+            outline << face.points.at(i);
+        for (int i = 26; i >= 17; --i)
+            outline << face.points.at(i);
+        const QPointF middle = outline.boundingRect().center();
+        for (QPointF& p : outline)
+            p = middle + (p - middle) * 0.8;
+        const QRect box = outline.boundingRect().toAlignedRect().intersected(image.rect());
+        *faceLost = -1;
+        if (box.width() > 2 && box.height() > 2) {
+            cv::Mat inside = cv::Mat::zeros(box.height(), box.width(), CV_8U);
+            cv::fillPoly(inside, std::vector<std::vector<cv::Point>>{
+                                     points(outline.translated(-box.topLeft()))},
+                         cv::Scalar(255));
+            int lost = 0, all = 0;
+            for (int y = 0; y < box.height(); ++y) {
+                const uchar* in = inside.ptr<uchar>(y);
+                const float* a = m.share.ptr<float>(y + box.top()) + box.left();
+                for (int x = 0; x < box.width(); ++x)
+                    if (in[x]) {
+                        ++all;
+                        lost += a[x] < 0.5f;
+                    }
+            }
+            if (all > 0)
+                *faceLost = double(lost) / all;
+        }
     }
     QImage out(image.size(), QImage::Format_RGB32);
     const float c[3] = {float(colour.red()), float(colour.green()), float(colour.blue())};

@@ -52,10 +52,13 @@ QImage personMask(const QImage& image, const Face& face);
  * unchanged. `image` unchanged when `face` has no landmarks. `clothesLost`,
  * where given, is set to the share of the clothes below the neck that went
  * with the background (-1 when there is none in the image): the cut could
- * not tell the person from the background there.
+ * not tell the person from the background there. `faceLost`, where given,
+ * is set to the share of the face itself (within its landmarks' outline,
+ * brows to chin) that went with the background (-1 when it is not in the
+ * image): the cut went wrong there, whatever the colours.
  */
 QImage replace(const QImage& image, const Face& face, QColor colour,
-               double* clothesLost = nullptr);
+               double* clothesLost = nullptr, double* faceLost = nullptr);
 
 /**
  * How far the background (outside the person, away from its edge) is from

@@ -268,20 +268,23 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
     // How much of the clothes the new background took, as the kept image
     // (retouched at once, below) says.
     const auto lost = std::make_shared<std::atomic<double>>(-1.0);
+    const auto faceGone = std::make_shared<std::atomic<double>>(-1.0);
     r.picture = picture.retouched(
         [=](const QImage& image) {
         const double scale = image.width() / whole.width();
         QPoint corner;
         QImage part = levelledPart(image, scale, area, angle, pivot, corner, background);
         if (background.isValid()) {
-            double clothes = -1;
+            double clothes = -1, face = -1;
             part = background::replace(
                 part,
                 levelledFace.mapped(QTransform::fromScale(scale, scale) *
                                     QTransform::fromTranslate(-corner.x(), -corner.y())),
-                background, &clothes);
+                background, &clothes, &face);
             double unknown = -1;
             lost->compare_exchange_strong(unknown, clothes);
+            unknown = -1;
+            faceGone->compare_exchange_strong(unknown, face);
         }
         QImage out = image.convertToFormat(QImage::Format_RGB32);
         QPainter(&out).drawImage(corner, part);
@@ -289,6 +292,7 @@ Portrait preparePortrait(const Picture& picture, const Face& face, const Retouch
         },
         background, retouchedScale);
     r.clothesLost = lost->load();
+    r.faceLost = faceGone->load();
     return r;
 }
 

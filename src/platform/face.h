@@ -141,6 +141,12 @@ struct Portrait {
      * (or the background kept).
      */
     double clothesLost = -1;
+    /**
+     * The share of the face itself (brows to chin) that a new background
+     * took: the person not told from the background where they surely are;
+     * < 0 unknown (or the background kept).
+     */
+    double faceLost = -1;
 };
 
 } // namespace quillon

@@ -157,6 +157,11 @@ QStringList examine(const Examination& e) {
             "O fundo novo pode ter levado parte da roupa (a roupa e o fundo têm cores "
             "parecidas): confira a foto na folha antes de imprimir; se faltar roupa, "
             "fotografe contra uma parede de cor diferente da roupa.");
+    if (e.background != Background::Keep && e.faceLost > FaceLostAbove)
+        sheetWarnings << QStringLiteral(
+            "O fundo novo pode ter apagado parte do rosto (o rosto e o fundo têm cores "
+            "parecidas, ou há outra pessoa perto): confira a foto na folha antes de imprimir; "
+            "se faltar, fotografe contra uma parede lisa de cor diferente da pele e do cabelo.");
     if (!takesBackground(d, e.background))
         sheetWarnings << QStringLiteral("O documento pede fundo %1, não %2: escolha outro fundo.")
                              .arg(d.background, backgroundName(e.background));

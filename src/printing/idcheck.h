@@ -32,6 +32,7 @@ struct Examination {
     Background background = Background::Keep; ///< the background chosen
     double backgroundSpread = -1;             ///< the background's spread as taken; < 0 unknown
     double clothesLost = -1; ///< the clothes a new background took with it; < 0 unknown
+    double faceLost = -1;    ///< the face a new background took with it; < 0 unknown
     Said where = Said::OnTheCommandLine; ///< the controls the words name
     double sharpness = -1;                    ///< the face's sharpness; < 0 unknown
 };
@@ -61,6 +62,14 @@ inline constexpr double TurnedAbove = 0.2;
  * jacket whose edge went ragged 0.04, which this does not catch).
  */
 inline constexpr double ClothesLostAbove = 0.25;
+/**
+ * The share of the face (its inner four fifths, brows to chin) a new
+ * background may take before that is said: none of it should go; this
+ * much is a few stray pixels. Measured on 27 photos: none above 0.0013
+ * where the face came through whole, 0.005 where a cheek and an eye's
+ * corner went.
+ */
+inline constexpr double FaceLostAbove = 0.003;
 
 /** The eyes' opening: each eye's height over its width, the mean of both; < 0 without landmarks. */
 double eyeOpening(const Face& face);

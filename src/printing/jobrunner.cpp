@@ -251,6 +251,7 @@ QStringList photoWarnings(const SheetDocument& document, int index, const Prepar
         e.tilt = prepared.tilt;
         e.backgroundSpread = prepared.backgroundSpread;
         e.clothesLost = prepared.clothesLost;
+        e.faceLost = prepared.faceLost;
         e.sharpness = prepared.sharpness;
     }
     // Levelled only where the picture was made ready around its face.

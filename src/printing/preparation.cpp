@@ -67,6 +67,7 @@ Preparation prepare(Platform& platform, const Picture& picture, const Preparatio
             p.tilt = r.tilt;
             p.backgroundSpread = r.backgroundSpread;
             p.clothesLost = r.clothesLost;
+            p.faceLost = r.faceLost;
             p.sharpness = r.sharpness;
         }
         p.state = Preparation::State::Ready;

@@ -65,6 +65,7 @@ struct Preparation {
     double backgroundSpread = -1; ///< < 0 unknown
     double sharpness = -1;        ///< < 0 unknown
     double clothesLost = -1;      ///< the clothes a new background took; < 0 unknown
+    double faceLost = -1;         ///< the face a new background took; < 0 unknown
 
     /** Whether the results count: the document asks for the face of this picture. */
     bool used() const { return state != State::NotNeeded; }
