@@ -263,6 +263,31 @@ private slots:
                  qPrintable(lines));
     }
 
+    // Each picture's warnings show when it is chosen in the list; that the
+    // others have some is said, so that none goes unseen.
+    void otherPicturesWarnings() {
+        Window win;
+        win.platform.openAnswers = {m_solid.join('\n')};
+        QTest::mouseClick(win.cmdCarregaIMG(), Qt::LeftButton);
+        auto* idDocument = win.get<QComboBox>("cboDocumento");
+        idDocument->setCurrentIndex(idDocument->findData(QStringLiteral("br-3x4")));
+        emit idDocument->activated(idDocument->currentIndex());
+        QTRY_COMPARE(win.w->preparations().waiting(), 0);
+        auto* list = win.get<QListWidget>("lstImagens");
+        list->setCurrentRow(0);
+        QVERIFY2(win.lines().contains(QStringLiteral(
+                     "Aviso: outras 2 fotos da folha têm avisos (verde.png, azul.png): escolha-as "
+                     "na lista para vê-los.")),
+                 qPrintable(win.lines()));
+        list->setCurrentRow(1);
+        QVERIFY2(win.lines().contains(QStringLiteral("(vermelho.png, azul.png)")),
+                 qPrintable(win.lines()));
+        // Without a document the tiny pictures have nothing to say.
+        idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("nenhum")));
+        emit idDocument->activated(idDocument->currentIndex());
+        QVERIFY(!win.lines().contains(QStringLiteral("fotos da folha têm avisos")));
+    }
+
     // Each picture keeps its frame; the list's order is the sharing's.
     void removeReorderAndFramePerPicture() {
         Window win;
@@ -835,6 +860,14 @@ private slots:
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QTRY_COMPARE(win.platform.portraitsPrepared, prepared + 6);
         QTRY_VERIFY2(test::near(corner(), Qt::white, 4), qPrintable(corner().name()));
+        // "nenhum" chosen: the document's photos stay, named by their size,
+        // never by the document's code; so after a name typed that is no layout.
+        idDocument->setCurrentIndex(idDocument->findText(QStringLiteral("nenhum")));
+        emit idDocument->activated(idDocument->currentIndex());
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("Fotos 50,8x50,8 mm"));
+        win.cboTam()->setEditText(QStringLiteral("3x5"));
+        QTest::keyClick(win.cboTam(), Qt::Key_Return);
+        QCOMPARE(win.cboTam()->currentText(), QStringLiteral("Fotos 50,8x50,8 mm"));
     }
 
     // "Rosto" looks for the face of every picture framed so, one after another.
@@ -1143,8 +1176,15 @@ private slots:
         QCOMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1 enviado: 2 cópias"));
         // Followed until the spooler says it printed.
         QTRY_COMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1 impresso: 2 cópias"));
-        win.txtCopias()->setText(QStringLiteral("3")); // the next change
-        QVERIFY(!win.lines().contains(QStringLiteral("Trabalho")));
+        // The next change: the job's line stays, for the shop to keep track.
+        win.txtCopias()->setText(QStringLiteral("3"));
+        QCOMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1 impresso: 2 cópias"));
+        // Another picture chosen in the list: the same.
+        win.platform.openAnswers = {m_solid.join('\n')};
+        win.platform.openCount = 0;
+        win.get<QPushButton>("cmdAdicionar")->click();
+        win.get<QListWidget>("lstImagens")->setCurrentRow(0);
+        QCOMPARE(win.jobLines().value(0), QStringLiteral("Trabalho fake-1 impresso: 2 cópias"));
     }
 
     // The miniature draws the sheet as it prints: the unprintable margin
@@ -2019,6 +2059,9 @@ private slots:
                      "A impressora está com problema: parada, sem papel (Sem papel na bandeja 1). "
                      "Resolva e retome-a no gerenciador de impressão")),
                  qPrintable(win.lines()));
+        // What stops the sheet from printing is in red, with the warnings.
+        const QColor problemColour = win.lineColour(QStringLiteral("A impressora está com problema"));
+        QVERIFY2(problemColour.red() > 150 && problemColour.green() < 60, qPrintable(problemColour.name()));
         // More lines than the box shows at the window's first size: it
         // scrolls, and holds them all, each whole.
         QVERIFY2(win.linesBox()->verticalScrollBar()->maximum() > 0, qPrintable(win.lines()));

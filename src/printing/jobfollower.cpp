@@ -293,8 +293,5 @@ JobOutcome followJob(Platform& platform, const FollowedJob& job,
     }
 }
 
-void JobFollower::forgetEnded() {
-    m_jobs.removeIf([](const Job& j) { return j.ended; });
-}
 
 } // namespace quillon

@@ -83,8 +83,7 @@ public:
     bool following() const;
     /** Each job's line, oldest first. */
     QStringList lines() const;
-    /** Drops the jobs that have ended: their lines are no longer news. */
-    void forgetEnded();
+    /** The jobs followed, the newest few, ended or not; oldest first. */
     const QVector<Job>& jobs() const { return m_jobs; }
 
 private:

@@ -82,6 +82,14 @@ void SheetDocument::chooseOwnLayout(const OwnLayout& layout) {
 void SheetDocument::chooseIdDocument(const IdDocument* document, const QString& paper,
                                      bool upright, double gapMm) {
     if (!document) {
+        // Its photos stay, named by their size: a document's code is the
+        // command line's word.
+        if (m_idDocument && m_own) {
+            const QLocale pt(QLocale::Portuguese, QLocale::Brazil);
+            m_own->name = QStringLiteral("Fotos %1x%2 mm")
+                              .arg(pt.toString(m_idDocument->widthMm, 'g', 4),
+                                   pt.toString(m_idDocument->heightMm, 'g', 4));
+        }
         m_idDocument = nullptr;
         return;
     }

@@ -377,9 +377,9 @@ void MainWindow::layout_Chosen(std::optional<double> tileAspect) {
     sheetChanged();
 }
 
-// A document's photos: the layout box names the sheet they make.
+// A document chosen or left: the layout box names the sheet its photos make.
 void MainWindow::idDocument_Chosen() {
-    if (m_document.idDocument())
+    if (m_document.chosen())
         m_layouts->showChosen();
 }
 
@@ -646,11 +646,15 @@ void MainWindow::following_Timer() {
 // printer not asked, a picture left out); the jobs and files, newest first.
 MainWindow::StatusLines MainWindow::lines(const QVector<Sheet>& sheets) const {
     StatusLines lines;
-    // The shared texts mark what needs the user's eye with "Aviso:".
+    // The shared texts mark what needs the user's eye with "Aviso:", and
+    // what stops the sheet from printing with "Erro:" or the printer's problem.
     auto sort = [&lines](const QStringList& texts) {
         for (const QString& text : texts) {
             if (text.startsWith(QLatin1String("Aviso: ")))
                 lines.warnings << StatusLine{StatusLine::Warning, text};
+            else if (text.startsWith(QLatin1String("Erro")) ||
+                     text.startsWith(QStringLiteral("A impressora está com problema")))
+                lines.warnings << StatusLine{StatusLine::Error, text};
             else
                 lines.sheet << StatusLine{StatusLine::Plain, text};
         }
@@ -660,6 +664,24 @@ MainWindow::StatusLines MainWindow::lines(const QVector<Sheet>& sheets) const {
     for (const QString& warning :
          photoWarnings(m_document, selected, prepared, Said::InTheWindow))
         lines.warnings << StatusLine{StatusLine::Warning, QStringLiteral("Aviso: ") + warning};
+    // The other pictures' warnings are each picture's own to show; that
+    // there are some is said here, so that none goes unseen.
+    QStringList others;
+    for (int i = 0; i < m_document.pictureCount(); ++i)
+        if (i != selected && !photoWarnings(m_document, i, m_preparer->preparations().at(i),
+                                            Said::InTheWindow)
+                                  .isEmpty())
+            others << QFileInfo(m_document.picture(i).path).fileName();
+    if (!others.isEmpty())
+        lines.warnings << StatusLine{
+            StatusLine::Warning,
+            (others.size() == 1
+                 ? QStringLiteral("Aviso: outra foto da folha tem avisos (%1): escolha-a na lista "
+                                  "para vê-los.")
+                 : QStringLiteral("Aviso: outras %2 fotos da folha têm avisos (%1): escolha-as "
+                                  "na lista para vê-los."))
+                .arg(others.join(QStringLiteral(", ")))
+                .arg(others.size())};
     const QSize shown = selected < 0 ? QSize()
                         : m_document.picture(selected).frame == FrameMode::Stretch
                             ? m_document.picture(selected).size
@@ -777,16 +799,16 @@ void MainWindow::enablePrint() {
                              m_preparer->preparations().waiting() == 0);
 }
 
-// Something the sheet depends on changed: what the last prints did is no
-// longer news, but for the jobs still being printed.
+// Something the sheet depends on changed. The jobs' lines stay, the newest
+// few, printed or not: the shop keeps track of what went out. A line about
+// a file the sheet was saved to is news only until the sheet changes.
 void MainWindow::sheetChanged() {
-    m_news.clear();
-    m_jobs.forgetEnded();
     // The sheet as it was is kept for Ctrl+Z when this is a change of it.
     // A frame dragged or zoomed in "Folha" changes it at every step of the
     // mouse: the steps of one gesture are one change.
     Snapshot now{m_document, m_list->pictures(), m_list->selected()};
     if (m_current && !(m_current->document == now.document)) {
+        m_news.clear();
         m_redo.clear(); // a new change: what was undone is no more ahead
         const bool sameGesture = (m_moving && m_lastMove.isValid() && m_lastMove.elapsed() < 1500) ||
                                  (m_stepDepth > 0 && m_stepKept == m_step);
