@@ -233,7 +233,9 @@ private slots:
         QTest::addColumn<QStringList>("fault"); // a command that makes it
         QTest::addColumn<QString>("reason");
         QTest::newRow("deleted") << QStringList{"lpadmin", "-x", "quillon-falha"} << "não existe";
-        QTest::newRow("disabled") << QStringList{"cupsdisable", "quillon-falha"} << "parada";
+        // Paused by hand: said in Portuguese, without the spooler's English word.
+        QTest::newRow("disabled") << QStringList{"cupsdisable", "quillon-falha"}
+                                  << "a impressora está parada.";
         QTest::newRow("disabled with a reason")
             << QStringList{"cupsdisable", "-r", "Sem papel na bandeja 1", "quillon-falha"}
             << "a impressora está parada (Sem papel na bandeja 1).";

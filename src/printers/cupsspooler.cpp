@@ -341,6 +341,10 @@ PrinterStatus statusOf(Connection& connection, cups_dest_t* dest) {
     ipp_attribute_t* message = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT);
     if (message)
         status.message = QString::fromUtf8(ippGetString(message, 0, nullptr));
+    // The spooler's own word for a queue paused by hand says no more than
+    // "parada", in English: left out.
+    if (status.message == QLatin1String("Paused"))
+        status.message.clear();
     ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
     for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
         const QString reason = QString::fromUtf8(ippGetString(reasons, i, nullptr));

@@ -9,6 +9,7 @@
 #include "sheetdocument.h"
 #include "sheetplan.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -30,6 +31,7 @@ FrameChooser::FrameChooser(Platform& platform, SheetDocument& document, const Pi
 
 void FrameChooser::setIdControls(QComboBox* idDocument, QComboBox* background, QCheckBox* level) {
     m_idDocument = idDocument;
+    m_idDocumentTip = idDocument->toolTip();
     m_background = background;
     m_level = level;
     m_idDocument->addItem(QStringLiteral("nenhum"));
@@ -40,6 +42,8 @@ void FrameChooser::setIdControls(QComboBox* idDocument, QComboBox* background, Q
                                   QStringLiteral("%1 (--id %2 na linha de comando)").arg(d.name, d.code),
                                   Qt::ToolTipRole);
     }
+    // The box is narrow; its list shows the names whole.
+    m_idDocument->view()->setMinimumWidth(m_idDocument->view()->sizeHintForColumn(0) + 24);
 }
 
 // Mirrored unless the user switched it off last time; framed as last time
@@ -81,6 +85,10 @@ void FrameChooser::show() {
     const QSignalBlocker a(m_idDocument), b(m_background), c(m_level);
     m_idDocument->setCurrentIndex(
         m_document.idDocument() ? m_idDocument->findData(m_document.idDocument()->code) : 0);
+    // The chosen document's whole name where the pointer rests on the narrow box.
+    m_idDocument->setToolTip(m_document.idDocument()
+                                 ? m_idDocument->currentData(Qt::ToolTipRole).toString()
+                                 : m_idDocumentTip);
     m_background->setCurrentIndex(int(m_document.background()));
     m_level->setChecked(m_document.level());
     m_level->setEnabled(m_document.idDocument() != nullptr);

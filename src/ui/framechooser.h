@@ -66,6 +66,7 @@ private:
     QComboBox* m_frame;
     QCheckBox* m_mirror;
     QComboBox* m_idDocument = nullptr;
+    QString m_idDocumentTip; // the box's own tooltip, when no document is chosen
     QComboBox* m_background = nullptr;
     QCheckBox* m_level = nullptr;
     FrameMode m_mode = FrameMode::Stretch; // the last picture's, for the next one

@@ -185,6 +185,10 @@ void MainWindow::setUpForm() {
     ui->UpDown1->setBuddy(ui->txtCopias);
     // The miniature opens "Folha" from the keyboard too.
     ui->sheetView->setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab, the lines' box says so: it has no cursor to show.
+    ui->txtLinhas->setStyleSheet(QStringLiteral(
+        "QTextBrowser { border: 1px solid palette(mid); background: palette(base); }"
+        "QTextBrowser:focus { border: 2px solid palette(highlight); }"));
     ui->cboTam->setCurrentIndex(-1);
     ui->cboTam->setEditText(QString());
     for (QWidget* w :

@@ -299,7 +299,9 @@ void SheetWindow::showProfiles(const QVector<InstalledProfile>& offered, const Q
     m_profile->addItem(QStringLiteral("Nenhum (o driver cuida da cor)"), QString());
     bool listed = chosen.isEmpty();
     for (const InstalledProfile& p : offered) {
-        m_profile->addItem(p.description, p.path);
+        // Its own name and its file's: two files may say the same name.
+        m_profile->addItem(QStringLiteral("%1 (%2)").arg(p.description, QFileInfo(p.path).fileName()),
+                           p.path);
         m_profile->setItemData(m_profile->count() - 1, p.path, Qt::ToolTipRole);
         listed |= p.path == chosen;
     }

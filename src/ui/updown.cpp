@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 
 namespace quillon {
@@ -54,10 +55,30 @@ void UpDown::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
+// The arrows leave a pixel round them, where the focus shows.
 void UpDown::resizeEvent(QResizeEvent*) {
     const int half = height() / 2;
-    m_up->setGeometry(0, 0, width(), half);
-    m_down->setGeometry(0, half, width(), height() - half);
+    m_up->setGeometry(1, 1, width() - 2, half - 1);
+    m_down->setGeometry(1, half, width() - 2, height() - half - 1);
+}
+
+// Reached by Tab: a line round the arrows says so.
+void UpDown::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().highlight().color(), 1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void UpDown::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace quillon
