@@ -651,12 +651,13 @@ private slots:
             visited << (at ? at->objectName() : QStringLiteral("?"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        // A control switched off is passed over (▲ at the list's top, "Nivelar os olhos" without a document).
+        // A control switched off is passed over (▲ at the list's top; "Fundo" and
+        // "Nivelar os olhos" without a document or a face).
         QStringList reachable;
         for (const QString& name : expected)
             if (win.w->findChild<QWidget*>(name)->isEnabled())
                 reachable << name;
-        QVERIFY(reachable.size() >= expected.size() - 2);
+        QVERIFY(reachable.size() >= expected.size() - 3);
         QCOMPARE(visited.mid(0, reachable.size()), reachable);
         win.get<SheetView>("sheetView")->setFocus();
         QTest::keyClick(win.get<SheetView>("sheetView"), Qt::Key_Return);
@@ -768,6 +769,8 @@ private slots:
         QCOMPARE(win.platform.faces.size(), 1);
         win.w->openFile(portrait);
         auto* idDocument = win.get<QComboBox>("cboDocumento");
+        // Stretched with no document, the picture's background cannot change: "Fundo" is off.
+        QVERIFY(!win.get<QComboBox>("cboFundo")->isEnabled());
         // Shown by its name; its code is the command line's.
         QCOMPARE(idDocument->itemText(idDocument->findData(QStringLiteral("us-2x2"))),
                  QStringLiteral("Passaporte e visto americanos (2x2 pol.)"));
@@ -778,6 +781,7 @@ private slots:
         // mm and 2 rows 2 mm apart (3 need 156.4).
         QCOMPARE(win.cboTam()->currentText(), QStringLiteral("2 fotos 50,8x50,8 mm"));
         QCOMPARE(win.get<QComboBox>("cboEnquadrar")->currentText(), QStringLiteral("Rosto"));
+        QVERIFY(win.get<QComboBox>("cboFundo")->isEnabled());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isChecked());
         QVERIFY(!win.get<QCheckBox>("chkEspelhar")->isEnabled());
         QVERIFY(win.get<QCheckBox>("chkNivelar")->isEnabled());

@@ -32,6 +32,7 @@ FrameChooser::FrameChooser(Platform& platform, SheetDocument& document, const Pi
 void FrameChooser::setIdControls(QComboBox* idDocument, QComboBox* background, QCheckBox* level) {
     m_idDocument = idDocument;
     m_idDocumentTip = idDocument->toolTip();
+    m_backgroundTip = background->toolTip();
     m_background = background;
     m_level = level;
     m_idDocument->addItem(QStringLiteral("nenhum"));
@@ -90,6 +91,15 @@ void FrameChooser::show() {
                                  ? m_idDocument->currentData(Qt::ToolTipRole).toString()
                                  : m_idDocumentTip);
     m_background->setCurrentIndex(int(m_document.background()));
+    // The background is told from the person by the face: it changes only
+    // in a document's photos and in pictures framed on the face.
+    bool face = m_document.idDocument() || (m_document.pictureCount() == 0 && m_mode == FrameMode::Face);
+    for (int i = 0; i < m_document.pictureCount(); ++i)
+        face |= m_document.picture(i).frame == FrameMode::Face;
+    m_background->setEnabled(face);
+    m_background->setToolTip(face ? m_backgroundTip
+                                  : QStringLiteral("O fundo só se troca nas fotos de documento "
+                                                   "ou enquadradas no rosto (\u201cRosto\u201d)"));
     m_level->setChecked(m_document.level());
     m_level->setEnabled(m_document.idDocument() != nullptr);
 }

@@ -67,6 +67,7 @@ private:
     QCheckBox* m_mirror;
     QComboBox* m_idDocument = nullptr;
     QString m_idDocumentTip; // the box's own tooltip, when no document is chosen
+    QString m_backgroundTip; // the background box's own tooltip, when it is enabled
     QComboBox* m_background = nullptr;
     QCheckBox* m_level = nullptr;
     FrameMode m_mode = FrameMode::Stretch; // the last picture's, for the next one
