@@ -6,11 +6,11 @@
 
 #include <QColorSpace>
 #include <QDir>
-#include <QtEndian>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <lcms2.h>
 
@@ -63,7 +63,20 @@ QImage eightBit(const QImage& image) {
                                                          : QImage::Format_RGB32);
 }
 
-QImage apply(void* transform, const QImage& image) {
+// The profile's own description (as a Brazilian reader would have it,
+// where it has one), or its file's name.
+QString descriptionOf(void* profile, const QString& path) {
+    wchar_t text[256] = {};
+    QString description;
+    if (profile && cmsGetProfileInfo(profile, cmsInfoDescription, "pt", "BR", text, 255) > 0)
+        description = QString::fromWCharArray(text).trimmed();
+    return description.isEmpty() ? QFileInfo(path).fileName() : description;
+}
+
+QImage apply(void* transform, const QImage& image, const QString& path) {
+    if (!transform)
+        throw RuntimeError(ErrorCode::InvalidPropertyValue,
+                           QStringLiteral("O perfil de cor %1 não converte as fotos.").arg(path));
     QImage out = eightBit(image);
     for (int y = 0; y < out.height(); ++y) {
         uchar* line = out.scanLine(y);
@@ -169,11 +182,7 @@ ColourProfile ColourProfile::open(const QString& path) {
                                              lcmsIntent(intent),
                                              lcmsFlags(intent) | cmsFLAGS_NOOPTIMIZE)))
             refuse(path, damaged);
-    wchar_t text[256] = {};
-    if (cmsGetProfileInfo(h.get(), cmsInfoDescription, "pt", "BR", text, 255) > 0)
-        p.m_description = QString::fromWCharArray(text).trimmed();
-    if (p.m_description.isEmpty())
-        p.m_description = QFileInfo(path).fileName();
+    p.m_description = descriptionOf(h.get(), path);
     return p;
 }
 
@@ -186,10 +195,7 @@ QImage ColourProfile::toPrinter(const QImage& image, RenderingIntent intent) con
     const Transform t(cmsCreateTransformTHR(c.id, srgb.get(), TYPE_BGRA_8, printer.get(), TYPE_BGRA_8,
                                             lcmsIntent(intent),
                                             lcmsFlags(intent) | cmsFLAGS_COPY_ALPHA));
-    if (!t)
-        throw RuntimeError(ErrorCode::InvalidPropertyValue,
-                           QStringLiteral("O perfil de cor %1 não converte as fotos.").arg(m_path));
-    return apply(t.get(), image);
+    return apply(t.get(), image, m_path);
 }
 
 QImage ColourProfile::proof(const QImage& image, RenderingIntent intent, QColor outOfGamut) const {
@@ -212,10 +218,7 @@ QImage ColourProfile::proof(const QImage& image, RenderingIntent intent, QColor 
     const Transform t(cmsCreateProofingTransformTHR(
         c.id, srgb.get(), TYPE_BGRA_8, screen.get(), TYPE_BGRA_8, printer.get(),
         INTENT_ABSOLUTE_COLORIMETRIC, lcmsIntent(intent), flags));
-    if (!t)
-        throw RuntimeError(ErrorCode::InvalidPropertyValue,
-                           QStringLiteral("O perfil de cor %1 não converte as fotos.").arg(m_path));
-    QImage out = apply(t.get(), image);
+    QImage out = apply(t.get(), image, m_path);
     out.setColorSpace(QColorSpace::SRgb);
     return out;
 }
@@ -333,12 +336,7 @@ QVector<InstalledProfile> installedProfiles() {
         for (const QString& path : std::as_const(here)) {
             const Context c;
             const Profile h(cmsOpenProfileFromFileTHR(c.id, QFile::encodeName(path).constData(), "r"));
-            wchar_t text[256] = {};
-            QString description;
-            if (h && cmsGetProfileInfo(h.get(), cmsInfoDescription, "pt", "BR", text, 255) > 0)
-                description = QString::fromWCharArray(text).trimmed();
-            found << InstalledProfile{path, description.isEmpty() ? QFileInfo(path).fileName()
-                                                                  : description};
+            found << InstalledProfile{path, descriptionOf(h.get(), path)};
         }
     }
     return found;

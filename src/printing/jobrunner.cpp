@@ -75,13 +75,10 @@ QImage JobBuilder::colourOf(const QImage& part) const {
 Job JobBuilder::finish() const {
     Job job;
     job.pictures = m_pictures;
-    if (!m_colour.profile.isNull()) {
-        job.colourManaged = !m_colour.proof;
-        if (job.colourManaged)
-            job.iccProfile = m_colour.profile.bytes();
-        if (m_colour.proof)
-            job.paper = m_colour.profile.paperWhite(m_colour.intent);
-    }
+    if (!m_colour.profile.isNull() && m_colour.proof)
+        job.paper = m_colour.profile.paperWhite(m_colour.intent);
+    else if (!m_colour.profile.isNull())
+        job.iccProfile = m_colour.profile.bytes();
     // Each picture is its frame already: its tiles show all of it.
     job.sheets = laySheets(m_document, m_printer, QVector<QRectF>(m_document.pictureCount()));
     return job;
@@ -137,7 +134,7 @@ std::function<Picture(int)> picturesOf(const Job& job) {
 
 FollowedJob printJob(Platform& platform, PrintState& state, const Job& job, const QString& copies,
                      const QLocale& locale) {
-    platform.setColourManaged(job.colourManaged);
+    platform.setColourManaged(job.colourManaged());
     printSheets(platform, state, copies, job.sheets, picturesOf(job), locale);
     const QString printer = job.sheets.isEmpty() || job.sheets.first().printer.isEmpty()
                                 ? platform.currentPrinterName()

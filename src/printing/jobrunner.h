@@ -36,10 +36,11 @@ struct JobColour {
 struct Job {
     QVector<Sheet> sheets;
     QVector<Picture> pictures; ///< by the document's index; each is its frame already
-    /** The pictures are in the printer's own colours: the spooler must leave colour alone. */
-    bool colourManaged = false;
     QColor paper = Qt::white; ///< the paper as the preview shows it (its white, in a proof)
-    QByteArray iccProfile; ///< with `colourManaged`: the profile the pictures' values are in
+    /** The profile the pictures' values are in; empty for sRGB, as pictures are read. */
+    QByteArray iccProfile;
+    /** The pictures are in the printer's own colours: the spooler must leave colour alone. */
+    bool colourManaged() const { return !iccProfile.isEmpty(); }
 };
 
 /**

@@ -137,25 +137,24 @@ void MainWindow::arrange() {
     };
     put(ui->Image2, 0, 0, dw, dh);
     put(ui->sheetView, 0, 0, sheetWidth, sheetHeight);
-    for (QWidget* w : {static_cast<QWidget*>(ui->cboEnquadrar), static_cast<QWidget*>(ui->chkEspelhar),
-                       static_cast<QWidget*>(ui->chkNivelar)})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->cboEnquadrar, ui->chkEspelhar, ui->chkNivelar})
         put(w, sheetWidth, 0, 0, 0);
     put(ui->txtLinhas, sheetWidth, 0, dw - sheetWidth, sheetHeight);
     put(ui->cmdCarregaIMG, sheetWidth, sheetHeight, 0, 0);
     put(ui->cmdRosto, dw, sheetHeight, 0, 0);
     put(ui->fraImagens, 0, sheetHeight, dw, dh - sheetHeight);
     put(ui->lstImagens, 0, 0, dw, dh - sheetHeight);
-    for (QWidget* w : {static_cast<QWidget*>(ui->lblQuadros), static_cast<QWidget*>(ui->spnQuadros),
-                       static_cast<QWidget*>(ui->cmdAdicionar), static_cast<QWidget*>(ui->cmdRemover),
-                       static_cast<QWidget*>(ui->cmdSubir), static_cast<QWidget*>(ui->cmdDescer)})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblQuadros, ui->spnQuadros,
+                                                      ui->cmdAdicionar, ui->cmdRemover,
+                                                      ui->cmdSubir, ui->cmdDescer})
         put(w, dw, 0, 0, 0);
     // The logo keeps its shape, in the middle of the list's place.
     put(ui->imgLogo, dw / 2, sheetHeight + (dh - sheetHeight) / 2, 0, 0);
     put(ui->img1, dw, 0, 0, 0);
     put(ui->Shape1, dw, 0, 0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->txtCopias),
-                       static_cast<QWidget*>(ui->UpDown1), static_cast<QWidget*>(ui->cmdPrint),
-                       static_cast<QWidget*>(ui->cboEscolhe)})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label1, ui->txtCopias, ui->UpDown1,
+                                                      ui->cmdPrint, ui->cboEscolhe})
         put(w, dw, dh, 0, 0);
 }
 
@@ -777,7 +776,7 @@ void MainWindow::showSheet() {
     if (m_sheetWindow) {
         m_sheetWindow->view()->setPictures(printed);
         m_sheetWindow->setSheets(sheets);
-        showColour();
+        showColour(sheet);
     }
     // A document's sheet is named by what it holds, on this printer's paper.
     if (m_document.idDocument() && !ui->cboTam->hasFocus() &&
@@ -891,9 +890,10 @@ void MainWindow::sheetView_Click() {
                 [this] { on([&] { profileFile_Click(); }); });
         connect(m_sheetWindow, &SheetWindow::intentChosen, this,
                 [this](RenderingIntent intent) { on([&] { intent_Chosen(intent); }); });
-        connect(m_sheetWindow, &SheetWindow::proofChanged, this, [this] { on([&] { showColour(); }); });
+        connect(m_sheetWindow, &SheetWindow::proofChanged, this,
+                [this] { on([&] { showColour(sheets().first()); }); });
         m_profilesOffered = installedProfiles();
-        showColour();
+        showColour(sheets().first());
         connect(m_sheetWindow, &SheetWindow::frameZoomed, this, [this](double factor) {
             on([&] {
                 m_moving = true;
@@ -1135,25 +1135,28 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- The printer's colour profile ---------------------------------------------
 
-// The profile kept for the sheet's printer and paper; none for a sheet on a
-// stand-in page (the printer's papers not yet known) or without a printer.
+// A profile belongs to a printer's paper: none for a sheet on a stand-in
+// page (the printer's papers not yet known) or without a printer.
+bool MainWindow::profileChoosable(const Sheet& sheet) const {
+    return !sheet.printer.isEmpty() && sheet.noPaper.isEmpty() && !m_printers->asking();
+}
+
+// The profile kept for the sheet's printer and paper.
 std::optional<KeptProfile> MainWindow::keptProfileOf(const Sheet& sheet) const {
-    if (sheet.printer.isEmpty() || !sheet.noPaper.isEmpty() || m_printers->asking())
+    if (!profileChoosable(sheet))
         return std::nullopt;
     return keptProfile(m_platform, sheet.printer, sheet.paper);
 }
 
 // "Perfil de cor" in "Folha" shows the profile of the sheet's printer and
 // paper; "Prova na tela" shows the sheet through it.
-void MainWindow::showColour() {
+void MainWindow::showColour(const Sheet& sheet) {
     if (!m_sheetWindow)
         return;
-    const Sheet sheet = sheets().first();
     const auto kept = keptProfileOf(sheet);
-    const bool choosable = !sheet.printer.isEmpty() && sheet.noPaper.isEmpty() && !m_printers->asking();
     m_sheetWindow->showProfiles(m_profilesOffered, kept ? kept->path : QString(),
                                 kept ? kept->intent : RenderingIntent::Relative,
-                                choosable ? sheet.printer : QString());
+                                profileChoosable(sheet) ? sheet.printer : QString());
     const bool gamut = m_sheetWindow->gamutOn();
     const QString key = m_sheetWindow->proofOn() && kept
                             ? QStringList{kept->path, intentName(kept->intent),
@@ -1179,7 +1182,7 @@ void MainWindow::showColour() {
 void MainWindow::profile_Chosen(const QString& path) {
     const auto again = qScopeGuard([this] { showSheet(); });
     const Sheet sheet = sheets().first();
-    if (sheet.printer.isEmpty())
+    if (!profileChoosable(sheet))
         return;
     const auto kept = keptProfileOf(sheet);
     if (!path.isEmpty())
@@ -1191,7 +1194,7 @@ void MainWindow::profile_Chosen(const QString& path) {
 void MainWindow::profileFile_Click() {
     QString name = m_profileName;
     if (!m_platform.showProfileFile(this, name)) {
-        showColour(); // "Escolher arquivo..." leaves the profile as it was
+        showColour(sheets().first()); // "Escolher arquivo..." leaves the profile as it was
         return;
     }
     m_profileName = name;

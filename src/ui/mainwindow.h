@@ -200,8 +200,9 @@ private:
             ++m_step;
         return qScopeGuard([this] { --m_stepDepth; });
     }
+    bool profileChoosable(const Sheet& sheet) const;
     std::optional<KeptProfile> keptProfileOf(const Sheet& sheet) const;
-    void showColour();
+    void showColour(const Sheet& sheet);
     void profile_Chosen(const QString& path);
     void profileFile_Click();
     void intent_Chosen(RenderingIntent intent);

@@ -295,6 +295,21 @@ void SheetWindow::showProfiles(const QVector<InstalledProfile>& offered, const Q
                                RenderingIntent intent, const QString& printer) {
     const QSignalBlocker blockProfile(m_profile);
     const QSignalBlocker blockIntent(m_intent);
+    // Asked again at every change of the sheet (a frame dragged): the list
+    // is filled again only when what it lists changes.
+    QStringList listed{chosen, printer};
+    for (const InstalledProfile& p : offered)
+        listed << p.path;
+    if (listed != m_profilesListed)
+        fillProfiles(offered, chosen, printer);
+    m_profilesListed = listed;
+    m_profile->setCurrentIndex(std::max(0, m_profile->findData(chosen)));
+    m_intent->setCurrentIndex(m_intent->findData(int(intent)));
+    m_intent->setEnabled(!printer.isEmpty() && !chosen.isEmpty());
+}
+
+void SheetWindow::fillProfiles(const QVector<InstalledProfile>& offered, const QString& chosen,
+                               const QString& printer) {
     m_profile->clear();
     m_profile->addItem(QStringLiteral("Nenhum (o driver cuida da cor)"), QString());
     bool listed = chosen.isEmpty();
@@ -311,14 +326,10 @@ void SheetWindow::showProfiles(const QVector<InstalledProfile>& offered, const Q
         m_profile->setItemData(1, chosen, Qt::ToolTipRole);
     }
     m_profile->addItem(QStringLiteral("Escolher arquivo..."));
-    m_profile->setCurrentIndex(std::max(0, m_profile->findData(chosen)));
-    m_intent->setCurrentIndex(m_intent->findData(int(intent)));
     m_profile->setToolTip(printer.isEmpty()
                               ? QStringLiteral("Escolha uma impressora para dar a ela um perfil de cor")
                               : QStringLiteral("O perfil de cor de %1 para este papel").arg(printer));
-    for (QWidget* w : std::initializer_list<QWidget*>{m_profile, m_intent})
-        w->setEnabled(!printer.isEmpty());
-    m_intent->setEnabled(!printer.isEmpty() && !chosen.isEmpty());
+    m_profile->setEnabled(!printer.isEmpty());
 }
 
 bool SheetWindow::proofOn() const {

@@ -150,6 +150,8 @@ protected:
 
 private:
     void applyZoom(double pixelsPerPoint);
+    void fillProfiles(const QVector<InstalledProfile>& offered, const QString& chosen,
+                      const QString& printer);
     void showSheetAt(int index);
 
     QScrollArea* m_scroll;
@@ -157,6 +159,7 @@ private:
     QCheckBox* m_marks;
     QComboBox* m_profile;
     QComboBox* m_intent;
+    QStringList m_profilesListed; // what "Perfil de cor" was filled with
     QCheckBox* m_proof;
     QCheckBox* m_gamut;
     QPushButton* m_previous;
